@@ -1,0 +1,38 @@
+// A grid: cols x rows 32-bit floats, row by row, row 0 at the northern edge.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace qm {
+
+class Grid {
+ public:
+  Grid() = default;
+  // Cells are left uninitialised: the reader overwrites every one of them.
+  Grid(int32_t cols, int32_t rows);
+  static Grid Zeros(int32_t cols, int32_t rows);
+
+  int32_t Cols() const { return cols_; }
+  int32_t Rows() const { return rows_; }
+  std::size_t CellCount() const {
+    return static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_);
+  }
+  bool Covers(int32_t row, int32_t col) const {
+    return row >= 0 && col >= 0 && row < rows_ && col < cols_;
+  }
+  float* Data() { return cells_.get(); }
+  const float* Data() const { return cells_.get(); }
+  float At(int32_t row, int32_t col) const {
+    return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) +
+                  static_cast<std::size_t>(col)];
+  }
+
+ private:
+  int32_t cols_ = 0;
+  int32_t rows_ = 0;
+  std::unique_ptr<float[]> cells_;
+};
+
+}  // namespace qm

@@ -1,0 +1,16 @@
+// A value range over grids, leaving out NODATA and non-finite cells.
+#pragma once
+
+#include "core/grid.h"
+#include "core/grid_reader.h"
+
+namespace qm {
+
+struct ValueRange {
+  float Min = 1e20f;
+  float Max = -1e20f;
+};
+
+void ScanGridRange(const Grid& grid, const GridHeader& header, ValueRange& range);
+
+}  // namespace qm
