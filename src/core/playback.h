@@ -10,7 +10,7 @@ namespace qm {
 class PlaybackClock {
  public:
   virtual ~PlaybackClock() = default;
-  virtual int64_t NowNs() = 0;                  // monotonic
+  virtual int64_t NowNs() = 0;  // monotonic
   virtual void SleepUntilNs(int64_t deadline) = 0;
 };
 

@@ -12,9 +12,8 @@ namespace {
 TEST(ThreadPool, RunsEveryIndexOnceAcrossNestedLoops) {
   ThreadPool pool(4);
   std::vector<std::atomic<int>> hits(64 * 64);
-  pool.ParallelFor(64, [&](std::size_t i) {
-    pool.ParallelFor(64, [&](std::size_t j) { hits[i * 64 + j]++; });
-  });
+  pool.ParallelFor(
+      64, [&](std::size_t i) { pool.ParallelFor(64, [&](std::size_t j) { hits[i * 64 + j]++; }); });
   for (auto& h : hits) EXPECT_EQ(h.load(), 1);
 }
 
