@@ -108,12 +108,10 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     if (options.outDir) {
       targets = PngTargets(sequence, fs::path(*options.outDir));
       CheckTargets(targets);
+      MakeFolder(fs::path(*options.outDir));
     }
     PrintRanges(sequence, options, out);
-    if (options.outDir) {
-      MakeFolder(fs::path(*options.outDir));
-      WritePngs(targets, pool);
-    }
+    if (options.outDir) WritePngs(targets, pool);
     return 0;
   } catch (const std::exception& e) {
     err << e.what() << '\n';
