@@ -15,9 +15,18 @@ void WritePng(const FrameImage& image, const std::string& path) {
   if (rgb.isNull() && image.PixelCount() > 0) {
     throw PngWriteError(path + ": cannot write PNG: out of memory");
   }
-  QImageWriter writer(QFile::decodeName(QByteArray::fromStdString(path)), "png");
-  if (!writer.write(rgb)) {
-    throw PngWriteError(path + ": cannot write PNG: " + writer.errorString().toStdString());
+  // Opened here rather than by the writer, whose own message for a missing
+  // folder is only "Unknown error".
+  QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    throw PngWriteError(path + ": cannot write PNG: " + file.errorString().toStdString());
+  }
+  QImageWriter writer(&file, "png");
+  const bool written = writer.write(rgb);
+  file.close();
+  if (!written || file.error() != QFileDevice::NoError) {
+    const QString why = written ? file.errorString() : writer.errorString();
+    throw PngWriteError(path + ": cannot write PNG: " + why.toStdString());
   }
 }
 

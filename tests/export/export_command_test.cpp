@@ -199,5 +199,14 @@ TEST_F(ExportFolder, RefusesANamedFileThatIsAFolderBeforeWritingAny) {
   EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0001.png"});
 }
 
+TEST_F(ExportFolder, SaysSoWhenAPngCannotBeWritten) {
+  const fs::path out = dir_ / "png";
+  fs::create_directories(out);
+  fs::create_symlink(dir_ / "no-such-folder" / "x.png", out / "frame-0000.png");
+  const ProgramResult r = Export({"--out", out.string(), Fixture("flood-1.asc")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("frame-0000.png: cannot write PNG"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace qm::test
