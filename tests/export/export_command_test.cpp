@@ -13,14 +13,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Given in an order that is not the viewer's: it sorts them as text, case
-// ignored, so flood-10 comes between flood-1 and Flood-2.
-const std::vector<std::string> kFrames = {"Flood-2.asc", "flood-1.asc", "flood-10.asc"};
+// Given in an order that is not the viewer's. It sorts them as text in the
+// user's locale, case ignored: under en_US (set for these tests) Flood_2
+// comes first and flood-10 after flood-1; a plain byte order would put
+// Flood_2 last.
+const std::vector<std::string> kFrames = {"flood-10.asc", "Flood_2.asc", "flood-1.asc"};
 
 std::vector<std::string> Fixtures(const std::vector<std::string>& names) {
   std::vector<std::string> paths;
   for (const std::string& n : names) paths.push_back(Fixture(n));
   return paths;
+}
+
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+  return param.param.name;
 }
 
 // ---- Successful exports, checked against the core's own frames ----
@@ -79,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 "H Range:  0.00    2.50\nZ Range: 101.25   245.50\n",
                 {}}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+    CaseName<RunCase>);
 
 // ---- Refusals: the message, the exit status, and nothing written ----
 
@@ -117,7 +124,9 @@ TEST_P(ExportRefusals, ExitWithTheMessageAndWriteNoPng) {
   for (const std::string& part : c.errParts)
     EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
   EXPECT_NE(r.out.find(c.outPart), std::string::npos) << r.out;
-  if (c.status != 0) EXPECT_EQ(r.out.find("Range"), std::string::npos) << r.out;
+  if (c.status != 0) {
+    EXPECT_EQ(r.out.find("Range"), std::string::npos) << r.out;
+  }
   EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0000.png"});
   EXPECT_EQ(ReadFileBytes(out / "frame-0000.png"), earlier);
 }
@@ -130,40 +139,47 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"MissingFrame",
                     {"--out", "OUT", "@flood-1.asc", "@no-such-frame.asc", "@flood-10.asc"},
                     1,
-                    {"no-such-frame.asc"}},
+                    {"no-such-frame.asc"},
+                    ""},
         RefusalCase{"StrayWordInAFrame",
                     {"--dem", "@dem.asc", "--out", "OUT", "@flood-1.asc", "@bad-word.asc"},
                     1,
-                    {"bad-word.asc", "'O'"}},
+                    {"bad-word.asc", "'O'"},
+                    ""},
         RefusalCase{"FramesOfTwoSizes",
                     {"--out", "OUT", "@flood-1.asc", "@other-size.asc"},
                     1,
-                    {"other-size.asc"}},
+                    {"other-size.asc"},
+                    ""},
         RefusalCase{"MissingTerrain",
                     {"--dem", "@no-such-dem.asc", "--out", "OUT", "@flood-1.asc"},
                     1,
-                    {"no-such-dem.asc"}},
-        RefusalCase{"BadTerrain", {"--dem", "@bad-word.asc", "--out", "OUT"}, 1, {"bad-word.asc"}},
+                    {"no-such-dem.asc"},
+                    ""},
+        RefusalCase{
+            "BadTerrain", {"--dem", "@bad-word.asc", "--out", "OUT"}, 1, {"bad-word.asc"}, ""},
         RefusalCase{"OutIsAFile",
                     {"--out", "FILE", "@flood-1.asc"},
                     1,
-                    {"a-file", "cannot create folder"}}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+                    {"a-file", "cannot create folder"},
+                    ""}),
+    CaseName<RefusalCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ExportRefusals,
     ::testing::Values(
-        RefusalCase{"NoInputs", {"--out", "OUT"}, 2, {kUsage}},
-        RefusalCase{"NoArguments", {}, 2, {kUsage}},
-        RefusalCase{"UnknownOption", {"--colour", "@flood-1.asc"}, 2, {"--colour", kUsage}},
-        RefusalCase{"OutWithoutValue", {"@flood-1.asc", "--out"}, 2, {"--out", kUsage}},
-        RefusalCase{"DemWithoutValue", {"--dem"}, 2, {"--dem", kUsage}},
+        RefusalCase{"NoInputs", {"--out", "OUT"}, 2, {kUsage}, ""},
+        RefusalCase{"NoArguments", {}, 2, {kUsage}, ""},
+        RefusalCase{"UnknownOption", {"--colour", "@flood-1.asc"}, 2, {"--colour", kUsage}, ""},
+        RefusalCase{"OutWithoutValue", {"@flood-1.asc", "--out"}, 2, {"--out", kUsage}, ""},
+        RefusalCase{"DemWithoutValue", {"--dem"}, 2, {"--dem", kUsage}, ""},
         RefusalCase{"DemTwice",
                     {"--dem", "@dem.asc", "--dem", "@dem.asc", "--out", "OUT"},
                     2,
-                    {"--dem", kUsage}},
+                    {"--dem", kUsage},
+                    ""},
         RefusalCase{"Help", {"--help", "--out", "OUT", "@flood-1.asc"}, 0, {}, kUsage}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    CaseName<RefusalCase>);
 
 // ---- The output folder ----
 
@@ -193,7 +209,7 @@ TEST_F(ExportFolder, RefusesANamedFileThatIsAFolderBeforeWritingAny) {
   const fs::path out = dir_ / "png";
   fs::create_directories(out / "frame-0001.png");
   const ProgramResult r = Export({"--out", out.string(), Fixture("flood-1.asc"),
-                                  Fixture("flood-10.asc"), Fixture("Flood-2.asc")});
+                                  Fixture("flood-10.asc"), Fixture("Flood_2.asc")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("frame-0001.png"), std::string::npos) << r.err;
   EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0001.png"});
