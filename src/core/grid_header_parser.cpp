@@ -78,7 +78,9 @@ class TokenCursor {
 struct Entry {
   std::string keyword;
   std::string value;
-  uint64_t offset = 0;  // of the value
+  uint64_t offset = 0;       // of the value
+  const char* what = "";     // the entry as messages name it
+  bool alternative = false;  // a centre keyword, or dx for the cell size
 };
 
 // A double rounded to the nearest float; beyond the float range it becomes an
@@ -104,16 +106,14 @@ class HeaderParser {
     if (in_.Size() == 0) throw GridError(name_ + ": the file is empty: the ncols entry is missing");
     ParsedHeader out;
     GridHeader& h = out.header;
-    h.Cols = Count(ReadEntry("ncols"), "ncols");
-    h.Rows = Count(ReadEntry("nrows"), "nrows");
-    const Entry x = ReadEntry("xllcorner");
-    const Entry y = ReadEntry("yllcorner");
+    h.Cols = Count(ReadEntry("ncols"));
+    h.Rows = Count(ReadEntry("nrows"));
+    const Entry x = ReadRealEntry("xllcorner", "xllcenter");
+    const Entry y = ReadRealEntry("yllcorner", "yllcenter");
     const Entry size = ReadCellSize();
-    const char* sizeName = tokens::EqualsWord(size.keyword, "dx") ? "dx" : "cellsize";
-    h.CellSize = Real<float>(size, sizeName);
-    const double cell = Real<double>(size, sizeName);
-    h.XllCorner = Corner(x, "xllcorner", "xllcenter", cell);
-    h.YllCorner = Corner(y, "yllcorner", "yllcenter", cell);
+    h.CellSize = Real<float>(size);
+    h.XllCorner = Corner(x, Real<double>(size));
+    h.YllCorner = Corner(y, Real<double>(size));
     out.dataOffset = ReadNoData(h);
     return out;
   }
@@ -121,23 +121,36 @@ class HeaderParser {
  private:
   // The lower-left corner from a corner entry, or from a centre entry half a
   // cell further east and north.
-  float Corner(const Entry& e, const char* cornerName, const char* centreName, double cell) {
-    if (!tokens::EqualsWord(e.keyword, centreName)) return Real<float>(e, cornerName);
-    return ToFloat(Real<double>(e, centreName) - cell / 2);
+  float Corner(const Entry& e, double cell) {
+    if (!e.alternative) return Real<float>(e);
+    return ToFloat(Real<double>(e) - cell / 2);
+  }
+
+  // A real entry, checked as soon as it is read so that the first fault in
+  // the file is the one reported. A keyword equal to `alternativeName` asks
+  // for the other reading.
+  Entry ReadRealEntry(const char* name, const char* alternativeName) {
+    Entry e = ReadEntry(name);
+    if (tokens::EqualsWord(e.keyword, alternativeName)) {
+      e.what = alternativeName;
+      e.alternative = true;
+    }
+    Real<double>(e);
+    return e;
   }
 
   // cellsize, or dx and dy when they are equal.
   Entry ReadCellSize() {
-    Entry size = ReadEntry("cellsize");
-    if (!tokens::EqualsWord(size.keyword, "dx")) return size;
+    Entry size = ReadRealEntry("cellsize", "dx");
+    if (!size.alternative) return size;
     const std::optional<Token> next = cursor_.Next();
     if (!next || !tokens::EqualsWord(next->text, "dy")) {
       if (next) cursor_.Rewind(next->offset);
       return size;
     }
     const Entry dy = ReadValue(std::string(next->text), "dy");
-    const double dxValue = Real<double>(size, "dx");
-    const double dyValue = Real<double>(dy, "dy");
+    const double dxValue = Real<double>(size);
+    const double dyValue = Real<double>(dy);
     if (dxValue != dyValue)
       throw GridError(name_ + ": non-square cells (dx " + Shortest(dxValue) + ", dy " +
                       Shortest(dyValue) + ") are not supported");
@@ -150,8 +163,7 @@ class HeaderParser {
     const std::optional<Token> next = cursor_.Next();
     if (!next) return cursor_.Offset();
     if (tokens::StartsNumber(next->text[0])) return next->offset;
-    const Entry e = ReadValue(std::string(next->text), "NODATA_value");
-    h.NoData = Real<double>(e, "NODATA_value");
+    h.NoData = Real<double>(ReadValue(std::string(next->text), "NODATA_value"));
     h.HasNoData = true;
     return cursor_.Offset();
   }
@@ -165,33 +177,33 @@ class HeaderParser {
   Entry ReadValue(std::string keyword, const char* what) {
     const std::optional<Token> value = cursor_.Next();
     if (!value) Ended(std::string("the header ends before the value of ") + what);
-    return {std::move(keyword), std::string(value->text), value->offset};
+    return {std::move(keyword), std::string(value->text), value->offset, what};
   }
 
-  int32_t Count(const Entry& e, const char* what) {
+  int32_t Count(const Entry& e) {
     int32_t n = 0;
     switch (tokens::ParseCount(e.value, n)) {
       case tokens::CountStatus::Ok:
         return n;
       case tokens::CountStatus::NotWhole:
-        Bad(e, what, "is not a whole number");
+        Bad(e, "is not a whole number");
       case tokens::CountStatus::Negative:
-        Bad(e, what, "is negative");
+        Bad(e, "is negative");
       case tokens::CountStatus::TooLarge:
-        Bad(e, what, "is too large");
+        Bad(e, "is too large");
     }
-    Bad(e, what, "is not a whole number");
+    Bad(e, "is not a whole number");
   }
 
   template <class T>
-  T Real(const Entry& e, const char* what) {
+  T Real(const Entry& e) {
     T v{};
-    if (!tokens::ParseWholeReal(e.value, v)) Bad(e, what, "is not a number");
+    if (!tokens::ParseWholeReal(e.value, v)) Bad(e, "is not a number");
     return v;
   }
 
-  [[noreturn]] void Bad(const Entry& e, const char* what, const char* problem) {
-    throw GridError(AtLine(name_, in_.LineAt(e.offset)) + what + " " + problem + ": " +
+  [[noreturn]] void Bad(const Entry& e, const char* problem) {
+    throw GridError(AtLine(name_, in_.LineAt(e.offset)) + e.what + " " + problem + ": " +
                     tokens::Quote(e.value));
   }
 

@@ -64,7 +64,9 @@ inline const char* ParseShortDecimal(const char* p, const char* end, float& out)
   return s;
 }
 
-inline const char* ParseShortDecimal(const char*, const char*, double&) { return nullptr; }
+inline const char* ParseShortDecimal(const char*, const char*, double&) {
+  return nullptr;
+}
 
 // Reads a real number at `p`: an optional sign, then decimal digits with an
 // optional '.' and exponent, or nan/inf/infinity in any case. Magnitudes
