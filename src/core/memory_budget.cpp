@@ -1,0 +1,72 @@
+#include "core/memory_budget.h"
+
+#include <charconv>
+#include <fstream>
+#include <limits>
+#include <string_view>
+
+namespace qm {
+
+namespace {
+
+uint64_t NonNegative(int64_t v) {
+  return v > 0 ? static_cast<uint64_t>(v) : 0;
+}
+
+}  // namespace
+
+std::optional<uint64_t> ReadMemAvailable(const std::string& path) {
+  std::ifstream in(path);
+  constexpr std::string_view kKey = "MemAvailable:";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, kKey.size(), kKey) != 0) continue;
+    const char* p = line.data() + kKey.size();
+    const char* end = line.data() + line.size();
+    while (p < end && *p == ' ') ++p;
+    uint64_t kib = 0;
+    if (std::from_chars(p, end, kib).ec != std::errc()) return std::nullopt;
+    return SaturatingMul(kib, 1024);
+  }
+  return std::nullopt;
+}
+
+uint64_t SaturatingMul(uint64_t a, uint64_t b) {
+  if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a)
+    return std::numeric_limits<uint64_t>::max();
+  return a * b;
+}
+
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
+  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max()
+                                                      : a + b;
+}
+
+uint64_t CellBytes(int64_t cols, int64_t rows, uint64_t bytesPerCell) {
+  return SaturatingMul(SaturatingMul(NonNegative(cols), NonNegative(rows)), bytesPerCell);
+}
+
+std::string FormatBytes(uint64_t bytes) {
+  static constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+  if (bytes < 1024) return std::to_string(bytes) + " bytes";
+  // Tenths of the largest unit that keeps the value at 1 or more, rounded to nearest.
+  int unit = 0;
+  long double value = static_cast<long double>(bytes) / 1024.0L;
+  while (value >= 1024.0L && unit < 5) {
+    value /= 1024.0L;
+    ++unit;
+  }
+  auto tenths = static_cast<uint64_t>(value * 10.0L + 0.5L);
+  if (tenths >= 10240 && unit < 5) {  // 1023.96 KB shows as 1.0 MB
+    tenths = 10;
+    ++unit;
+  }
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + kUnits[unit];
+}
+
+std::string MemoryShortfallMessage(const std::string& what, uint64_t needed, uint64_t available) {
+  return "Not enough memory to " + what + ": " + FormatBytes(needed) + " needed, " +
+         FormatBytes(available) + " available";
+}
+
+}  // namespace qm
