@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -161,9 +160,10 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
       "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
       "NODATA_value -9999\n1 2 3 4\n5 6";
   const GridSpec wide{5, 3, Ramp(5, 3, 0.0f, 1.0f)};
-  // A wet cell beyond the float range: left out of the range, it cannot be coloured.
-  GridSpec infinite{4, 3, Ramp(4, 3, 1.0f, 0.0f)};
-  infinite.cells[5] = std::numeric_limits<float>::infinity();
+  // A wet NODATA cell far outside the range the other cells give: no colour index holds it.
+  GridSpec outlier{4, 3, Ramp(4, 3, 1.0f, 0.0f)};
+  outlier.noData = 0x1p60;
+  outlier.cells[5] = 0x1p60f;
   const auto open = [](const TempDir& d, FrameSequence& s, std::vector<std::string> names) {
     std::vector<std::string> paths;
     for (const std::string& n : names) paths.push_back(d.Path(n));
@@ -189,7 +189,7 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
        "y.asc has 5 columns and 3 rows, but x.asc has 4 columns and 3 rows"},
       {"open: a frame that cannot be coloured",
        [&](const TempDir& d, FrameSequence& s) {
-         d.Write("y.asc", infinite);
+         d.Write("y.asc", outlier);
          open(d, s, {"x.asc", "y.asc"});
        },
        std::string("y.asc: ") + kInvalidOperation},
@@ -219,7 +219,7 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
        "a.asc has 5 columns and 3 rows, but the sequence has 4 columns and 3 rows"},
       {"refresh: a frame that cannot be coloured",
        [&](const TempDir& d, FrameSequence& s) {
-         d.Write("c.asc", infinite);
+         d.Write("c.asc", outlier);
          s.Refresh();
        },
        std::string("c.asc: ") + kInvalidOperation},
@@ -231,7 +231,8 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
       {"terrain: a cell that cannot be coloured beneath dry frames",
        [&](const TempDir& d, FrameSequence& s) {
          GridSpec t{4, 3, Ramp(4, 3, 5.0f, 1.0f)};
-         t.cells[0] = std::numeric_limits<float>::infinity();
+         t.noData = -0x1p60;
+         t.cells[0] = -0x1p60f;
          s.LoadTerrain(d.Write("t.asc", t));
        },
        std::string("t.asc: ") + kInvalidOperation},

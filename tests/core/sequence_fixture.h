@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <bit>
-#include <cmath>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <locale>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,23 +24,23 @@ struct GridSpec {
   float xll = 0.0f;
   float yll = 0.0f;
   float cellSize = 1.0f;
-  int32_t noData = -9999;
+  double noData = -9999;
 };
 
+// The shortest text that reads back as exactly this value.
+template <typename T>
+std::string Exact(T value) {
+  char buf[64];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
 inline std::string GridText(const GridSpec& g) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << "ncols " << g.cols << "\nnrows " << g.rows << "\nxllcorner " << g.xll << "\nyllcorner "
-      << g.yll << "\ncellsize " << g.cellSize << "\nNODATA_value " << g.noData << "\n";
-  for (std::size_t i = 0; i < g.cells.size(); ++i) {
-    // Beyond the float range: the file's way of writing an infinity.
-    if (std::isinf(g.cells[i]))
-      out << (g.cells[i] > 0 ? "1e39" : "-1e39");
-    else
-      out << g.cells[i];
-    out << ((i + 1) % static_cast<std::size_t>(g.cols) == 0 ? "\n" : " ");
-  }
-  return out.str();
+  std::string out = "ncols " + std::to_string(g.cols) + "\nnrows " + std::to_string(g.rows) +
+                    "\nxllcorner " + Exact(g.xll) + "\nyllcorner " + Exact(g.yll) + "\ncellsize " +
+                    Exact(g.cellSize) + "\nNODATA_value " + Exact(g.noData) + "\n";
+  for (std::size_t i = 0; i < g.cells.size(); ++i)
+    out += Exact(g.cells[i]) + ((i + 1) % static_cast<std::size_t>(g.cols) == 0 ? "\n" : " ");
+  return out;
 }
 
 // cols x rows cells counting up from `first` by `step`.
