@@ -90,8 +90,8 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   RequireMemory(needed, what);
   SetProgressTotal(progress, work);
 
-  FrameFiles files =
-      ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size, pool_, progress);
+  FrameFiles files = ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size,
+                                    FilesAtOnce(check.fileBytes, needed), pool_, progress);
   if (check.firstError) std::rethrow_exception(check.firstError);
 
   NewFrames out{{}, files.range, files.last};

@@ -19,8 +19,9 @@ void LowerTo(std::atomic<std::size_t>& value, std::size_t candidate) {
 
 }  // namespace
 
-void ForEachInOrder(ThreadPool* pool, std::size_t n, const std::function<void(std::size_t)>& body) {
-  const std::size_t tasks = pool ? std::min<std::size_t>(pool->Size(), n) : 1;
+void ForEachInOrder(ThreadPool* pool, std::size_t n, std::size_t inFlight,
+                    const std::function<void(std::size_t)>& body) {
+  const std::size_t tasks = pool ? std::min({std::size_t{pool->Size()}, n, inFlight}) : 1;
   if (tasks <= 1) {
     for (std::size_t i = 0; i < n; ++i) body(i);
     return;

@@ -9,7 +9,7 @@ std::vector<FrameImage> ColourFrames(const std::vector<const Grid*>& grids,
                                      const std::function<std::string(std::size_t)>& nameOf,
                                      ThreadPool* pool, LoadProgress* progress) {
   std::vector<FrameImage> images(grids.size());
-  ForEachInOrder(pool, grids.size(), [&](std::size_t i) {
+  ForEachInOrder(pool, grids.size(), grids.size(), [&](std::size_t i) {
     try {
       ThrowIfCancelled(progress);
       FrameImage image(grids[i]->Cols(), grids[i]->Rows());

@@ -47,15 +47,23 @@ HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
   return check;
 }
 
+std::size_t FilesAtOnce(const std::vector<uint64_t>& fileBytes, uint64_t frameBytes) {
+  const uint64_t largest =
+      fileBytes.empty() ? 0 : *std::max_element(fileBytes.begin(), fileBytes.end());
+  if (largest == 0) return fileBytes.size();
+  return static_cast<std::size_t>(
+      std::clamp<uint64_t>(frameBytes / 20 / largest, 1, fileBytes.size()));
+}
+
 FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& size,
-                          ThreadPool* pool, LoadProgress* progress) {
+                          std::size_t atOnce, ThreadPool* pool, LoadProgress* progress) {
   FrameFiles out;
   out.grids.resize(paths.size());
   std::vector<ValueRange> ranges(paths.size());
   std::vector<GridHeader> headers(paths.size());
   const ReadOptions options{pool, progress ? &progress->done : nullptr,
                             progress ? &progress->cancel : nullptr};
-  ForEachInOrder(pool, paths.size(), [&](std::size_t i) {
+  ForEachInOrder(pool, paths.size(), atOnce, [&](std::size_t i) {
     try {
       ThrowIfCancelled(progress);
       GridFile file = ReadGrid(paths[i], options);

@@ -45,9 +45,16 @@ struct FrameFiles {
   GridHeader last;   // the last file's header: the georeference
 };
 
-// Reads every file, all of `size`, and takes one range over them. Throws
-// LoadError for the lowest-numbered file that fails, or ReadCancelled.
+// How many files may be read at once so that their text in memory stays
+// within a twentieth of the frames being built: the peak of a load then stays
+// near the old and the new frames together. Big files are split across the
+// pool by the reader, so few at once still keeps every core busy.
+std::size_t FilesAtOnce(const std::vector<uint64_t>& fileBytes, uint64_t frameBytes);
+
+// Reads every file, all of `size`, at most `atOnce` at a time, and takes one
+// range over them. Throws LoadError for the lowest-numbered file that fails,
+// or ReadCancelled.
 FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& size,
-                          ThreadPool* pool, LoadProgress* progress);
+                          std::size_t atOnce, ThreadPool* pool, LoadProgress* progress);
 
 }  // namespace qm

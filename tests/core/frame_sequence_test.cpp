@@ -343,13 +343,26 @@ TEST(FrameSequenceTerrain, SmallerThanTheFramesDrawsUncoveredCellsWithoutTerrain
 
 // Reading in parallel gives what one thread gives: the same frames, range and first error.
 TEST(FrameSequencePool, MatchesAOneThreadRun) {
+  // Enough small files of one-digit cells that several are read at once.
+  constexpr int kFiles = 40;
+  const auto name = [](int i) {
+    return std::string(i < 10 ? "f0" : "f") + std::to_string(i) + ".asc";
+  };
+  const auto frame = [](int i) {
+    GridSpec g{8, 8, {}, static_cast<float>(i), 0.0f, 1.0f};
+    for (int k = 0; k < 64; ++k) g.cells.push_back(static_cast<float>((k + i) % 10));
+    if (i == 23) g.cells[40] = -4.0f;
+    if (i == 31) g.cells[3] = 12.0f;
+    return g;
+  };
+  const auto write = [&](const TempDir& d) {
+    std::vector<std::string> paths;
+    for (int i = kFiles - 1; i >= 0; --i) paths.push_back(d.Write(name(i), frame(i)));
+    return paths;
+  };
   TempDir dir;
-  std::vector<std::string> good;
-  for (int i = 0; i < 9; ++i)
-    good.push_back(dir.Write("f" + std::to_string(i) + ".asc",
-                             GridSpec{6, 5, Ramp(6, 5, static_cast<float>(i) - 3.0f, 0.125f),
-                                      static_cast<float>(i), 0.0f, 1.0f}));
-  const std::string dem = WriteTerrain(dir, "dem.asc", 6, 5);
+  const std::vector<std::string> good = write(dir);
+  const std::string dem = WriteTerrain(dir, "dem.asc", 8, 8);
   ThreadPool pool(4);
   FrameSequence one;
   FrameSequence many(&pool);
@@ -358,6 +371,9 @@ TEST(FrameSequencePool, MatchesAOneThreadRun) {
     s->Open(good, kOrder);
   }
   EXPECT_EQ(Snap(many), Snap(one));
+  EXPECT_EQ(many.HMin(), -4.0f);
+  EXPECT_EQ(many.HMax(), 12.0f);
+  EXPECT_EQ(many.XllCorner(), static_cast<float>(kFiles - 1));
 
   struct Case {
     const char* what;
@@ -365,28 +381,25 @@ TEST(FrameSequencePool, MatchesAOneThreadRun) {
     std::string firstError;
   };
   const std::string cut =
-      "ncols 6\nnrows 5\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+      "ncols 8\nnrows 8\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
       "NODATA_value -9999\n1 2 3";
-  const std::string wide = testing::GridText(GridSpec{7, 5, Ramp(7, 5, 0.0f, 1.0f)});
+  const std::string wide = testing::GridText(GridSpec{9, 8, Ramp(9, 8, 0.0f, 1.0f)});
   const std::vector<Case> cases = {
-      {"several bad cells", {{7, cut}, {2, cut}, {5, cut}}, "f2.asc"},
-      {"a later missing file after an earlier bad cell", {{6, ""}, {3, cut}}, "f3.asc"},
-      {"an earlier missing file before a later bad cell", {{1, ""}, {4, cut}}, "f1.asc"},
-      {"another size after a bad cell", {{8, wide}, {4, cut}}, "f4.asc"},
+      {"several bad cells", {{37, cut}, {12, cut}, {25, cut}, {13, cut}}, "f12.asc"},
+      {"a later missing file after an earlier bad cell", {{16, ""}, {13, cut}}, "f13.asc"},
+      {"an earlier missing file before a later bad cell", {{11, ""}, {14, cut}}, "f11.asc"},
+      {"another size after a bad cell", {{18, wide}, {34, cut}, {24, cut}}, "f18.asc"},
+      {"the first file and the last", {{39, cut}, {0, cut}}, "f00.asc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir bad;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 9; ++i)
-      paths.push_back(
-          bad.Write("f" + std::to_string(i) + ".asc", GridSpec{6, 5, Ramp(6, 5, 0.0f, 1.0f)}));
+    const std::vector<std::string> paths = write(bad);
     for (const auto& [index, text] : c.broken) {
-      const std::string name = "f" + std::to_string(index) + ".asc";
       if (text.empty())
-        bad.Remove(name);
+        bad.Remove(name(index));
       else
-        bad.Write(name, text);
+        bad.Write(name(index), text);
     }
     std::string messages[2];
     FrameSequence* runs[2] = {&one, &many};
