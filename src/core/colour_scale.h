@@ -18,8 +18,9 @@ class ColourScale {
   // the range, not finite) hold junk and need Index().
   void Estimate(__m128 x, __m128i& index, __m128i& certain) const {
     // Three roundings to float put a within 3.001 float ulps (relative) of
-    // the extended result; the margin is eight times that. A subnormal
-    // product is off by at most 2^-150, which no integer is near.
+    // the extended result; with the rounding of a +- margin that is 4 ulps,
+    // and the margin of 32 ulps is eight times that. A subnormal product is
+    // off by at most 2^-150, and no integer is that near to it.
     const __m128 a = _mm_mul_ps(_mm_sub_ps(x, _mm_set1_ps(lo_)), _mm_set1_ps(scale_));
     const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), a);
     const __m128 small = _mm_cmplt_ps(magnitude, _mm_set1_ps(0x1p30f));  // false for NaN

@@ -55,6 +55,11 @@ void FillExact(const Span& span, const Scales& scales);
 // last few cells, take the exact formula.
 template <bool kHasH, bool kHasZ>
 void FillSpan(const Span& span, const Scales& scales) {
+  // Local copies: the stores below may alias anything, which would make the
+  // compiler reload every constant per quad.
+  const ColourScale waterScale = scales.water;
+  const ColourScale groundScale = scales.ground;
+  const __m128 threshold = _mm_set1_ps(scales.threshold);
   const __m128 maxFinite = _mm_set1_ps(FLT_MAX);
   const std::size_t quads = span.count & ~std::size_t{3};
   for (std::size_t j = 0; j < quads; j += 4) {
@@ -63,20 +68,20 @@ void FillSpan(const Span& span, const Scales& scales) {
     if constexpr (kHasZ) {
       const __m128 z = _mm_loadu_ps(span.z + j);
       __m128i g, certain;
-      scales.ground.Estimate(z, g, certain);
-      const __m128i ground =
+      groundScale.Estimate(z, g, certain);
+      const __m128i hasGround =
           _mm_castps_si128(_mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), z), maxFinite));
       const __m128i grey =
           _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
-      word = _mm_and_si128(ground, grey);
-      needsExact = _mm_andnot_si128(certain, ground);
+      word = _mm_and_si128(hasGround, grey);
+      needsExact = _mm_andnot_si128(certain, hasGround);
     }
     if constexpr (kHasH) {
       const __m128 h = _mm_loadu_ps(span.h + j);
       __m128i c, certain;
-      scales.water.Estimate(h, c, certain);
-      const __m128i wet = _mm_castps_si128(
-          _mm_and_ps(_mm_cmpgt_ps(h, _mm_set1_ps(scales.threshold)), _mm_cmple_ps(h, maxFinite)));
+      waterScale.Estimate(h, c, certain);
+      const __m128i wet =
+          _mm_castps_si128(_mm_and_ps(_mm_cmpgt_ps(h, threshold), _mm_cmple_ps(h, maxFinite)));
       const __m128i water =
           _mm_add_epi32(_mm_slli_epi32(c, 16), _mm_sub_epi32(_mm_set1_epi32(255), c));
       word = Select(wet, water, word);
