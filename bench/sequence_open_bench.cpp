@@ -88,8 +88,8 @@ void BM_OpenPool(benchmark::State& state) {
   Run(state, &pool);
 }
 
-BENCHMARK(BM_OpenOneThread)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_OpenPool)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_OpenOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_OpenPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 }  // namespace
 

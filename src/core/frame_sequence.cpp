@@ -66,6 +66,13 @@ RenderParams FrameSequence::TerrainParams() const {
   return params;
 }
 
+uint64_t FrameSequence::HeldBytes() const {
+  uint64_t bytes = 0;
+  for (const Frame& f : frames_)
+    bytes = SaturatingAdd(bytes, (f.grid.CellCount() + f.image.PixelCount()) * kCellBytes);
+  return bytes;
+}
+
 void FrameSequence::RequireMemory(uint64_t needed, const std::string& what) const {
   const std::optional<uint64_t> available =
       memoryForTesting_ ? memoryForTesting_ : ReadMemAvailable();
@@ -90,8 +97,10 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   RequireMemory(needed, what);
   SetProgressTotal(progress, work);
 
-  FrameFiles files = ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size,
-                                    FilesAtOnce(check.fileBytes, needed), pool_, progress);
+  FrameFiles files =
+      ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size,
+                     FilesAtOnce(check.fileBytes, SaturatingAdd(needed, HeldBytes()) / 10, pool_),
+                     pool_, progress);
   if (check.firstError) std::rethrow_exception(check.firstError);
 
   NewFrames out{{}, files.range, files.last};

@@ -93,6 +93,7 @@ class FrameSequence {
   void CommitFrames(NewFrames&& loaded) noexcept;
   RenderParams TerrainParams() const;
   void RequireMemory(uint64_t needed, const std::string& what) const;
+  uint64_t HeldBytes() const;  // of the frames now held
 
   ThreadPool* pool_;
   std::vector<std::string> fileNames_;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "core/memory_size.h"
+
 namespace qm {
 
 namespace {
@@ -44,24 +46,6 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
 
 uint64_t CellBytes(int64_t cols, int64_t rows, uint64_t bytesPerCell) {
   return SaturatingMul(SaturatingMul(NonNegative(cols), NonNegative(rows)), bytesPerCell);
-}
-
-std::string FormatBytes(uint64_t bytes) {
-  static constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-  if (bytes < 1024) return std::to_string(bytes) + " bytes";
-  // Tenths of the largest unit that keeps the value at 1 or more, rounded to nearest.
-  int unit = 0;
-  long double value = static_cast<long double>(bytes) / 1024.0L;
-  while (value >= 1024.0L && unit < 5) {
-    value /= 1024.0L;
-    ++unit;
-  }
-  auto tenths = static_cast<uint64_t>(value * 10.0L + 0.5L);
-  if (tenths >= 10240 && unit < 5) {  // 1023.96 KB shows as 1.0 MB
-    tenths = 10;
-    ++unit;
-  }
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + kUnits[unit];
 }
 
 std::string MemoryShortfallMessage(const std::string& what, uint64_t needed, uint64_t available) {

@@ -16,9 +16,6 @@ uint64_t CellBytes(int64_t cols, int64_t rows, uint64_t bytesPerCell);
 uint64_t SaturatingAdd(uint64_t a, uint64_t b);
 uint64_t SaturatingMul(uint64_t a, uint64_t b);
 
-// "512 bytes", "3.1 GB": binary units, one decimal, always "." as point.
-std::string FormatBytes(uint64_t bytes);
-
 // "Not enough memory to <what>: 3.1 GB needed, 1.2 GB available"
 std::string MemoryShortfallMessage(const std::string& what, uint64_t needed, uint64_t available);
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/grid_read_tuning.h"
 #include "core/ordered_work.h"
+#include "core/thread_pool.h"
 
 namespace qm {
 
@@ -47,12 +49,16 @@ HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
   return check;
 }
 
-std::size_t FilesAtOnce(const std::vector<uint64_t>& fileBytes, uint64_t frameBytes) {
-  const uint64_t largest =
-      fileBytes.empty() ? 0 : *std::max_element(fileBytes.begin(), fileBytes.end());
-  if (largest == 0) return fileBytes.size();
-  return static_cast<std::size_t>(
-      std::clamp<uint64_t>(frameBytes / 20 / largest, 1, fileBytes.size()));
+std::size_t FilesAtOnce(const std::vector<uint64_t>& fileBytes, uint64_t budget,
+                        const ThreadPool* pool) {
+  if (fileBytes.empty()) return 1;
+  // The most of one file's text the reader holds at a time.
+  const ReadTuning tuning;
+  const uint64_t threads = pool ? pool->Size() : 1;
+  const uint64_t window = std::max<uint64_t>(tuning.blockBytes, threads * tuning.chunkBytes);
+  const uint64_t largest = *std::max_element(fileBytes.begin(), fileBytes.end());
+  const uint64_t perFile = std::max<uint64_t>(1, std::min(largest, window));
+  return static_cast<std::size_t>(std::clamp<uint64_t>(budget / perFile, 1, fileBytes.size()));
 }
 
 FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& size,

@@ -45,11 +45,12 @@ struct FrameFiles {
   GridHeader last;   // the last file's header: the georeference
 };
 
-// How many files may be read at once so that their text in memory stays
-// within a twentieth of the frames being built: the peak of a load then stays
-// near the old and the new frames together. Big files are split across the
-// pool by the reader, so few at once still keeps every core busy.
-std::size_t FilesAtOnce(const std::vector<uint64_t>& fileBytes, uint64_t frameBytes);
+// How many files may be read at once so that the text the reader holds of
+// them stays within `budget` bytes; at least one. A big file is read a few
+// blocks at a time and split across the pool, so few files at once still keep
+// the cores busy.
+std::size_t FilesAtOnce(const std::vector<uint64_t>& fileBytes, uint64_t budget,
+                        const ThreadPool* pool);
 
 // Reads every file, all of `size`, at most `atOnce` at a time, and takes one
 // range over them. Throws LoadError for the lowest-numbered file that fails,

@@ -11,21 +11,7 @@
 namespace qm {
 namespace {
 
-TEST(SequenceMemory, FormatsSizesInBinaryUnits) {
-  struct Case {
-    uint64_t bytes;
-    const char* text;
-  };
-  const std::vector<Case> cases = {
-      {0, "0 bytes"},
-      {1023, "1023 bytes"},
-      {1024, "1.0 KB"},
-      {1536, "1.5 KB"},
-      {1048575, "1.0 MB"},  // rounds up into the next unit
-      {3328599654ull, "3.1 GB"},
-      {std::numeric_limits<uint64_t>::max(), "16.0 EB"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FormatBytes(c.bytes), c.text) << c.bytes;
+TEST(SequenceMemory, RefusalGivesTheMemoryNeededAndAvailable) {
   EXPECT_EQ(MemoryShortfallMessage("open these 24 files", 3328599654ull, 1288490189ull),
             "Not enough memory to open these 24 files: 3.1 GB needed, 1.2 GB available");
 }
