@@ -86,16 +86,9 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   std::optional<FrameSize> size;
   if (keepSize) size = FrameSize{gridCols_, gridRows_, "the sequence"};
   const HeaderCheck check = CheckHeaders(paths, size);
-  uint64_t needed = 0;
-  uint64_t work = 0;
-  for (std::size_t i = 0; i < check.headers.size(); ++i) {
-    const uint64_t cells = CellBytes(check.headers[i].Cols, check.headers[i].Rows, 1);
-    needed = SaturatingAdd(needed,
-                           CellBytes(check.headers[i].Cols, check.headers[i].Rows, 2 * kCellBytes));
-    work = SaturatingAdd(work, SaturatingAdd(check.fileBytes[i], cells));
-  }
+  const uint64_t needed = FrameBytes(check);
   RequireMemory(needed, what);
-  SetProgressTotal(progress, work);
+  SetProgressTotal(progress, WorkUnits(check));
 
   FrameFiles files =
       ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size,
@@ -151,69 +144,81 @@ void FrameSequence::Refresh(LoadProgress* progress) {
       AllOrNothing(what, progress, [&] { return LoadFrames(fileNames_, true, what, progress); }));
 }
 
-void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress) {
+struct FrameSequence::NewTerrain {
+  GridFile dem;
+  ValueRange z;
+  std::vector<FrameImage> images;  // of every frame, with a sequence
+  std::vector<Frame> view;         // the terrain-only frame, without one
+};
+
+FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path,
+                                                         const std::string& what,
+                                                         LoadProgress* progress) const {
   const std::string name = DisplayName(path);
-  const std::string what = "load the terrain " + name;
-  const bool sequence = HasFrames();
-  AllOrNothing(what, progress, [&] {
-    GridHeader header;
-    uint64_t fileBytes = 0;
-    try {
-      header = ReadGridHeader(path);
-      fileBytes = GridFileSize(path);
-    } catch (...) {
-      RethrowAsLoadError(name);
-    }
-    // New images for every frame, or the terrain-only frame's grid and image.
-    const uint64_t demCells = CellBytes(header.Cols, header.Rows, 1);
-    const uint64_t colourCells =
-        sequence ? CellBytes(gridCols_, gridRows_, frames_.size()) : demCells;
-    const uint64_t frameBytes = SaturatingAdd(colourCells, sequence ? 0 : demCells);
-    RequireMemory(SaturatingMul(SaturatingAdd(demCells, frameBytes), kCellBytes), what);
-    SetProgressTotal(progress, SaturatingAdd(fileBytes, colourCells));
+  GridHeader header;
+  uint64_t fileBytes = 0;
+  try {
+    header = ReadGridHeader(path);
+    fileBytes = GridFileSize(path);
+  } catch (...) {
+    RethrowAsLoadError(name);
+  }
+  // The terrain, and new images for every frame or the terrain-only frame's grid and image.
+  const uint64_t demCells = CellBytes(header.Cols, header.Rows, 1);
+  const uint64_t colourCells =
+      HasFrames() ? CellBytes(gridCols_, gridRows_, frames_.size()) : demCells;
+  const uint64_t viewCells = HasFrames() ? 0 : demCells;
+  RequireMemory(
+      SaturatingMul(SaturatingAdd(demCells, SaturatingAdd(colourCells, viewCells)), kCellBytes),
+      what);
+  SetProgressTotal(progress, SaturatingAdd(fileBytes, colourCells));
 
-    GridFile dem;
-    ValueRange z;
-    try {
-      ThrowIfCancelled(progress);
-      dem = ReadGrid(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
-                                       progress ? &progress->cancel : nullptr});
-      ScanGridRange(dem.grid, dem.header, z);
-    } catch (...) {
-      RethrowAsLoadError(name);
-    }
-    RenderParams params = TerrainParams();
-    params.Dem = &dem.grid;
-    params.ZMin = z.Min;
-    params.ZMax = z.Max;
-    const auto nameOf = [&](std::size_t) { return name; };
+  NewTerrain out;
+  try {
+    ThrowIfCancelled(progress);
+    out.dem = ReadGrid(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
+                                         progress ? &progress->cancel : nullptr});
+    ScanGridRange(out.dem.grid, out.dem.header, out.z);
+  } catch (...) {
+    RethrowAsLoadError(name);
+  }
+  RenderParams params = TerrainParams();
+  params.Dem = &out.dem.grid;
+  params.ZMin = out.z.Min;
+  params.ZMax = out.z.Max;
+  const auto nameOf = [&](std::size_t) { return name; };
+  if (HasFrames()) {
+    out.images = ColourFrames(GridsOf(frames_), params, nameOf, pool_, progress);
+  } else {
+    out.view.push_back(Frame{Grid::Zeros(out.dem.grid.Cols(), out.dem.grid.Rows()), FrameImage()});
+    out.images = ColourFrames(GridsOf(out.view), params, nameOf, pool_, progress);
+    out.view[0].image = std::move(out.images[0]);
+  }
+  return out;
+}
 
-    std::vector<Frame> view;  // the terrain-only frame, when there is no sequence
-    std::vector<FrameImage> images;
-    if (sequence) {
-      images = ColourFrames(GridsOf(frames_), params, nameOf, pool_, progress);
-    } else {
-      view.push_back(Frame{Grid::Zeros(dem.grid.Cols(), dem.grid.Rows()), FrameImage()});
-      view[0].image = std::move(ColourFrames({&view[0].grid}, params, nameOf, pool_, progress)[0]);
-    }
+void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
+  dem_ = std::move(loaded.dem.grid);
+  z_ = loaded.z;
+  zRangeSet_ = true;
+  xll_ = loaded.dem.header.XllCorner;
+  yll_ = loaded.dem.header.YllCorner;
+  cellSize_ = loaded.dem.header.CellSize;
+  if (HasFrames()) {
+    for (std::size_t i = 0; i < frames_.size(); ++i) frames_[i].image = std::move(loaded.images[i]);
+    return;
+  }
+  frames_ = std::move(loaded.view);
+  terrainOnly_ = true;
+  gridCols_ = dem_->Cols();
+  gridRows_ = dem_->Rows();
+  current_ = 0;
+}
 
-    // Everything is ready: from here on nothing can fail.
-    dem_ = std::move(dem.grid);
-    z_ = z;
-    zRangeSet_ = true;
-    xll_ = dem.header.XllCorner;
-    yll_ = dem.header.YllCorner;
-    cellSize_ = dem.header.CellSize;
-    if (sequence) {
-      for (std::size_t i = 0; i < frames_.size(); ++i) frames_[i].image = std::move(images[i]);
-    } else {
-      frames_ = std::move(view);
-      terrainOnly_ = true;
-      gridCols_ = dem_->Cols();
-      gridRows_ = dem_->Rows();
-      current_ = 0;
-    }
-  });
+void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress) {
+  const std::string what = "load the terrain " + DisplayName(path);
+  CommitTerrain(
+      AllOrNothing(what, progress, [&] { return LoadTerrainFile(path, what, progress); }));
 }
 
 void FrameSequence::Clear() {

@@ -91,6 +91,12 @@ class FrameSequence {
   NewFrames LoadFrames(const std::vector<std::string>& paths, bool keepSize,
                        const std::string& what, LoadProgress* progress) const;
   void CommitFrames(NewFrames&& loaded) noexcept;
+  struct NewTerrain;
+  // Reads a terrain and colours the frames (or the terrain-only frame) over
+  // it without touching the state.
+  NewTerrain LoadTerrainFile(const std::string& path, const std::string& what,
+                             LoadProgress* progress) const;
+  void CommitTerrain(NewTerrain&& loaded) noexcept;
   RenderParams TerrainParams() const;
   void RequireMemory(uint64_t needed, const std::string& what) const;
   uint64_t HeldBytes() const;  // of the frames now held

@@ -48,9 +48,19 @@ uint64_t CellBytes(int64_t cols, int64_t rows, uint64_t bytesPerCell) {
   return SaturatingMul(SaturatingMul(NonNegative(cols), NonNegative(rows)), bytesPerCell);
 }
 
+namespace {
+
+// A count that saturated stands for more than it can hold.
+std::string Amount(uint64_t bytes) {
+  const std::string text = FormatBytes(bytes);
+  return bytes == std::numeric_limits<uint64_t>::max() ? "more than " + text : text;
+}
+
+}  // namespace
+
 std::string MemoryShortfallMessage(const std::string& what, uint64_t needed, uint64_t available) {
-  return "Not enough memory to " + what + ": " + FormatBytes(needed) + " needed, " +
-         FormatBytes(available) + " available";
+  return "Not enough memory to " + what + ": " + Amount(needed) + " needed, " + Amount(available) +
+         " available";
 }
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/grid_read_tuning.h"
+#include "core/memory_budget.h"
 #include "core/ordered_work.h"
 #include "core/thread_pool.h"
 
@@ -47,6 +48,22 @@ HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
     }
   }
   return check;
+}
+
+uint64_t FrameBytes(const HeaderCheck& check) {
+  uint64_t bytes = 0;
+  for (const GridHeader& h : check.headers)
+    bytes = SaturatingAdd(bytes, CellBytes(h.Cols, h.Rows, 2 * sizeof(float)));
+  return bytes;
+}
+
+uint64_t WorkUnits(const HeaderCheck& check) {
+  uint64_t units = 0;
+  for (std::size_t i = 0; i < check.headers.size(); ++i)
+    units = SaturatingAdd(
+        units, SaturatingAdd(check.fileBytes[i],
+                             CellBytes(check.headers[i].Cols, check.headers[i].Rows, 1)));
+  return units;
 }
 
 std::size_t FilesAtOnce(const std::vector<uint64_t>& fileBytes, uint64_t budget,

@@ -34,6 +34,11 @@ struct HeaderCheck {
   std::exception_ptr firstError;
 };
 
+// What the files that passed will take: a grid and an image of four bytes a
+// cell for each, and the work units of reading and colouring them.
+uint64_t FrameBytes(const HeaderCheck& check);
+uint64_t WorkUnits(const HeaderCheck& check);
+
 // Headers of `paths` in order, up to the first file that cannot be read or
 // whose size differs from `expected` (from the first file when none is given).
 HeaderCheck CheckHeaders(const std::vector<std::string>& paths,

@@ -14,6 +14,8 @@ namespace {
 TEST(SequenceMemory, RefusalGivesTheMemoryNeededAndAvailable) {
   EXPECT_EQ(MemoryShortfallMessage("open these 24 files", 3328599654ull, 1288490189ull),
             "Not enough memory to open these 24 files: 3.1 GB needed, 1.2 GB available");
+  EXPECT_EQ(MemoryShortfallMessage("open huge.asc", CellBytes(2000000000, 2000000000, 8), 1024),
+            "Not enough memory to open huge.asc: more than 16.0 EB needed, 1.0 KB available");
 }
 
 TEST(SequenceMemory, CountsCellsWithoutWrapping) {
