@@ -10,6 +10,7 @@
 #include <exception>
 #include <thread>
 
+#include "app/wait_cursor.h"
 #include "core/grid_reader.h"
 
 namespace qm {
@@ -94,6 +95,7 @@ LoadRunner::LoadRunner(QStatusBar* statusBar)
 }
 
 bool LoadRunner::Run(const Command& command) {
+  WaitCursor hourglass;
   LoadProgress progress;
   QEventLoop loop;
   QTimer reveal;
@@ -133,7 +135,8 @@ bool LoadRunner::Run(const Command& command) {
 void LoadRunner::ShowProgress(const LoadProgress& progress) {
   uint64_t total = progress.total;
   uint64_t done = std::min<uint64_t>(progress.done, total);
-  bar_->setValue(total == 0 ? 0 : static_cast<int>(done * kProgressSteps / total));
+  double share = total == 0 ? 0.0 : static_cast<double>(done) / static_cast<double>(total);
+  bar_->setValue(static_cast<int>(share * kProgressSteps));
 }
 
 // While a command runs, input reaches only the Cancel button.

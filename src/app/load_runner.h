@@ -1,6 +1,6 @@
 // Runs one loading command on a worker thread while the window goes on
-// repainting but takes no input. After a short while a progress bar and a
-// Cancel button appear in the status bar.
+// repainting but takes no input, under the hourglass. After a short while a
+// progress bar and a Cancel button appear in the status bar.
 #pragma once
 
 #include <QObject>

@@ -12,7 +12,6 @@
 #include <new>
 
 #include "app/user_locale.h"
-#include "app/wait_cursor.h"
 #include "core/rate_text.h"
 
 namespace qm {
@@ -148,7 +147,6 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
 }
 
 bool TMainWin::RunLoad(const LoadRunner::Command& command) {
-  WaitCursor hourglass;
   MainImage->Detach();  // the sequence may replace the shown frame meanwhile
   bool changed = false;
   try {
