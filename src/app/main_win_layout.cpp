@@ -22,6 +22,8 @@ constexpr QPoint kWindowPosition{299, 146};
 constexpr QSize kWindowSize{600, 500};
 constexpr QSize kInitialImageSize{200, 200};
 constexpr std::array<int, kStatusPanels - 1> kPanelWidths{120, 120, 80, 150};
+constexpr int kPanelIndent = 2;
+constexpr double kSmallestStatusPoints = 6.5;
 constexpr int kInitialRateItem = 2;  // "10"
 
 QToolButton* GlyphButton(const char* name, Glyph glyph, const char* hint, int width) {
@@ -42,6 +44,32 @@ QComboBox* ListBox(const char* name, bool editable, int width) {
   box->setFixedWidth(width);
   box->setFocusPolicy(Qt::StrongFocus);
   return box;
+}
+
+// The widest texts the fixed panels are designed for.
+const std::array<QString, kStatusPanels - 1>& DesignTexts() {
+  static const std::array<QString, kStatusPanels - 1> texts{
+      QStringLiteral("H Range: 101.25   245.50"), QStringLiteral("Z Range: 101.25   245.50"),
+      QStringLiteral("File: 1000 1000"), QStringLiteral("Map:   501250.0  4109450.0")};
+  return texts;
+}
+
+bool DesignTextsFit(const QFont& font) {
+  QFontMetrics metrics(font);
+  const int chrome = 2 + kPanelIndent + 2;  // frame on both sides, indent, a spare pixel
+  for (std::size_t i = 0; i < kPanelWidths.size(); ++i) {
+    if (metrics.horizontalAdvance(DesignTexts()[i]) + chrome > kPanelWidths[i]) return false;
+  }
+  return true;
+}
+
+// The panels keep their widths; where the platform's font is wider than the
+// one they were designed for, the status font shrinks until their texts fit.
+QFont StatusFont(QFont font) {
+  while (!DesignTextsFit(font) && font.pointSizeF() - 0.5 >= kSmallestStatusPoints) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  }
+  return font;
 }
 
 }  // namespace
@@ -130,11 +158,13 @@ void TMainWin::BuildStatusBar() {
   StatusBar = statusBar();
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(true);
+  StatusBar->setFont(StatusFont(StatusBar->font()));
   for (int i = 0; i < kStatusPanels; ++i) {
     auto* panel = new QLabel;
     panel->setObjectName(QStringLiteral("Panel%1").arg(i));
     panel->setTextFormat(Qt::PlainText);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setIndent(kPanelIndent);
     bool last = i == kStatusPanels - 1;
     if (!last) panel->setFixedWidth(kPanelWidths[static_cast<std::size_t>(i)]);
     StatusBar->addWidget(panel, last ? 1 : 0);

@@ -169,6 +169,15 @@ void WindowLayoutTest::StatusPanels() {
   w.Win->resize(800, 500);
   QTRY_COMPARE(panels[4]->width(), fifth + 200);
   QCOMPARE(panels[3]->width(), 150);
+
+  // Typical texts are shown whole, the fifth at the window's first size.
+  w.Win->resize(600, 500);
+  const char* texts[] = {"H Range: 101.25   245.50", "Z Range: 101.25   245.50", "File:   50   22",
+                         "Map:   501250.0  4109450.0", "H:   0.500  Z: 123.250"};
+  for (int i = 0; i < kStatusPanels; ++i) {
+    panels[i]->setText(QString::fromLatin1(texts[i]));
+    QTRY_VERIFY2(panels[i]->sizeHint().width() <= panels[i]->width(), texts[i]);
+  }
 }
 
 void WindowLayoutTest::Glyphs_data() {
