@@ -9,17 +9,6 @@
 using namespace qm;
 using namespace qm::test;
 
-namespace {
-
-// Three 2 x 1 frames whose single wet cells tell them apart.
-QStringList ThreeFrames(const GridFolder& folder) {
-  return {folder.Write("h1.asc", GridText(2, 1, {1.0, 0.0})),
-          folder.Write("h2.asc", GridText(2, 1, {2.0, 0.0})),
-          folder.Write("h3.asc", GridText(2, 1, {3.0, 0.0}))};
-}
-
-}  // namespace
-
 class WindowEventsTest : public QObject {
   Q_OBJECT
 

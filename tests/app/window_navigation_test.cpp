@@ -13,12 +13,6 @@ using namespace qm::test;
 
 namespace {
 
-QStringList ThreeFrames(const GridFolder& folder) {
-  return {folder.Write("h1.asc", GridText(2, 1, {1.0, 0.0})),
-          folder.Write("h2.asc", GridText(2, 1, {2.0, 0.0})),
-          folder.Write("h3.asc", GridText(2, 1, {3.0, 0.0}))};
-}
-
 // One edit by the user that leaves `text` in the rate box.
 void TypeRate(TestWindow& w, const QString& text) {
   QLineEdit* edit = w.Win->FPSBox->lineEdit();

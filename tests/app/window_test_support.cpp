@@ -62,6 +62,12 @@ QString GridFolder::Write(const QString& name, const QString& text) const {
   return path;
 }
 
+QStringList ThreeFrames(const GridFolder& folder) {
+  return {folder.Write("h1.asc", GridText(2, 1, {1.0, 0.0})),
+          folder.Write("h2.asc", GridText(2, 1, {2.0, 0.0})),
+          folder.Write("h3.asc", GridText(2, 1, {3.0, 0.0}))};
+}
+
 TestWindow::TestWindow() {
   auto chooser = std::make_unique<ScriptedChooser>();
   auto clock = std::make_unique<FakeClock>();

@@ -61,6 +61,10 @@ class GridFolder {
   QTemporaryDir dir_;
 };
 
+// Three 2 x 1 frames, h1.asc to h3.asc, whose wet cells (1, 2 and 3 deep) tell
+// them apart.
+QStringList ThreeFrames(const GridFolder& folder);
+
 // A window with scripted dialogs, captured messages and a fake clock.
 struct TestWindow {
   TestWindow();
