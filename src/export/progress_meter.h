@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "core/frame_sequence.h"
+#include "core/load_command.h"
 
 namespace qm {
 
