@@ -25,6 +25,7 @@ class ExportError : public std::runtime_error {
 
 struct PngTarget {
   const FrameImage* image;
+  std::string source;  // the grid file it shows
   fs::path path;
 };
 
@@ -52,17 +53,19 @@ void PrintRanges(const FrameSequence& sequence, const ExportOptions& options, st
   if (!options.frames.empty()) out << sequence.HRangeText() << '\n';
   if (options.dem) out << sequence.ZRangeText() << '\n';
   out.flush();
+  if (!out) throw ExportError("cannot write the range lines to standard output");
 }
 
-std::vector<PngTarget> PngTargets(const FrameSequence& sequence, const fs::path& dir) {
+std::vector<PngTarget> PngTargets(const FrameSequence& sequence, const ExportOptions& options,
+                                  const fs::path& dir) {
   std::vector<PngTarget> targets;
   if (sequence.TerrainOnly()) {
-    targets.push_back({sequence.Shown(), dir / "terrain.png"});
+    targets.push_back({sequence.Shown(), options.dem.value_or(""), dir / "terrain.png"});
     return targets;
   }
   const std::vector<Frame>& frames = sequence.Frames();
   for (std::size_t i = 0; i < frames.size(); ++i) {
-    targets.push_back({&frames[i].image, dir / FramePngName(i)});
+    targets.push_back({&frames[i].image, sequence.FileNames()[i], dir / FramePngName(i)});
   }
   return targets;
 }
@@ -71,7 +74,8 @@ std::vector<PngTarget> PngTargets(const FrameSequence& sequence, const fs::path&
 void CheckTargets(const std::vector<PngTarget>& targets) {
   for (const PngTarget& t : targets) {
     if (t.image == nullptr || t.image->PixelCount() == 0) {
-      throw ExportError(t.path.string() + ": cannot write PNG: the image has no pixels");
+      throw ExportError(DisplayName(t.source) + ": the grid has no cells, and a PNG needs one; " +
+                        t.path.filename().string() + " is not written");
     }
     std::error_code ec;
     if (fs::exists(t.path, ec) && !fs::is_regular_file(t.path, ec)) {
@@ -106,7 +110,7 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     Load(sequence, options);
     std::vector<PngTarget> targets;
     if (options.outDir) {
-      targets = PngTargets(sequence, fs::path(*options.outDir));
+      targets = PngTargets(sequence, options, fs::path(*options.outDir));
       CheckTargets(targets);
       MakeFolder(fs::path(*options.outDir));
     }
