@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 
@@ -36,7 +37,21 @@ class LoadRunner : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ShowProgress(const LoadProgress& progress);
+  // While a command runs: input held back, progress shown after the delay.
+  class Hold {
+   public:
+    Hold(LoadRunner& runner, LoadProgress& progress);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    LoadRunner& runner_;
+    QTimer reveal_;
+    QTimer tick_;
+  };
+
+  void ShowProgress();
 
   QProgressBar* bar_;
   QPushButton* cancel_;
