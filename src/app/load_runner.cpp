@@ -135,6 +135,7 @@ LoadRunner::Hold::~Hold() {
   runner_.progress_ = nullptr;
   runner_.bar_->hide();
   runner_.cancel_->hide();
+  emit runner_.Finished();
 }
 
 void LoadRunner::ShowProgress() {

@@ -33,6 +33,10 @@ class LoadRunner : public QObject {
   QProgressBar* ProgressBar() const { return bar_; }
   QPushButton* CancelButton() const { return cancel_; }
 
+ signals:
+  // A command has ended, whichever way.
+  void Finished();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
