@@ -1,5 +1,5 @@
-// Opening a sequence: speed with and without the pool, and the memory peak of
-// an Open that replaces a sequence of the same size. The peak above the
+// Opening and refreshing a sequence: speed with and without the pool, and the
+// memory peak of a command that replaces a sequence of the same size. The peak above the
 // memory in use before the Open, less the new frames, should stay within a
 // tenth of the old and the new frames together ("excess" below 0.10).
 #include <benchmark/benchmark.h>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,16 +61,18 @@ uint64_t StatusKib(const std::string& key) {
   return 0;
 }
 
-void Run(benchmark::State& state, qm::ThreadPool* pool) {
-  const qm::AsciiCaseInsensitiveOrder order;
+const qm::AsciiCaseInsensitiveOrder kOrder;
+
+void Run(benchmark::State& state, qm::ThreadPool* pool,
+         const std::function<void(qm::FrameSequence&)>& command) {
   qm::FrameSequence seq(pool);
-  seq.Open(Files(), order);  // the old sequence that each Open replaces
+  seq.Open(Files(), kOrder);  // the old sequence that each command replaces
   const double frameBytes = 8.0 * kSide * kSide * kFiles;
   double excess = 0.0;
   for (auto _ : state) {
     std::ofstream("/proc/self/clear_refs") << "5";  // restart the peak count
     const double before = static_cast<double>(StatusKib("VmRSS")) * 1024.0;
-    seq.Open(Files(), order);
+    command(seq);
     const double peak = static_cast<double>(StatusKib("VmHWM")) * 1024.0;
     excess = std::max(excess, (peak - before - frameBytes) / (2.0 * frameBytes));
   }
@@ -80,16 +83,30 @@ void Run(benchmark::State& state, qm::ThreadPool* pool) {
   state.counters["frames_MB"] = frameBytes / 1e6;
 }
 
+qm::ThreadPool& Pool() {
+  static qm::ThreadPool pool;
+  return pool;
+}
+void Open(qm::FrameSequence& seq) {
+  seq.Open(Files(), kOrder);
+}
+void Refresh(qm::FrameSequence& seq) {
+  seq.Refresh();
+}
+
 void BM_OpenOneThread(benchmark::State& state) {
-  Run(state, nullptr);
+  Run(state, nullptr, Open);
 }
 void BM_OpenPool(benchmark::State& state) {
-  static qm::ThreadPool pool;
-  Run(state, &pool);
+  Run(state, &Pool(), Open);
+}
+void BM_RefreshPool(benchmark::State& state) {
+  Run(state, &Pool(), Refresh);
 }
 
 BENCHMARK(BM_OpenOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_OpenPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_RefreshPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 }  // namespace
 

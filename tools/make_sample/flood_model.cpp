@@ -54,6 +54,7 @@ double FloodModel::StableStep() const {
 
 // The new flux from cell a to cell b (positive towards b), from the old one.
 double FloodModel::FaceFlux(double q, std::size_t a, std::size_t b, double dt) const {
+  if (depth_[a] == 0.0 && depth_[b] == 0.0) return 0.0;
   const double za = terrain_.cells[a];
   const double zb = terrain_.cells[b];
   if (za == kNoData || zb == kNoData) return 0.0;
