@@ -97,44 +97,50 @@ LoadRunner::LoadRunner(QStatusBar* statusBar)
 bool LoadRunner::Run(const Command& command) {
   WaitCursor hourglass;
   LoadProgress progress;
-  QEventLoop loop;
-  QTimer reveal;
-  reveal.setSingleShot(true);
-  connect(&reveal, &QTimer::timeout, this, [this, &progress] {
-    ShowProgress(progress);
-    bar_->show();
-    cancel_->show();
-  });
-  QTimer tick;
-  connect(&tick, &QTimer::timeout, this, [this, &progress] { ShowProgress(progress); });
-
-  progress_ = &progress;
-  busy_ = true;
-  qApp->installEventFilter(this);
-  reveal.start(progressDelay_);
-  tick.start(kProgressTick);
-  Worker worker(command, progress, loop);
-  loop.exec();
-  worker.Join();
-  qApp->removeEventFilter(this);
-  busy_ = false;
-  progress_ = nullptr;
-  bar_->hide();
-  cancel_->hide();
-
-  if (std::exception_ptr error = worker.Error()) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const ReadCancelled&) {
-      return false;
-    }
+  std::exception_ptr error;
+  {
+    Hold hold(*this, progress);
+    QEventLoop loop;
+    Worker worker(command, progress, loop);
+    loop.exec();
+    worker.Join();
+    error = worker.Error();
   }
-  return true;
+  if (!error) return true;
+  try {
+    std::rethrow_exception(error);
+  } catch (const ReadCancelled&) {
+    return false;
+  }
 }
 
-void LoadRunner::ShowProgress(const LoadProgress& progress) {
-  uint64_t total = progress.total;
-  uint64_t done = std::min<uint64_t>(progress.done, total);
+LoadRunner::Hold::Hold(LoadRunner& runner, LoadProgress& progress) : runner_(runner) {
+  runner_.progress_ = &progress;
+  runner_.busy_ = true;
+  qApp->installEventFilter(&runner_);
+  reveal_.setSingleShot(true);
+  connect(&reveal_, &QTimer::timeout, &runner_, [this] {
+    runner_.ShowProgress();
+    runner_.bar_->show();
+    runner_.cancel_->show();
+  });
+  connect(&tick_, &QTimer::timeout, &runner_, [this] { runner_.ShowProgress(); });
+  reveal_.start(runner_.progressDelay_);
+  tick_.start(kProgressTick);
+}
+
+LoadRunner::Hold::~Hold() {
+  qApp->removeEventFilter(&runner_);
+  runner_.busy_ = false;
+  runner_.progress_ = nullptr;
+  runner_.bar_->hide();
+  runner_.cancel_->hide();
+  emit runner_.Finished();
+}
+
+void LoadRunner::ShowProgress() {
+  uint64_t total = progress_->total;
+  uint64_t done = std::min<uint64_t>(progress_->done, total);
   double share = total == 0 ? 0.0 : static_cast<double>(done) / static_cast<double>(total);
   bar_->setValue(static_cast<int>(share * kProgressSteps));
 }

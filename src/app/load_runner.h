@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 
@@ -32,11 +33,29 @@ class LoadRunner : public QObject {
   QProgressBar* ProgressBar() const { return bar_; }
   QPushButton* CancelButton() const { return cancel_; }
 
+ signals:
+  // A command has ended, whichever way.
+  void Finished();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ShowProgress(const LoadProgress& progress);
+  // While a command runs: input held back, progress shown after the delay.
+  class Hold {
+   public:
+    Hold(LoadRunner& runner, LoadProgress& progress);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    LoadRunner& runner_;
+    QTimer reveal_;
+    QTimer tick_;
+  };
+
+  void ShowProgress();
 
   QProgressBar* bar_;
   QPushButton* cancel_;

@@ -146,22 +146,18 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
   }
 }
 
+// On failure or cancel nothing has changed: the view goes back to the
+// sequence's own picture of the same frame.
 bool TMainWin::RunLoad(const LoadRunner::Command& command) {
   MainImage->Detach();  // the sequence may replace the shown frame meanwhile
-  bool changed = false;
   try {
-    changed = loader_->Run(command);
+    if (loader_->Run(command)) return true;
   } catch (...) {
-    AfterLoad(false);
+    FormPaint();
     throw;
   }
-  AfterLoad(changed);
-  return changed;
-}
-
-void TMainWin::AfterLoad(bool changed) {
-  if (!changed) MainImage->Display(sequence_.Shown(), zoomSixteenths_);
-  if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  FormPaint();
+  return false;
 }
 
 void TMainWin::Remember(const QString& chosenFile) {

@@ -123,7 +123,6 @@ class TMainWin : public QMainWindow {
   void OpenFrames(const QStringList& paths);
   void LoadTerrainFrom(const QString& path);
   bool RunLoad(const LoadRunner::Command& command);
-  void AfterLoad(bool changed);
   void Remember(const QString& chosenFile);
   QString StartFolder() const;
   void FillFileList();

@@ -194,6 +194,10 @@ void TMainWin::BindEvents() {
   Bind(FileListBox, &QComboBox::activated, &TMainWin::FileListBoxChange);
   Bind(FPSBox, &QComboBox::activated, &TMainWin::FPSBoxChange);
   Bind(FPSBox->lineEdit(), &QLineEdit::textEdited, &TMainWin::FPSBoxChange);
+  // A close asked for during a load comes once the load has ended.
+  connect(loader_, &LoadRunner::Finished, this, [this] {
+    if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  });
   connect(MainImage, &FrameView::MouseMoved, this,
           [this](int32_t x, int32_t y) { Guarded([this, x, y] { MainImageMouseMove(x, y); }); });
 }

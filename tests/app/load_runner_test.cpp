@@ -2,10 +2,6 @@
 // hourglass, errors handed back, and a close request that waits.
 #include "app/load_runner.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QMainWindow>
@@ -14,6 +10,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <atomic>
 #include <thread>
 
@@ -124,31 +121,22 @@ void LoadRunnerTest::ErrorsComeBack() {
   QVERIFY(!host.runner.Busy());
 }
 
-// The frame file is a pipe, so the Open waits until the test writes it; the
-// close asked for meanwhile happens once the Open has ended.
+// A close asked for while the window's loader runs happens once it has ended.
 void LoadRunnerTest::CloseWaitsForTheLoad() {
   GridFolder folder;
-  QString pipe = folder.Path(QStringLiteral("h.asc"));
-  QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
   TestWindow w;
-  bool busyAtClose = false, openAfterClose = false;
+  w.Open(ThreeFrames(folder));
+  std::atomic<bool> release{false};
+  bool openAfterClose = false;
   RepeatOnUiThread(w.Win.get(), [&] {
-    if (!busyAtClose) {
-      busyAtClose = w.Win->Loader().Busy();
-      w.Win->close();
-      openAfterClose = w.Win->isVisible();
-    }
-    int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-    if (fd < 0) return false;  // the reader has not opened it yet
-    QByteArray text = GridText(2, 1, {1.0, 2.0}).toUtf8();
-    bool written =
-        ::write(fd, text.constData(), static_cast<std::size_t>(text.size())) == text.size();
-    ::close(fd);
-    return written;
+    w.Win->close();
+    openAfterClose = w.Win->isVisible();
+    release = true;
+    return true;
   });
-  w.Open({pipe});
-  QVERIFY(busyAtClose);
+  QVERIFY(w.Win->Loader().Run([&](LoadProgress&) { WaitFor(release); }));
   QVERIFY(openAfterClose);
+  QCOMPARE(w.Win->FileListBox->count(), 3);
   QTRY_VERIFY(!w.Win->isVisible());
   QCOMPARE(w.Win->FileListBox->count(), 0);  // FormClose ran
 }
