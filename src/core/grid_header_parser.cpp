@@ -25,17 +25,17 @@ struct Token {
 // input's reads. A Ctrl-Z ends the input.
 class TokenCursor {
  public:
-  explicit TokenCursor(GridInput& in) : in_(in) {}
+  explicit TokenCursor(const GridInput& in) : in_(in) {}
 
   std::optional<Token> Next() {
     if (ended_ || !SkipSpace()) return std::nullopt;
     for (std::size_t want = kWant;; want *= 2) {
-      const GridInput::View view = in_.Read(pos_, want, nullptr);
-      const char* p = view.bytes.data();
-      const char* end = p + view.bytes.size();
+      const std::string_view bytes = in_.ReadAt(pos_, want, scratch_);
+      const char* p = bytes.data();
+      const char* end = p + bytes.size();
       const char* q = p;
       while (q < end && !tokens::IsSpace(*q) && *q != kEndOfInput) ++q;
-      if (q == end && !view.last) continue;  // the token goes on past this read
+      if (q == end && bytes.size() == want) continue;  // the token goes on past this read
       if (q < end && *q == kEndOfInput) {
         ended_ = true;
         ctrlZ_ = pos_ + static_cast<uint64_t>(q - p);
@@ -60,16 +60,17 @@ class TokenCursor {
   // Moves to the next token; false at the end of the input.
   bool SkipSpace() {
     for (;;) {
-      const GridInput::View view = in_.Read(pos_, kWant, nullptr);
+      const std::string_view bytes = in_.ReadAt(pos_, kWant, scratch_);
       std::size_t i = 0;
-      while (i < view.bytes.size() && tokens::IsSpace(view.bytes[i])) ++i;
+      while (i < bytes.size() && tokens::IsSpace(bytes[i])) ++i;
       pos_ += i;
-      if (i < view.bytes.size()) return true;
-      if (view.last) return false;
+      if (i < bytes.size()) return true;
+      if (bytes.size() < kWant) return false;
     }
   }
 
-  GridInput& in_;
+  const GridInput& in_;
+  Scratch scratch_;
   uint64_t pos_ = 0;
   bool ended_ = false;
   std::optional<uint64_t> ctrlZ_;
@@ -100,7 +101,7 @@ std::string Shortest(double d) {
 
 class HeaderParser {
  public:
-  HeaderParser(GridInput& in, const std::string& name) : in_(in), name_(name), cursor_(in) {}
+  HeaderParser(const GridInput& in, const std::string& name) : in_(in), name_(name), cursor_(in) {}
 
   ParsedHeader Parse() {
     if (in_.Size() == 0) throw GridError(name_ + ": the file is empty: the ncols entry is missing");
@@ -212,14 +213,14 @@ class HeaderParser {
     throw GridError(name_ + ": " + problem + (z ? CtrlZNote(in_.LineAt(*z)) : ""));
   }
 
-  GridInput& in_;
+  const GridInput& in_;
   const std::string& name_;
   TokenCursor cursor_;
 };
 
 }  // namespace
 
-ParsedHeader ParseGridHeader(GridInput& in, const std::string& name) {
+ParsedHeader ParseGridHeader(const GridInput& in, const std::string& name) {
   return HeaderParser(in, name).Parse();
 }
 

@@ -109,6 +109,11 @@ CountStatus ParseCount(std::string_view token, int32_t& out);
 // Case-insensitive comparison with a lower-case ASCII word.
 bool EqualsWord(std::string_view token, std::string_view lowerWord);
 
+// How many tokens start in `bytes`. Unless `afterSpace`, its first bytes go
+// on with a token from before and do not count. Vectorised: this pass runs
+// over every byte of a big file.
+uint64_t CountTokens(std::string_view bytes, bool afterSpace = true);
+
 // The token at the start of [p, end): up to the next separator.
 std::string_view TokenAt(const char* p, const char* end);
 

@@ -248,7 +248,9 @@ TEST(ReadGrid, ErrorsNameTheFileLineAndText) {
       {"Ctrl-Z inside the header", "ncols 3 nrows 2\n\x1axllcorner 0 yllcorner 0 cellsize 1 1",
        "dem.asc: the header ends before the xllcorner entry (a Ctrl-Z byte at line 2 ends the "
        "input)"},
-      {"Ctrl-Z inside a header value", "ncols 3 nrows 2 xllcorner 0 yllcorner 0 cellsize 1\x1a" "2",
+      {"Ctrl-Z inside a header value",
+       "ncols 3 nrows 2 xllcorner 0 yllcorner 0 cellsize 1\x1a"
+       "2",
        "dem.asc: ends after 0 of 6 cell values (a Ctrl-Z byte at line 1 ends the input)"},
       {"bad value before the end of a short file", h + "1 2 x",
        "dem.asc: line 7: cell 3 of 6 is not a number: 'x'"},
