@@ -136,7 +136,8 @@ class Reader {
     ThreadPool* pool = job_.options.pool;
     const bool shared = pool != nullptr && pool->Size() > 1 && size > offset_ &&
                         size - offset_ >= job_.tuning.parallelFrom;
-    const std::size_t step = shared ? job_.tuning.chunkBytes : job_.tuning.blockBytes;
+    const std::size_t step =
+        shared ? SharedStep(size - offset_, pool->Size()) : job_.tuning.blockBytes;
     for (uint64_t at = offset_; at < size; at += std::min<uint64_t>(step, size - at))
       ranges_.push_back({at, std::min<uint64_t>(size, at + step)});
     const uint64_t done = count_ == 0 ? 0 : shared ? Shared(*pool) : Alone();
@@ -148,6 +149,14 @@ class Reader {
   }
 
  private:
+  // Pieces small enough that every thread gets several (so one held up
+  // elsewhere delays little), but not so small that their cost shows.
+  std::size_t SharedStep(uint64_t bytes, unsigned threads) const {
+    const std::size_t most = job_.tuning.chunkBytes;
+    const std::size_t least = std::min<std::size_t>(most, 64 << 10);
+    return static_cast<std::size_t>(std::clamp<uint64_t>(bytes / (threads * 8u), least, most));
+  }
+
   void CheckCancel() const {
     if (job_.options.cancel != nullptr && job_.options.cancel->load()) throw ReadCancelled();
   }

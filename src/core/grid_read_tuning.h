@@ -12,7 +12,7 @@ namespace qm {
 
 struct ReadTuning {
   std::size_t blockBytes = 1 << 20;  // the pieces one thread reads in turn
-  std::size_t chunkBytes = 1 << 20;  // the pieces a pool shares out
+  std::size_t chunkBytes = 1 << 20;  // the largest pieces a pool shares out
   uint64_t parallelFrom = 4 << 20;   // inputs at least this big are read in parallel
 };
 
