@@ -2,16 +2,16 @@
 // shared georeference. Every loading command completes or changes nothing.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/colouring.h"
 #include "core/frame_image.h"
 #include "core/grid.h"
 #include "core/grid_reader.h"
+#include "core/load_command.h"
 #include "core/name_order.h"
 #include "core/status_text.h"
 #include "core/value_range.h"
@@ -19,19 +19,6 @@
 namespace qm {
 
 class ThreadPool;
-
-// A loading command failed; the state is as it was. The message names the file.
-class LoadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Shared with a progress display on another thread.
-struct LoadProgress {
-  std::atomic<uint64_t> done{0};   // bytes read plus cells coloured, in work units
-  std::atomic<uint64_t> total{0};  // set once the command knows its work
-  std::atomic<bool> cancel{false};
-};
 
 struct Frame {
   Grid grid;
@@ -93,7 +80,27 @@ class FrameSequence {
 
   static constexpr float kWetThreshold = 0.001f;
 
+  // Stands in for the system's available memory in the estimate made before
+  // a load; none reads the system's again.
+  void SetAvailableMemoryForTesting(std::optional<uint64_t> bytes) { memoryForTesting_ = bytes; }
+
  private:
+  struct NewFrames;
+  // Reads, ranges and colours `paths` without touching the state. With
+  // `keepSize`, every file must have the current GridCols x GridRows.
+  NewFrames LoadFrames(const std::vector<std::string>& paths, bool keepSize,
+                       const std::string& what, LoadProgress* progress) const;
+  void CommitFrames(NewFrames&& loaded) noexcept;
+  struct NewTerrain;
+  // Reads a terrain and colours the frames (or the terrain-only frame) over
+  // it without touching the state.
+  NewTerrain LoadTerrainFile(const std::string& path, const std::string& what,
+                             LoadProgress* progress) const;
+  void CommitTerrain(NewTerrain&& loaded) noexcept;
+  RenderParams TerrainParams() const;
+  void RequireMemory(uint64_t needed, const std::string& what) const;
+  uint64_t HeldBytes() const;  // of the frames now held
+
   ThreadPool* pool_;
   std::vector<std::string> fileNames_;
   std::vector<Frame> frames_;
@@ -109,6 +116,7 @@ class FrameSequence {
   bool hRangeSet_ = false;  // panel 0 has been written
   bool zRangeSet_ = false;  // panel 1 has been written
   int32_t current_ = 0;
+  std::optional<uint64_t> memoryForTesting_;
 };
 
 }  // namespace qm

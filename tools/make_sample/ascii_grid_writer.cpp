@@ -35,7 +35,7 @@ std::string Format(const Raster& raster, const Georeference& geo, int decimals) 
   for (std::size_t row = 0; row < raster.rows; ++row) {
     for (std::size_t col = 0; col < raster.cols; ++col) {
       if (col > 0) out += ' ';
-      const double v = raster.at(row, col);
+      const double v = raster.At(row, col);
       AppendNumber(out, v, v == kNoData ? 0 : decimals);
     }
     out += '\n';

@@ -54,6 +54,7 @@ double FloodModel::StableStep() const {
 
 // The new flux from cell a to cell b (positive towards b), from the old one.
 double FloodModel::FaceFlux(double q, std::size_t a, std::size_t b, double dt) const {
+  if (depth_[a] == 0.0 && depth_[b] == 0.0) return 0.0;
   const double za = terrain_.cells[a];
   const double zb = terrain_.cells[b];
   if (za == kNoData || zb == kNoData) return 0.0;
@@ -87,7 +88,10 @@ void FloodModel::Step(double dt, double inflow) {
   for (std::size_t row = top_; row <= bottom_; ++row) {
     for (std::size_t col = left_; col <= right_; ++col) {
       const std::size_t i = row * cols + col;
-      const double in = (col > 0 ? eastFlux_[i - 1] : 0.0) + (row > 0 ? southFlux_[i - cols] : 0.0);
+      // Around the box all is dry, and the fluxes kept there are from an
+      // earlier, wider flood: nothing crosses its edge.
+      const double in =
+          (col > left_ ? eastFlux_[i - 1] : 0.0) + (row > top_ ? southFlux_[i - cols] : 0.0);
       const double out = eastFlux_[i] + southFlux_[i];
       depth_[i] = std::max(depth_[i] + dt / dx_ * (in - out), 0.0);
       if (depth_[i] > 0.0) wet.Add(row, col);

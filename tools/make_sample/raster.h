@@ -14,9 +14,8 @@ struct Raster {
   std::vector<double> cells;
 
   Raster(std::size_t c, std::size_t r, double fill = 0.0) : cols(c), rows(r), cells(c * r, fill) {}
-  double& at(std::size_t row, std::size_t col) { return cells[row * cols + col]; }
-  double at(std::size_t row, std::size_t col) const { return cells[row * cols + col]; }
-  bool Valid(std::size_t row, std::size_t col) const { return at(row, col) != kNoData; }
+  double& At(std::size_t row, std::size_t col) { return cells[row * cols + col]; }
+  double At(std::size_t row, std::size_t col) const { return cells[row * cols + col]; }
 };
 
 }  // namespace sample

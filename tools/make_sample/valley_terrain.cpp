@@ -75,7 +75,7 @@ Valley MakeValleyTerrain(std::size_t cols, std::size_t rows, uint32_t seed) {
       const double y = static_cast<double>(row);
       const bool north = y < s.axis;
       const bool outside = std::abs(y - s.axis) > DataEdge(s, x, north, r, seed);
-      v.terrain.at(row, col) = outside ? kNoData : Elevation(s, x, y, r, seed);
+      v.terrain.At(row, col) = outside ? kNoData : Elevation(s, x, y, r, seed);
     }
   }
   return v;

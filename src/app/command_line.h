@@ -1,0 +1,22 @@
+// quillmere [--dem FILE] [FRAME-FILE ...]
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qm {
+
+struct StartupFiles {
+  bool Help = false;
+  std::optional<QString> Terrain;  // --dem
+  QStringList Frames;
+  QString Error;  // non-empty when the arguments could not be understood
+};
+
+// `arguments` without the program's own name.
+StartupFiles ParseCommandLine(const QStringList& arguments);
+
+QString UsageText();
+
+}  // namespace qm

@@ -1,0 +1,40 @@
+// quillmere [--dem FILE] [FRAME-FILE ...]: the viewer's window, with the
+// given files opened as if chosen in its dialogs.
+#include <QApplication>
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/main_win.h"
+
+namespace {
+
+QStringList Arguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qm::StartupFiles files = qm::ParseCommandLine(Arguments(argc, argv));
+  if (files.Help) {
+    std::fputs(qm::UsageText().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(qm::kAppTitle));
+  try {
+    qm::TMainWin window;
+    window.show();
+    if (files.Error.isEmpty()) {
+      window.OpenAtStart(files.Terrain, files.Frames);
+    } else {
+      window.ShowError(files.Error);
+    }
+    QApplication::exec();
+  } catch (const std::exception& error) {
+    qm::MessageBoxSink(nullptr).ShowError(qm::WithFullStop(QString::fromUtf8(error.what())));
+  }
+  return 0;
+}

@@ -1,0 +1,247 @@
+// The window's handlers: each maps one user action to the frame sequence and
+// shows the result.
+#include "app/main_win.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <algorithm>
+#include <exception>
+#include <new>
+
+#include "app/user_locale.h"
+#include "core/rate_text.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int32_t kMaxZoom = 256;
+constexpr int32_t kMinZoom = 1;
+constexpr int kHRangePanel = 0;
+constexpr int kZRangePanel = 1;
+constexpr int kFilePanel = 2;
+constexpr int kMapPanel = 3;
+constexpr int kValuePanel = 4;
+
+std::string LocalPath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+QString ShownPath(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+}  // namespace
+
+void TMainWin::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::bad_alloc&) {
+    ShowError(QStringLiteral("There is not enough memory for this command"));
+  } catch (const std::exception& error) {
+    ShowError(QString::fromUtf8(error.what()));
+  } catch (...) {
+    ShowError(QStringLiteral("The command stopped on an unexpected error"));
+  }
+}
+
+void TMainWin::ShowError(const QString& message) {
+  services_.Errors->ShowError(WithFullStop(message));
+}
+
+QString TMainWin::PanelText(int panel) const {
+  return panels_.at(static_cast<std::size_t>(panel))->text();
+}
+
+void TMainWin::SetPanel(int panel, const std::string& text) {
+  panels_.at(static_cast<std::size_t>(panel))->setText(QString::fromStdString(text));
+}
+
+// ---- start-up and end ----
+
+void TMainWin::OpenAtStart(const std::optional<QString>& terrain, const QStringList& frames) {
+  if (terrain) {
+    QString path = QFileInfo(*terrain).absoluteFilePath();
+    Remember(path);
+    Guarded([this, &path] { LoadTerrainFrom(path); });
+  }
+  if (!frames.isEmpty()) {
+    QStringList paths;
+    for (const QString& frame : frames) paths << QFileInfo(frame).absoluteFilePath();
+    Remember(paths.front());
+    Guarded([this, &paths] { OpenFrames(paths); });
+  }
+}
+
+void TMainWin::ExitClick() {
+  close();
+}
+
+void TMainWin::closeEvent(QCloseEvent* event) {
+  if (loader_->Busy()) {  // the command ends first, then the window closes
+    closePending_ = true;
+    event->ignore();
+    return;
+  }
+  Guarded([this] { FormClose(); });
+  event->accept();
+}
+
+void TMainWin::FormClose() {
+  MainImage->Display(nullptr, zoomSixteenths_);
+  sequence_.Clear();
+  FileListBox->clear();
+}
+
+// ---- loading ----
+
+void TMainWin::LoadFile() {
+  QStringList paths = services_.Chooser->ChooseFramesToOpen(StartFolder());
+  if (paths.isEmpty()) return;
+  Remember(paths.front());
+  OpenFrames(paths);
+}
+
+void TMainWin::OpenFrames(const QStringList& paths) {
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(paths.size()));
+  for (const QString& path : paths) names.push_back(LocalPath(path));
+  if (!RunLoad(
+          [this, &names](LoadProgress& progress) { sequence_.Open(names, order_, &progress); })) {
+    return;
+  }
+  FillFileList();
+  SetPanel(kHRangePanel, sequence_.HRangeText());
+  FitImageToGrid();
+}
+
+void TMainWin::RefreshBtnClick() {
+  if (!sequence_.HasFrames()) return;
+  if (!RunLoad([this](LoadProgress& progress) { sequence_.Refresh(&progress); })) return;
+  SelectCurrentInList();
+  SetPanel(kHRangePanel, sequence_.HRangeText());
+  FitImageToGrid();
+}
+
+void TMainWin::LoadDEMClick() {
+  std::optional<QString> path = services_.Chooser->ChooseTerrain(StartFolder());
+  if (!path) return;
+  Remember(*path);
+  LoadTerrainFrom(*path);
+}
+
+void TMainWin::LoadTerrainFrom(const QString& path) {
+  std::string name = LocalPath(path);
+  if (!RunLoad([this, &name](LoadProgress& progress) { sequence_.LoadTerrain(name, &progress); })) {
+    return;
+  }
+  SetPanel(kZRangePanel, sequence_.ZRangeText());
+  FitImageToGrid();  // every load shows scale 1, so view and readout agree
+}
+
+// On failure or cancel nothing has changed: the view goes back to the
+// sequence's own picture of the same frame.
+bool TMainWin::RunLoad(const LoadRunner::Command& command) {
+  MainImage->Detach();  // the sequence may replace the shown frame meanwhile
+  try {
+    if (loader_->Run(command)) return true;
+  } catch (...) {
+    FormPaint();
+    throw;
+  }
+  FormPaint();
+  return false;
+}
+
+void TMainWin::Remember(const QString& chosenFile) {
+  lastChosen_ = chosenFile;
+}
+
+QString TMainWin::StartFolder() const {
+  return lastChosen_.isEmpty() ? QString() : QFileInfo(lastChosen_).absolutePath();
+}
+
+void TMainWin::FillFileList() {
+  FileListBox->clear();
+  for (const std::string& name : sequence_.FileNames()) FileListBox->addItem(ShownPath(name));
+  SelectCurrentInList();
+}
+
+void TMainWin::SelectCurrentInList() {
+  FileListBox->setCurrentIndex(sequence_.CurrentFrame());
+}
+
+// ---- display and zoom ----
+
+void TMainWin::FormPaint() {
+  MainImage->Display(sequence_.Shown(), zoomSixteenths_);
+}
+
+void TMainWin::FitImageToGrid() {
+  zoomSixteenths_ = FrameView::kUnitZoom;
+  FormPaint();
+}
+
+void TMainWin::ZoomInButtonClick() {
+  if (!sequence_.Shown()) return;
+  zoomSixteenths_ = std::min(zoomSixteenths_ * 2, kMaxZoom);
+  FormPaint();
+}
+
+void TMainWin::ZoomOutButtonClick() {
+  if (!sequence_.Shown()) return;
+  zoomSixteenths_ = std::max(zoomSixteenths_ / 2, kMinZoom);
+  FormPaint();
+}
+
+void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
+  Readout readout = sequence_.ReadoutAt(zoomSixteenths_, x, y);
+  SetPanel(kFilePanel, readout.File);
+  SetPanel(kMapPanel, readout.Map);
+  SetPanel(kValuePanel, readout.Value);
+}
+
+// ---- navigation and playback ----
+
+void TMainWin::FileListBoxChange() {
+  if (sequence_.Pick(FileListBox->currentIndex())) FormPaint();
+}
+
+void TMainWin::BackBtnClick() {
+  if (!sequence_.Back()) return;
+  SelectCurrentInList();
+  FormPaint();
+}
+
+void TMainWin::FwdBtnClick() {
+  if (!sequence_.Forward()) return;
+  SelectCurrentInList();
+  FormPaint();
+}
+
+// No events are handled until the last frame's period has passed: each frame
+// is repainted at once and the list follows it.
+void TMainWin::PlayBtnClick() {
+  float period = PlaybackPeriod(frameRate_);
+  RunPlayback(sequence_.FrameCount(), period, *services_.Clock, [this](int32_t frame) {
+    sequence_.SetCurrent(frame);
+    FormPaint();
+    FileListBox->setCurrentIndex(frame);
+    FileListBox->repaint();
+  });
+}
+
+void TMainWin::FPSBoxChange() {
+  QString text = FPSBox->currentText();
+  std::optional<float> rate = ParseRate(text.toStdString(), UserDecimalSeparator().toStdString());
+  if (!rate) {
+    ShowError(QString::fromStdString(InvalidRateMessage(text.toStdString())));
+    return;
+  }
+  frameRate_ = *rate;
+}
+
+}  // namespace qm

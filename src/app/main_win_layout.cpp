@@ -1,0 +1,205 @@
+// Building the window: menu, tool bar, image area and status bar, in the
+// places, sizes, texts and tab order of the window's design.
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/glyphs.h"
+#include "app/main_win.h"
+
+namespace qm {
+
+namespace {
+
+constexpr QPoint kWindowPosition{299, 146};
+constexpr QSize kWindowSize{600, 500};
+constexpr QSize kInitialImageSize{200, 200};
+constexpr std::array<int, kStatusPanels - 1> kPanelWidths{120, 120, 80, 150};
+constexpr int kPanelIndent = 2;
+constexpr double kSmallestStatusPoints = 6.5;
+constexpr int kInitialRateItem = 2;  // "10"
+
+QToolButton* GlyphButton(const char* name, Glyph glyph, const char* hint, int width) {
+  auto* button = new QToolButton;
+  button->setObjectName(QString::fromLatin1(name));
+  button->setIcon(GlyphIcon(glyph));
+  button->setIconSize(QSize(kGlyphSize, kGlyphSize));
+  button->setToolTip(QString::fromLatin1(hint));
+  button->setFocusPolicy(Qt::TabFocus);
+  button->setFixedWidth(width);
+  return button;
+}
+
+QComboBox* ListBox(const char* name, bool editable, int width) {
+  auto* box = new QComboBox;
+  box->setObjectName(QString::fromLatin1(name));
+  box->setEditable(editable);
+  box->setFixedWidth(width);
+  box->setFocusPolicy(Qt::StrongFocus);
+  return box;
+}
+
+// The widest texts the fixed panels are designed for.
+const std::array<QString, kStatusPanels - 1>& DesignTexts() {
+  static const std::array<QString, kStatusPanels - 1> texts{
+      QStringLiteral("H Range: 101.25   245.50"), QStringLiteral("Z Range: 101.25   245.50"),
+      QStringLiteral("File: 1000 1000"), QStringLiteral("Map:   501250.0  4109450.0")};
+  return texts;
+}
+
+bool DesignTextsFit(const QFont& font) {
+  QFontMetrics metrics(font);
+  const int chrome = 2 + kPanelIndent + 2;  // frame on both sides, indent, a spare pixel
+  for (std::size_t i = 0; i < kPanelWidths.size(); ++i) {
+    if (metrics.horizontalAdvance(DesignTexts()[i]) + chrome > kPanelWidths[i]) return false;
+  }
+  return true;
+}
+
+// The panels keep their widths; where the platform's font is wider than the
+// one they were designed for, the status font shrinks until their texts fit.
+QFont StatusFont(QFont font) {
+  while (!DesignTextsFit(font) && font.pointSizeF() - 0.5 >= kSmallestStatusPoints) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  }
+  return font;
+}
+
+}  // namespace
+
+TMainWin::TMainWin(WindowServices services, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)), sequence_(&pool_) {
+  if (!services_.Chooser) services_.Chooser = std::make_unique<DialogFileChooser>(this);
+  if (!services_.Errors) services_.Errors = std::make_unique<MessageBoxSink>(this);
+  if (!services_.Clock) services_.Clock = std::make_unique<SteadyClock>();
+
+  setObjectName(QStringLiteral("MainWin"));
+  setWindowTitle(QString::fromUtf8(kAppTitle));
+  setWindowIcon(AppIcon());
+  setContextMenuPolicy(Qt::NoContextMenu);  // nothing may hide the tool bar
+  BuildMenu();
+  BuildToolBar();
+  BuildImageArea();
+  BuildStatusBar();
+  SetTabOrder();
+  BindEvents();
+  move(kWindowPosition);
+  resize(kWindowSize);
+}
+
+TMainWin::~TMainWin() = default;
+
+void TMainWin::BuildMenu() {
+  MainMenu = menuBar();
+  MainMenu->setObjectName(QStringLiteral("MainMenu"));
+  File = MainMenu->addMenu(QStringLiteral("&File"));
+  File->setObjectName(QStringLiteral("File"));
+  Open1 = File->addAction(QStringLiteral("&Open"));
+  Open1->setObjectName(QStringLiteral("Open1"));
+  LoadDEM = File->addAction(QStringLiteral("&Load DEM"));
+  LoadDEM->setObjectName(QStringLiteral("LoadDEM"));
+  Exit1 = File->addAction(QStringLiteral("E&xit"));
+  Exit1->setObjectName(QStringLiteral("Exit1"));
+}
+
+void TMainWin::BuildToolBar() {
+  MainToolBar = addToolBar(QStringLiteral("MainToolBar"));
+  MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
+  MainToolBar->setMovable(false);
+  MainToolBar->setFloatable(false);
+  MainToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+  MainToolBar->layout()->setSpacing(0);
+
+  ZoomInButton = GlyphButton("ZoomInButton", Glyph::ZoomIn, "Zoom In", 25);
+  ZoomOutButton = GlyphButton("ZoomOutButton", Glyph::ZoomOut, "Zoom Out", 24);
+  FileListBox = ListBox("FileListBox", false, 256);
+  BackBtn = GlyphButton("BackBtn", Glyph::Back, "Previous File", 24);
+  PlayBtn = GlyphButton("PlayBtn", Glyph::Play, "Play", 24);
+  FwdBtn = GlyphButton("FwdBtn", Glyph::Forward, "Next File", 24);
+  FPSBox = ListBox("FPSBox", true, 56);
+  FPSBox->addItems({"50", "25", "10", "5", "2", "1", "0.5", "0.2", "0.1"});
+  FPSBox->setCurrentIndex(kInitialRateItem);
+  FPSBox->setInsertPolicy(QComboBox::NoInsert);  // the presets stay as they are
+  FPSBox->setCompleter(nullptr);                 // typed text is taken as typed
+  Label1 = new QLabel(QStringLiteral(" Frames/s"));
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  RefreshBtn = GlyphButton("RefreshBtn", Glyph::Refresh, "Refresh", 20);
+
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{ZoomInButton, ZoomOutButton, FileListBox, BackBtn, PlayBtn,
+                                       FwdBtn, FPSBox, Label1, RefreshBtn}) {
+    MainToolBar->addWidget(control);
+  }
+}
+
+void TMainWin::BuildImageArea() {
+  ScrollBox = new QScrollArea;
+  ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+  ScrollBox->setFrameShape(QFrame::NoFrame);
+  ScrollBox->setWidgetResizable(false);
+  ScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ScrollBox->viewport()->setBackgroundRole(QPalette::Window);
+  MainImage = new FrameView;
+  MainImage->setObjectName(QStringLiteral("MainImage"));
+  MainImage->setFixedSize(kInitialImageSize);
+  ScrollBox->setWidget(MainImage);
+  setCentralWidget(ScrollBox);
+}
+
+void TMainWin::BuildStatusBar() {
+  StatusBar = statusBar();
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(true);
+  StatusBar->setFont(StatusFont(StatusBar->font()));
+  for (int i = 0; i < kStatusPanels; ++i) {
+    auto* panel = new QLabel;
+    panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+    panel->setTextFormat(Qt::PlainText);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setIndent(kPanelIndent);
+    bool last = i == kStatusPanels - 1;
+    if (!last) panel->setFixedWidth(kPanelWidths[static_cast<std::size_t>(i)]);
+    StatusBar->addWidget(panel, last ? 1 : 0);
+    panels_[static_cast<std::size_t>(i)] = panel;
+  }
+  loader_ = new LoadRunner(StatusBar);
+}
+
+// Tool bar first (in its own order), then the image area.
+void TMainWin::SetTabOrder() {
+  QWidget* order[] = {ZoomInButton, ZoomOutButton, FileListBox, FwdBtn,   BackBtn,
+                      PlayBtn,      FPSBox,        RefreshBtn,  ScrollBox};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+void TMainWin::BindEvents() {
+  Bind(Open1, &QAction::triggered, &TMainWin::LoadFile);
+  Bind(LoadDEM, &QAction::triggered, &TMainWin::LoadDEMClick);
+  Bind(Exit1, &QAction::triggered, &TMainWin::ExitClick);
+  Bind(ZoomInButton, &QToolButton::clicked, &TMainWin::ZoomInButtonClick);
+  Bind(ZoomOutButton, &QToolButton::clicked, &TMainWin::ZoomOutButtonClick);
+  Bind(BackBtn, &QToolButton::clicked, &TMainWin::BackBtnClick);
+  Bind(PlayBtn, &QToolButton::clicked, &TMainWin::PlayBtnClick);
+  Bind(FwdBtn, &QToolButton::clicked, &TMainWin::FwdBtnClick);
+  Bind(RefreshBtn, &QToolButton::clicked, &TMainWin::RefreshBtnClick);
+  // The user's own picks and edits only: changes made from code raise nothing.
+  Bind(FileListBox, &QComboBox::activated, &TMainWin::FileListBoxChange);
+  Bind(FPSBox, &QComboBox::activated, &TMainWin::FPSBoxChange);
+  Bind(FPSBox->lineEdit(), &QLineEdit::textEdited, &TMainWin::FPSBoxChange);
+  // A close asked for during a load comes once the load has ended.
+  connect(loader_, &LoadRunner::Finished, this, [this] {
+    if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  });
+  connect(MainImage, &FrameView::MouseMoved, this,
+          [this](int32_t x, int32_t y) { Guarded([this, x, y] { MainImageMouseMove(x, y); }); });
+}
+
+}  // namespace qm

@@ -1,0 +1,85 @@
+#include "export/export_options.h"
+
+#include <string_view>
+
+namespace qm {
+namespace {
+
+ParsedCommandLine UsageError(std::string problem) {
+  ParsedCommandLine parsed;
+  parsed.kind = ParsedCommandLine::Kind::UsageError;
+  parsed.problem = std::move(problem);
+  return parsed;
+}
+
+// Takes the value of `--name VALUE` or `--name=VALUE` into `slot`. Returns
+// false (and sets `problem`) when it is missing or given twice.
+bool TakeValue(std::string_view name, const std::vector<std::string>& args, std::size_t& i,
+               std::optional<std::string>& slot, std::string& problem) {
+  const std::string_view arg = args[i];
+  std::optional<std::string> value;
+  if (arg.size() > name.size()) {
+    value = std::string(arg.substr(name.size() + 1));
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  }
+  if (!value || value->empty()) {
+    problem = std::string(name) + " needs a value";
+  } else if (slot) {
+    problem = std::string(name) + " is given twice";
+  } else {
+    slot = std::move(value);
+  }
+  return problem.empty();
+}
+
+bool IsOption(std::string_view arg, std::string_view name) {
+  return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
+                         arg[name.size()] == '=');
+}
+
+}  // namespace
+
+ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
+  ParsedCommandLine parsed;
+  ExportOptions& o = parsed.options;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string problem;
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      o.frames.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
+      parsed.kind = ParsedCommandLine::Kind::Help;
+      return parsed;
+    } else if (IsOption(arg, "--dem")) {
+      if (!TakeValue("--dem", args, i, o.dem, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--out")) {
+      if (!TakeValue("--out", args, i, o.outDir, problem)) return UsageError(problem);
+    } else {
+      return UsageError("unknown option " + arg);
+    }
+  }
+  if (!o.dem && o.frames.empty()) return UsageError("no terrain and no frame files given");
+  return parsed;
+}
+
+const char* ExportUsage() {
+  return "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE ...\n"
+         "Reads flood frames (Esri ASCII grids of water depth) and a terrain exactly as\n"
+         "the Quillmere viewer does, and prints the \"H Range\" and \"Z Range\" lines of\n"
+         "its status bar.\n"
+         "\n"
+         "  --dem FILE  the terrain (DEM) drawn beneath the frames\n"
+         "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
+         "              frame order; with --dem and no frames, DIR/terrain.png.\n"
+         "              DIR is created if needed; only those files are overwritten.\n"
+         "  --help      show this text\n"
+         "\n"
+         "Exit status: 0 on success, 1 when a file is refused (nothing is written),\n"
+         "2 for a wrong command line.\n";
+}
+
+}  // namespace qm

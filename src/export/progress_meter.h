@@ -1,0 +1,37 @@
+// Progress on stderr for a long export, only when stderr is a terminal: one
+// line, rewritten in place a few times a second, cleared at the end.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/load_command.h"
+
+namespace qm {
+
+class ProgressMeter {
+ public:
+  // Watches `progress` and shows it after `label` until destroyed.
+  ProgressMeter(std::string label, const LoadProgress& progress);
+  ~ProgressMeter();
+  ProgressMeter(const ProgressMeter&) = delete;
+  ProgressMeter& operator=(const ProgressMeter&) = delete;
+
+  static bool Wanted();  // stderr is a terminal
+
+ private:
+  void Run();
+  void Show() const;
+
+  std::string label_;
+  const LoadProgress& progress_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  bool shown_ = false;
+  std::thread thread_;
+};
+
+}  // namespace qm

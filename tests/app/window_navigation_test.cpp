@@ -1,0 +1,181 @@
+// Stepping, picking, the playback rate and playback through the window.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+#include "window_test_support.h"
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+// One edit by the user that leaves `text` in the rate box.
+void TypeRate(TestWindow& w, const QString& text) {
+  QLineEdit* edit = w.Win->FPSBox->lineEdit();
+  if (text.isEmpty()) {
+    edit->setText(QStringLiteral("1"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+  } else {
+    edit->setText(text.chopped(1));
+    QTest::keyClicks(edit, text.right(1));
+  }
+  QCOMPARE(w.Win->FPSBox->currentText(), text);
+}
+
+// Where the window shows the current frame, as it is on screen now.
+uint32_t ScreenWordAtViewOrigin(TestWindow& w) {
+  QImage screen = w.Win->screen()->grabWindow(w.Win->winId()).toImage();
+  QPoint origin = w.Win->MainImage->mapTo(w.Win.get(), QPoint(0, 0));
+  return Word(screen, origin.x(), origin.y());
+}
+
+}  // namespace
+
+class WindowNavigationTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { locale_ = QLocale(); }
+  void cleanup() { QLocale::setDefault(locale_); }
+
+  void SteppingStopsAtBothEnds();
+  void NothingToStepThrough_data();
+  void NothingToStepThrough();
+  void RateText_data();
+  void RateText();
+  void PlaybackShowsEveryFrameInTurn();
+
+ private:
+  QLocale locale_;
+};
+
+void WindowNavigationTest::SteppingStopsAtBothEnds() {
+  GridFolder folder;
+  TestWindow w;
+  w.Open(ThreeFrames(folder));
+  struct Step {
+    QToolButton* button;
+    int frame;
+  };
+  const Step steps[] = {{w.Win->BackBtn, 0}, {w.Win->FwdBtn, 1},  {w.Win->FwdBtn, 2},
+                        {w.Win->FwdBtn, 2},  {w.Win->BackBtn, 1}, {w.Win->BackBtn, 0},
+                        {w.Win->BackBtn, 0}};
+  for (const Step& step : steps) {
+    step.button->click();
+    QCOMPARE(w.Win->Sequence().CurrentFrame(), step.frame);
+    QCOMPARE(w.Win->FileListBox->currentIndex(), step.frame);
+    QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+    QCOMPARE(w.Win->MainImage->Image(),
+             &w.Win->Sequence().Frames()[static_cast<std::size_t>(step.frame)].image);
+  }
+  QVERIFY(w.Messages.isEmpty());
+}
+
+void WindowNavigationTest::NothingToStepThrough_data() {
+  QTest::addColumn<bool>("terrainOnly");
+  QTest::newRow("nothing loaded") << false;
+  QTest::newRow("terrain only") << true;
+}
+
+void WindowNavigationTest::NothingToStepThrough() {
+  QFETCH(bool, terrainOnly);
+  GridFolder folder;
+  TestWindow w;
+  if (terrainOnly) w.LoadTerrain(folder.Write("dem.asc", GridText(3, 2, {1, 2, 3, 4, 5, 6})));
+  Snapshot before = TakeSnapshot(w);
+  w.Win->BackBtn->click();
+  w.Win->FwdBtn->click();
+  w.Win->PlayBtn->click();
+  emit w.Win->FileListBox->activated(0);
+  QCOMPARE(TakeSnapshot(w), before);
+  QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QVERIFY(w.Messages.isEmpty());
+  QVERIFY(w.Clock->Deadlines.empty());
+}
+
+void WindowNavigationTest::RateText_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("accepted");
+  QTest::addColumn<float>("rate");
+  for (const char* locale : {"en_US", "de_DE"}) {
+    bool comma = QLatin1String(locale) == QLatin1String("de_DE");
+    auto row = [&](const char* name, const QString& text, bool accepted, float rate) {
+      QTest::addRow("%s %s", locale, name)
+          << QString::fromLatin1(locale) << text << accepted << rate;
+    };
+    row("preset", "2", true, 2.0f);
+    row("preset half", "0.5", !comma, 0.5f);
+    row("typed half", "0,5", comma, 0.5f);
+    row("blanks and sign", " +25 ", true, 25.0f);
+    row("negative", "-5", true, -5.0f);
+    row("exponent", "1e1", true, 10.0f);
+    row("lone separator", comma ? "," : ".", true, 0.0f);
+    row("lone sign", "-", false, 0.0f);
+    row("empty", "", false, 0.0f);
+    row("letters", "fast", false, 0.0f);
+    row("beyond a float", "1e39", false, 0.0f);
+  }
+}
+
+void WindowNavigationTest::RateText() {
+  QFETCH(QString, locale);
+  QFETCH(QString, text);
+  QFETCH(bool, accepted);
+  QFETCH(float, rate);
+  QLocale::setDefault(QLocale(locale));
+  TestWindow w;
+  TypeRate(w, text);
+  if (accepted) {
+    QCOMPARE(w.Win->FrameRate(), rate);
+    QVERIFY(w.Messages.isEmpty());
+  } else {
+    QCOMPARE(w.Win->FrameRate(), 10.0f);
+    QCOMPARE(w.Messages,
+             QStringList{QStringLiteral("'%1' is not a valid floating point value.").arg(text)});
+  }
+}
+
+// Each frame is on screen and selected in the list before its wait begins;
+// the waits end one period apart; playback ends on the last frame.
+void WindowNavigationTest::PlaybackShowsEveryFrameInTurn() {
+  GridFolder folder;
+  TestWindow w;
+  w.Open(ThreeFrames(folder));
+  QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
+  w.Win->FwdBtn->click();
+  TypeRate(w, QStringLiteral("5"));
+  struct Seen {
+    int frame, listed;
+    uint32_t onScreen;
+  };
+  std::vector<Seen> seen;
+  w.Clock->OnSleep = [&] {
+    seen.push_back({w.Win->Sequence().CurrentFrame(), w.Win->FileListBox->currentIndex(),
+                    ScreenWordAtViewOrigin(w)});
+  };
+  const int64_t start = w.Clock->Now;
+  w.Win->PlayBtn->click();
+
+  QCOMPARE(seen.size(), std::size_t{3});
+  QCOMPARE(w.Clock->Deadlines.size(), std::size_t{3});
+  for (std::size_t k = 0; k < 3; ++k) {
+    QCOMPARE(seen[k].frame, static_cast<int>(k));
+    QCOMPARE(seen[k].listed, static_cast<int>(k));
+    QCOMPARE(seen[k].onScreen, w.Win->Sequence().Frames()[k].image.Words()[0]);
+    int64_t expected = start + static_cast<int64_t>(k + 1) * 200'000'000;
+    QVERIFY2(std::abs(w.Clock->Deadlines[k] - expected) < 1000,
+             qPrintable(QString::number(w.Clock->Deadlines[k] - expected)));
+  }
+  QCOMPARE(w.Win->Sequence().CurrentFrame(), 2);
+  QCOMPARE(w.Win->FileListBox->currentIndex(), 2);
+  QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QVERIFY(w.Messages.isEmpty());
+}
+
+QTEST_MAIN(WindowNavigationTest)
+#include "window_navigation_test.moc"

@@ -1,0 +1,136 @@
+// Start-up from the command line, and the two ways the program ends.
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/command_line.h"
+#include "window_test_support.h"
+
+using namespace qm;
+using namespace qm::test;
+
+class WindowStartupTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void Arguments_data();
+  void Arguments();
+  void HelpFromTheProgram();
+  void TerrainFirstThenFrames();
+  void StartupErrorsAreShown();
+  void EndingReleasesEverything_data();
+  void EndingReleasesEverything();
+};
+
+void WindowStartupTest::Arguments_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<bool>("help");
+  QTest::addColumn<QString>("terrain");  // "-" for none
+  QTest::addColumn<QStringList>("frames");
+  QTest::addColumn<bool>("error");
+  QTest::newRow("none") << QStringList{} << false << "-" << QStringList{} << false;
+  QTest::newRow("frames") << QStringList{"a", "b"} << false << "-" << QStringList{"a", "b"}
+                          << false;
+  QTest::newRow("terrain and frames")
+      << QStringList{"a", "--dem", "d", "b"} << false << "d" << QStringList{"a", "b"} << false;
+  QTest::newRow("terrain joined") << QStringList{"--dem=d"} << false << "d" << QStringList{}
+                                  << false;
+  QTest::newRow("help") << QStringList{"--help"} << true << "-" << QStringList{} << false;
+  QTest::newRow("short help") << QStringList{"-h", "a"} << true << "-" << QStringList{"a"} << false;
+  QTest::newRow("after --") << QStringList{"--", "--dem", "-x"} << false << "-"
+                            << QStringList{"--dem", "-x"} << false;
+  QTest::newRow("stdin-like name") << QStringList{"-"} << false << "-" << QStringList{"-"} << false;
+  QTest::newRow("terrain missing") << QStringList{"--dem"} << false << "-" << QStringList{} << true;
+  QTest::newRow("unknown option") << QStringList{"--fast", "a"} << false << "-" << QStringList{}
+                                  << true;
+}
+
+void WindowStartupTest::Arguments() {
+  QFETCH(QStringList, arguments);
+  QFETCH(bool, help);
+  QFETCH(QString, terrain);
+  QFETCH(QStringList, frames);
+  QFETCH(bool, error);
+  StartupFiles files = ParseCommandLine(arguments);
+  QCOMPARE(files.Help, help);
+  QCOMPARE(files.Terrain.value_or(QStringLiteral("-")), terrain);
+  QCOMPARE(files.Frames, frames);
+  QCOMPARE(!files.Error.isEmpty(), error);
+}
+
+void WindowStartupTest::HelpFromTheProgram() {
+  QProcess program;
+  program.start(QStringLiteral(QM_PROGRAM), {QStringLiteral("--help")});
+  QVERIFY(program.waitForFinished());
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 0);
+  QString text = QString::fromLocal8Bit(program.readAllStandardOutput());
+  QVERIFY(text.startsWith(QStringLiteral("Usage: quillmere [--dem FILE] [FRAME-FILE ...]")));
+}
+
+// Relative names are taken from the current folder and listed in full.
+void WindowStartupTest::TerrainFirstThenFrames() {
+  GridFolder folder;
+  folder.Write("dem.asc", GridText(2, 1, {10, 20}));
+  QString b = folder.Write("b.asc", GridText(2, 1, {2, 0}));
+  QString a = folder.Write("a.asc", GridText(2, 1, {1, 0}));
+  QString previous = QDir::currentPath();
+  QDir::setCurrent(folder.Folder());
+  TestWindow w;
+  w.Win->OpenAtStart(QStringLiteral("dem.asc"), {"b.asc", "a.asc"});
+  QDir::setCurrent(previous);
+  QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
+  QVERIFY(w.Win->Sequence().HasTerrain());
+  QVERIFY(!w.Win->Sequence().TerrainOnly());
+  QCOMPARE(w.ListItems(), QStringList({a, b}));
+  QVERIFY(!w.Win->PanelText(0).isEmpty());
+  QVERIFY(!w.Win->PanelText(1).isEmpty());
+  w.Win->LoadDEM->trigger();  // the dialog starts where the frames were
+  QCOMPARE(w.Chooser->StartFolders, QStringList{folder.Folder()});
+}
+
+void WindowStartupTest::StartupErrorsAreShown() {
+  GridFolder folder;
+  TestWindow w;
+  QString frame = folder.Write("a.asc", GridText(2, 1, {1, 0}));
+  w.Win->OpenAtStart(folder.Path("nothing.asc"), {frame, folder.Path("gone.asc")});
+  QCOMPARE(w.Messages.size(), 2);
+  QVERIFY(w.Messages[0].contains(QStringLiteral("nothing.asc")));
+  QVERIFY(w.Messages[1].contains(QStringLiteral("gone.asc")));
+  QVERIFY(!w.Win->Sequence().HasFrames());
+  QVERIFY(w.Win->isVisible());
+}
+
+void WindowStartupTest::EndingReleasesEverything_data() {
+  QTest::addColumn<bool>("byExit");
+  QTest::newRow("File > Exit") << true;
+  QTest::newRow("closing the window") << false;
+}
+
+void WindowStartupTest::EndingReleasesEverything() {
+  QFETCH(bool, byExit);
+  GridFolder folder;
+  TestWindow w;
+  w.LoadTerrain(folder.Write("dem.asc", GridText(2, 1, {10, 20})));
+  w.Open({folder.Write("a.asc", GridText(2, 1, {1, 0})),
+          folder.Write("b.asc", GridText(2, 1, {2, 0}))});
+  w.Win->FwdBtn->click();
+  if (byExit) {
+    w.Win->Exit1->trigger();
+  } else {
+    w.Win->close();
+  }
+  QVERIFY(!w.Win->isVisible());
+  QCOMPARE(w.Win->FileListBox->count(), 0);
+  QCOMPARE(w.Win->Sequence().FrameCount(), 0);
+  QVERIFY(!w.Win->Sequence().Shown());
+  QVERIFY(!w.Win->Sequence().HasTerrain());
+  QVERIFY(!w.Win->MainImage->Image());
+  QVERIFY(w.Messages.isEmpty());
+}
+
+QTEST_MAIN(WindowStartupTest)
+#include "window_startup_test.moc"

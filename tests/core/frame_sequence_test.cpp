@@ -1,0 +1,612 @@
+#include "core/frame_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/colouring.h"
+#include "core/thread_pool.h"
+#include "sequence_fixture.h"
+
+namespace qm {
+namespace {
+
+using testing::GridSpec;
+using testing::Ramp;
+using testing::Snap;
+using testing::TempDir;
+
+const AsciiCaseInsensitiveOrder kOrder;
+
+// Three 4 x 3 frames; each file has its own georeference so the last one read shows.
+struct ThreeFrames {
+  explicit ThreeFrames(const TempDir& dir)
+      : a(dir.Write("a.asc", GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.25f), 100.0f, 1000.0f, 5.0f})),
+        b(dir.Write("b.asc", GridSpec{4, 3, Ramp(4, 3, -1.0f, 0.5f), 200.0f, 2000.0f, 10.0f})),
+        c(dir.Write("c.asc", GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.0f), 300.0f, 3000.0f, 20.0f})) {}
+  std::vector<std::string> Unsorted() const { return {c, a, b}; }
+  std::string a, b, c;
+};
+
+// A 4 x 3 terrain from 10 to 21.
+std::string WriteTerrain(const TempDir& dir, const std::string& name = "dem.asc", int32_t cols = 4,
+                         int32_t rows = 3) {
+  return dir.Write(name, GridSpec{cols, rows, Ramp(cols, rows, 10.0f, 1.0f), 7.0f, 8.0f, 2.0f});
+}
+
+// Every frame's image is its grid coloured over this H range, with the
+// sequence's terrain beneath over this Z range.
+void ExpectColouredOver(const FrameSequence& seq, float hMin, float hMax, float zMin = 0.0f,
+                        float zMax = 0.0f) {
+  RenderParams params;
+  params.HMin = hMin;
+  params.HMax = hMax;
+  params.WetThreshold = FrameSequence::kWetThreshold;
+  params.Dem = seq.DemGrid();
+  params.ZMin = zMin;
+  params.ZMax = zMax;
+  for (const Frame& f : seq.Frames()) {
+    FrameImage expected(f.grid.Cols(), f.grid.Rows());
+    RenderFrame(expected, &f.grid, params);
+    EXPECT_EQ(testing::Words(f.image), testing::Words(expected));
+  }
+}
+
+TEST(FrameSequenceOpen, ReadsSortsRangesAndColoursEveryFrame) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  FrameSequence seq;
+  seq.Open(files.Unsorted(), kOrder);
+
+  EXPECT_EQ(seq.FileNames(), (std::vector<std::string>{files.a, files.b, files.c}));
+  ASSERT_EQ(seq.FrameCount(), 3);
+  ASSERT_EQ(seq.Frames().size(), 3u);
+  EXPECT_EQ(seq.CurrentFrame(), 0);
+  EXPECT_FALSE(seq.TerrainOnly());
+  EXPECT_EQ(seq.GridCols(), 4);
+  EXPECT_EQ(seq.GridRows(), 3);
+  // One range over all frames: b holds the lowest value, a the highest.
+  EXPECT_EQ(seq.HMin(), -1.0f);
+  EXPECT_EQ(seq.HMax(), 4.5f);
+  EXPECT_EQ(seq.HRangeText(), RangeText("H Range: ", -1.0f, 4.5f));
+  EXPECT_EQ(seq.ZRangeText(), "");
+  // The georeference is the last file's.
+  EXPECT_EQ(seq.XllCorner(), 300.0f);
+  EXPECT_EQ(seq.YllCorner(), 3000.0f);
+  EXPECT_EQ(seq.CellSize(), 20.0f);
+  EXPECT_EQ(seq.Frames()[1].grid.At(0, 1), -0.5f);
+
+  ExpectColouredOver(seq, -1.0f, 4.5f);
+  EXPECT_EQ(seq.Shown(), &seq.Frames()[0].image);
+}
+
+TEST(FrameSequenceOpen, ColoursWithTheTerrainBeneathAndKeepsIt) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  FrameSequence seq;
+  seq.LoadTerrain(WriteTerrain(dir));
+  seq.Open({files.a, files.b}, kOrder);
+
+  EXPECT_FALSE(seq.TerrainOnly());
+  ASSERT_TRUE(seq.HasTerrain());
+  EXPECT_EQ(seq.ZMin(), 10.0f);
+  EXPECT_EQ(seq.ZMax(), 21.0f);
+  EXPECT_EQ(seq.XllCorner(), 200.0f);  // the frames were read after the terrain
+  ExpectColouredOver(seq, -1.0f, 4.5f, 10.0f, 21.0f);
+}
+
+TEST(FrameSequenceOpen, SortsNamesAsTextIgnoringCaseAndKeepsEqualNamesInOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> chosen;
+    std::vector<std::string> sorted;
+  };
+  const std::vector<Case> cases = {
+      {"numbers compare as text", {"h2.asc", "h10.asc", "h1.asc"}, {"h1.asc", "h10.asc", "h2.asc"}},
+      {"zero-padded numbers come in time order",
+       {"h10.asc", "h02.asc", "h01.asc"},
+       {"h01.asc", "h02.asc", "h10.asc"}},
+      {"case is ignored", {"C.asc", "b.asc", "A.asc"}, {"A.asc", "b.asc", "C.asc"}},
+      {"equal names keep the chosen order",
+       {"x.asc", "X.asc", "a.asc"},
+       {"a.asc", "x.asc", "X.asc"}},
+      {"equal names keep the chosen order, reversed",
+       {"X.asc", "x.asc", "a.asc"},
+       {"a.asc", "X.asc", "x.asc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<std::string> chosen;
+    for (const std::string& name : c.chosen)
+      chosen.push_back(dir.Write(name, GridSpec{1, 1, {1.0f}}));
+    FrameSequence seq;
+    seq.Open(chosen, kOrder);
+    std::vector<std::string> expected;
+    for (const std::string& name : c.sorted) expected.push_back(dir.Path(name));
+    EXPECT_EQ(seq.FileNames(), expected);
+  }
+}
+
+TEST(FrameSequenceOpen, EmptyChoiceChangesNothing) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  FrameSequence seq;
+  seq.LoadTerrain(WriteTerrain(dir));
+  seq.Open(files.Unsorted(), kOrder);
+  seq.Forward();
+  const testing::Snapshot before = Snap(seq);
+  seq.Open({}, kOrder);
+  EXPECT_EQ(Snap(seq), before);
+
+  FrameSequence fresh;
+  const testing::Snapshot initial = Snap(fresh);
+  fresh.Open({}, kOrder);
+  EXPECT_EQ(Snap(fresh), initial);
+  EXPECT_EQ(fresh.HRangeText(), "");
+}
+
+// Every failing command leaves every observable field as it was and says
+// which file failed and why.
+TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&, FrameSequence&)> run;
+    std::string inMessage;
+  };
+  const std::string truncated =
+      "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+      "NODATA_value -9999\n1 2 3 4\n5 6";
+  const GridSpec wide{5, 3, Ramp(5, 3, 0.0f, 1.0f)};
+  // A wet NODATA cell far outside the range the other cells give: no colour index holds it.
+  GridSpec outlier{4, 3, Ramp(4, 3, 1.0f, 0.0f)};
+  outlier.noData = 0x1p60;
+  outlier.cells[5] = 0x1p60f;
+  const auto open = [](const TempDir& d, FrameSequence& s, std::vector<std::string> names) {
+    std::vector<std::string> paths;
+    for (const std::string& n : names) paths.push_back(d.Path(n));
+    s.Open(paths, kOrder);
+  };
+  const std::vector<Case> cases = {
+      {"open: a missing file",
+       [&](const TempDir& d, FrameSequence& s) {
+         open(d, s, {"x.asc", "gone.asc", "y.asc"});
+       },
+       "gone.asc"},
+      {"open: a file cut short",
+       [&](const TempDir& d, FrameSequence& s) {
+         d.Write("y.asc", truncated);
+         open(d, s, {"x.asc", "y.asc"});
+       },
+       "y.asc"},
+      {"open: frames of another size",
+       [&](const TempDir& d, FrameSequence& s) {
+         d.Write("y.asc", wide);
+         open(d, s, {"x.asc", "y.asc"});
+       },
+       "y.asc has 5 columns and 3 rows, but x.asc has 4 columns and 3 rows"},
+      {"open: a frame that cannot be coloured",
+       [&](const TempDir& d, FrameSequence& s) {
+         d.Write("y.asc", outlier);
+         open(d, s, {"x.asc", "y.asc"});
+       },
+       std::string("y.asc: ") + kInvalidOperation},
+      {"open: not a grid",
+       [&](const TempDir& d, FrameSequence& s) {
+         d.Write("y.asc", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+         open(d, s, {"x.asc", "y.asc"});
+       },
+       "y.asc"},
+      {"refresh: a file caught half-written",
+       [&](const TempDir& d, FrameSequence& s) {
+         d.Write("b.asc", truncated);
+         s.Refresh();
+       },
+       "ends after 6 of 12 cell values"},
+      {"refresh: a file deleted",
+       [&](const TempDir& d, FrameSequence& s) {
+         d.Remove("c.asc");
+         s.Refresh();
+       },
+       "c.asc"},
+      {"refresh: a file rewritten at another size",
+       [&](const TempDir& d, FrameSequence& s) {
+         d.Write("a.asc", wide);
+         s.Refresh();
+       },
+       "a.asc has 5 columns and 3 rows, but the sequence has 4 columns and 3 rows"},
+      {"refresh: a frame that cannot be coloured",
+       [&](const TempDir& d, FrameSequence& s) {
+         d.Write("c.asc", outlier);
+         s.Refresh();
+       },
+       std::string("c.asc: ") + kInvalidOperation},
+      {"terrain: a missing file",
+       [&](const TempDir& d, FrameSequence& s) { s.LoadTerrain(d.Path("none.asc")); }, "none.asc"},
+      {"terrain: a file cut short",
+       [&](const TempDir& d, FrameSequence& s) { s.LoadTerrain(d.Write("t.asc", truncated)); },
+       "t.asc"},
+      {"terrain: a cell that cannot be coloured beneath dry frames",
+       [&](const TempDir& d, FrameSequence& s) {
+         GridSpec t{4, 3, Ramp(4, 3, 5.0f, 1.0f)};
+         t.noData = -0x1p60;
+         t.cells[0] = -0x1p60f;
+         s.LoadTerrain(d.Write("t.asc", t));
+       },
+       std::string("t.asc: ") + kInvalidOperation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ThreeFrames files(dir);
+    dir.Write("x.asc", GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.0f)});
+    FrameSequence seq;
+    seq.LoadTerrain(WriteTerrain(dir));
+    seq.Open(files.Unsorted(), kOrder);
+    seq.Forward();
+    const testing::Snapshot before = Snap(seq);
+    try {
+      c.run(dir, seq);
+      ADD_FAILURE() << "no error";
+    } catch (const LoadError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Snap(seq), before);
+  }
+}
+
+TEST(FrameSequenceFailure, FailedTerrainKeepsTheTerrainOnlyView) {
+  TempDir dir;
+  FrameSequence seq;
+  seq.LoadTerrain(WriteTerrain(dir));
+  const testing::Snapshot before = Snap(seq);
+  EXPECT_THROW(seq.LoadTerrain(dir.Write("bad.asc", "ncols 4\nnrows 3\n")), LoadError);
+  EXPECT_EQ(Snap(seq), before);
+}
+
+TEST(FrameSequenceTerrain, AloneBuildsTheTerrainOnlyViewAndRebuildsItForANewTerrain) {
+  TempDir dir;
+  FrameSequence seq;
+  seq.LoadTerrain(WriteTerrain(dir, "small.asc", 2, 2));
+  EXPECT_TRUE(seq.TerrainOnly());
+  EXPECT_FALSE(seq.HasFrames());
+  EXPECT_EQ(seq.FrameCount(), 0);
+  EXPECT_TRUE(seq.FileNames().empty());
+  EXPECT_EQ(seq.CurrentFrame(), 0);
+  EXPECT_EQ(seq.HRangeText(), "");
+  EXPECT_EQ(seq.ZRangeText(), RangeText("Z Range: ", 10.0f, 13.0f));
+
+  seq.LoadTerrain(WriteTerrain(dir, "big.asc", 5, 4));
+  EXPECT_TRUE(seq.TerrainOnly());
+  EXPECT_EQ(seq.DemCols(), 5);
+  EXPECT_EQ(seq.GridCols(), 5);
+  EXPECT_EQ(seq.GridRows(), 4);
+  EXPECT_EQ(seq.XllCorner(), 7.0f);
+  ASSERT_EQ(seq.Frames().size(), 1u);
+  const Frame& view = seq.Frames()[0];
+  EXPECT_EQ(testing::Bits(view.grid), std::vector<uint32_t>(20, 0u));
+  ASSERT_EQ(seq.Shown(), &view.image);
+  ExpectColouredOver(seq, 0.0f, 0.0f, 10.0f, 29.0f);
+  EXPECT_NE(seq.ReadoutAt(16, 0, 0).Value.find("H:   0.000"), std::string::npos);
+}
+
+TEST(FrameSequenceTerrain, OpenReplacesTheTerrainOnlyViewAndKeepsTheTerrain) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  FrameSequence seq;
+  seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 6, 6));
+  seq.Open({files.a}, kOrder);
+  EXPECT_FALSE(seq.TerrainOnly());
+  EXPECT_EQ(seq.FrameCount(), 1);
+  EXPECT_EQ(seq.GridCols(), 4);
+  EXPECT_EQ(seq.DemCols(), 6);
+  EXPECT_EQ(seq.Frames()[0].image.Width(), 4);
+}
+
+TEST(FrameSequenceTerrain, UnderASequenceRecoloursEveryFrameAndKeepsTheRest) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  FrameSequence seq;
+  seq.Open(files.Unsorted(), kOrder);
+  seq.Forward();
+  const std::string hText = seq.HRangeText();
+  seq.LoadTerrain(WriteTerrain(dir));
+  EXPECT_EQ(seq.CurrentFrame(), 1);
+  EXPECT_EQ(seq.HRangeText(), hText);
+  EXPECT_EQ(seq.XllCorner(), 7.0f);  // the terrain was read last
+  EXPECT_EQ(seq.CellSize(), 2.0f);
+  ExpectColouredOver(seq, -1.0f, 4.5f, 10.0f, 21.0f);
+  seq.Refresh();
+  EXPECT_EQ(seq.XllCorner(), 300.0f);  // and now the frames again
+}
+
+TEST(FrameSequenceTerrain, SmallerThanTheFramesDrawsUncoveredCellsWithoutTerrain) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  FrameSequence bare;
+  bare.Open({files.c}, kOrder);  // every cell dry
+  FrameSequence seq;
+  seq.Open({files.c}, kOrder);
+  seq.LoadTerrain(WriteTerrain(dir, "small.asc", 2, 2));
+  const FrameImage& with = seq.Frames()[0].image;
+  const FrameImage& without = bare.Frames()[0].image;
+  for (int32_t r = 0; r < 3; ++r)
+    for (int32_t c = 0; c < 4; ++c)
+      if (r >= 2 || c >= 2) {
+        EXPECT_EQ(with.Row(r)[c], without.Row(r)[c]) << r << "," << c;
+      }
+  EXPECT_NE(with.Row(1)[1], without.Row(1)[1]);  // the terrain's highest cell
+  EXPECT_FALSE(seq.ReadoutAt(16, 3, 2).Value.empty());
+}
+
+// Reading in parallel gives what one thread gives: the same frames, range and first error.
+TEST(FrameSequencePool, MatchesAOneThreadRun) {
+  // Enough small files of one-digit cells that several are read at once.
+  constexpr int kFiles = 40;
+  const auto name = [](int i) {
+    return std::string(i < 10 ? "f0" : "f") + std::to_string(i) + ".asc";
+  };
+  const auto frame = [](int i) {
+    GridSpec g{8, 8, {}, static_cast<float>(i), 0.0f, 1.0f};
+    for (int k = 0; k < 64; ++k) g.cells.push_back(static_cast<float>((k + i) % 10));
+    if (i == 23) g.cells[40] = -4.0f;
+    if (i == 31) g.cells[3] = 12.0f;
+    return g;
+  };
+  const auto write = [&](const TempDir& d) {
+    std::vector<std::string> paths;
+    for (int i = kFiles - 1; i >= 0; --i) paths.push_back(d.Write(name(i), frame(i)));
+    return paths;
+  };
+  TempDir dir;
+  const std::vector<std::string> good = write(dir);
+  const std::string dem = WriteTerrain(dir, "dem.asc", 8, 8);
+  ThreadPool pool(4);
+  FrameSequence one;
+  FrameSequence many(&pool);
+  for (FrameSequence* s : {&one, &many}) {
+    s->LoadTerrain(dem);
+    s->Open(good, kOrder);
+  }
+  EXPECT_EQ(Snap(many), Snap(one));
+  EXPECT_EQ(many.HMin(), -4.0f);
+  EXPECT_EQ(many.HMax(), 12.0f);
+  EXPECT_EQ(many.XllCorner(), static_cast<float>(kFiles - 1));
+
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> broken;  // file index, new contents ("" deletes)
+    std::string firstError;
+  };
+  const std::string cut =
+      "ncols 8\nnrows 8\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+      "NODATA_value -9999\n1 2 3";
+  const std::string wide = testing::GridText(GridSpec{9, 8, Ramp(9, 8, 0.0f, 1.0f)});
+  const std::vector<Case> cases = {
+      {"several bad cells", {{37, cut}, {12, cut}, {25, cut}, {13, cut}}, "f12.asc"},
+      {"a later missing file after an earlier bad cell", {{16, ""}, {13, cut}}, "f13.asc"},
+      {"an earlier missing file before a later bad cell", {{11, ""}, {14, cut}}, "f11.asc"},
+      {"another size after a bad cell", {{18, wide}, {34, cut}, {24, cut}}, "f18.asc"},
+      {"the first file and the last", {{39, cut}, {0, cut}}, "f00.asc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir bad;
+    const std::vector<std::string> paths = write(bad);
+    for (const auto& [index, text] : c.broken) {
+      if (text.empty())
+        bad.Remove(name(index));
+      else
+        bad.Write(name(index), text);
+    }
+    std::string messages[2];
+    FrameSequence* runs[2] = {&one, &many};
+    for (int r = 0; r < 2; ++r) {
+      const testing::Snapshot before = Snap(*runs[r]);
+      try {
+        runs[r]->Open(paths, kOrder);
+        ADD_FAILURE() << "no error";
+      } catch (const LoadError& e) {
+        messages[r] = e.what();
+      }
+      EXPECT_EQ(Snap(*runs[r]), before);
+    }
+    EXPECT_EQ(messages[0], messages[1]);
+    EXPECT_EQ(messages[0].rfind(c.firstError, 0), 0u) << messages[0];
+  }
+}
+
+TEST(FrameSequenceRefresh, RereadsRewrittenFilesAndGoesBackToTheFirstFrame) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  ThreadPool pool(3);
+  FrameSequence seq(&pool);
+  seq.Open(files.Unsorted(), kOrder);
+  seq.Pick(2);
+  dir.Write("b.asc", GridSpec{4, 3, Ramp(4, 3, 2.0f, 1.0f), 9.0f, 9.0f, 3.0f});
+  dir.Write("c.asc", GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.0f), 1.0f, 2.0f, 3.0f});
+  seq.Refresh();
+  EXPECT_EQ(seq.CurrentFrame(), 0);
+  EXPECT_EQ(seq.FileNames(), (std::vector<std::string>{files.a, files.b, files.c}));
+  EXPECT_EQ(seq.HMin(), 0.0f);
+  EXPECT_EQ(seq.HMax(), 13.0f);
+  EXPECT_EQ(seq.HRangeText(), RangeText("H Range: ", 0.0f, 13.0f));
+  EXPECT_EQ(seq.Frames()[1].grid.At(2, 3), 13.0f);
+  EXPECT_EQ(seq.XllCorner(), 1.0f);
+  EXPECT_EQ(seq.YllCorner(), 2.0f);
+  ExpectColouredOver(seq, 0.0f, 13.0f);
+}
+
+TEST(FrameSequenceRefresh, WithoutFramesChangesNothing) {
+  TempDir dir;
+  FrameSequence nothing;
+  const testing::Snapshot initial = Snap(nothing);
+  nothing.Refresh();
+  EXPECT_EQ(Snap(nothing), initial);
+
+  FrameSequence view;
+  view.LoadTerrain(WriteTerrain(dir));
+  const testing::Snapshot before = Snap(view);
+  view.Refresh();
+  EXPECT_EQ(Snap(view), before);
+}
+
+TEST(FrameSequenceNavigation, StepsStayWithinTheFrames) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  FrameSequence seq;
+  seq.Open(files.Unsorted(), kOrder);
+  struct Step {
+    const char* what;
+    std::function<bool(FrameSequence&)> run;
+    bool result;
+    int32_t current;
+  };
+  const std::vector<Step> steps = {
+      {"back on the first stays", [](FrameSequence& s) { return s.Back(); }, true, 0},
+      {"forward", [](FrameSequence& s) { return s.Forward(); }, true, 1},
+      {"forward to the last", [](FrameSequence& s) { return s.Forward(); }, true, 2},
+      {"forward on the last stays", [](FrameSequence& s) { return s.Forward(); }, true, 2},
+      {"back", [](FrameSequence& s) { return s.Back(); }, true, 1},
+      {"pick", [](FrameSequence& s) { return s.Pick(0); }, true, 0},
+      {"pick past the end", [](FrameSequence& s) { return s.Pick(3); }, false, 0},
+      {"pick below 0", [](FrameSequence& s) { return s.Pick(-1); }, false, 0},
+      {"playback sets the last", [](FrameSequence& s) { return s.SetCurrent(2); }, true, 2},
+      {"playback past the end", [](FrameSequence& s) { return s.SetCurrent(3); }, false, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(step.run(seq), step.result);
+    EXPECT_EQ(seq.CurrentFrame(), step.current);
+    EXPECT_EQ(seq.Shown(), &seq.Frames()[static_cast<std::size_t>(step.current)].image);
+    EXPECT_EQ(seq.ReadoutAt(16, 1, 0).Value,
+              PointerReadout(
+                  ReadoutInput{16, seq.CellSize(), seq.XllCorner(), seq.YllCorner(), 4, 3,
+                               &seq.Frames()[static_cast<std::size_t>(step.current)].grid, nullptr},
+                  1, 0)
+                  .Value);
+  }
+}
+
+TEST(FrameSequenceNavigation, WithoutASequenceNothingMoves) {
+  TempDir dir;
+  FrameSequence nothing;
+  FrameSequence view;
+  view.LoadTerrain(WriteTerrain(dir));
+  for (FrameSequence* s : {&nothing, &view}) {
+    const testing::Snapshot before = Snap(*s);
+    EXPECT_FALSE(s->Back());
+    EXPECT_FALSE(s->Forward());
+    EXPECT_FALSE(s->Pick(0));
+    EXPECT_FALSE(s->SetCurrent(0));
+    EXPECT_EQ(Snap(*s), before);
+  }
+  EXPECT_EQ(nothing.Shown(), nullptr);
+  EXPECT_EQ(nothing.ReadoutAt(16, 5, 5).Value, "");
+  EXPECT_EQ(view.Shown(), &view.Frames()[0].image);
+}
+
+TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  FrameSequence seq;
+  seq.Open({files.a}, kOrder);
+  // Two frames of 12 cells: a grid and an image of 4 bytes per cell each.
+  seq.SetAvailableMemoryForTesting(191);
+  const testing::Snapshot before = Snap(seq);
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"open",
+       [&] {
+         seq.Open({files.b, files.c}, kOrder);
+       },
+       "Not enough memory to open these 2 files: 192 bytes needed, 191 bytes available"},
+      // The terrain of 12 cells and one new image of the frame.
+      {"terrain",
+       [&] {
+         seq.SetAvailableMemoryForTesting(95);
+         seq.LoadTerrain(WriteTerrain(dir));
+       },
+       "Not enough memory to load the terrain dem.asc: 96 bytes needed, 95 bytes available"},
+      {"refresh",
+       [&] {
+         seq.SetAvailableMemoryForTesting(95);
+         seq.Refresh();
+       },
+       "Not enough memory to refresh a.asc: 96 bytes needed, 95 bytes available"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.run();
+      ADD_FAILURE() << "no error";
+    } catch (const LoadError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+    EXPECT_EQ(Snap(seq), before);
+  }
+  seq.SetAvailableMemoryForTesting(192);
+  seq.Open({files.b, files.c}, kOrder);
+  EXPECT_EQ(seq.FrameCount(), 2);
+}
+
+TEST(FrameSequenceMemory, RefusesAnImpossibleHeaderWithTheSystemsMemory) {
+  TempDir dir;
+  const std::string huge =
+      dir.Write("huge.asc",
+                "ncols 2000000000\nnrows 2000000000\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+                "NODATA_value -9999\n1 2 3\n");
+  FrameSequence seq;
+  const testing::Snapshot before = Snap(seq);
+  for (const std::function<void()>& run : std::vector<std::function<void()>>{
+           [&] { seq.Open({huge}, kOrder); }, [&] { seq.LoadTerrain(huge); }}) {
+    try {
+      run();
+      ADD_FAILURE() << "no error";
+    } catch (const LoadError& e) {
+      EXPECT_NE(std::string(e.what()).find("huge.asc"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Snap(seq), before);
+  }
+}
+
+TEST(FrameSequenceProgress, CountsAllTheWorkAndStopsOnCancel) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  ThreadPool pool(4);
+  FrameSequence seq(&pool);
+  LoadProgress progress;
+  seq.Open(files.Unsorted(), kOrder, &progress);
+  const uint64_t bytes = GridFileSize(files.a) + GridFileSize(files.b) + GridFileSize(files.c);
+  EXPECT_EQ(progress.total.load(), bytes + 3 * 12);
+  EXPECT_EQ(progress.done.load(), progress.total.load());
+
+  const testing::Snapshot before = Snap(seq);
+  LoadProgress cancelled;
+  cancelled.cancel = true;
+  EXPECT_THROW(seq.Open({files.a}, kOrder, &cancelled), ReadCancelled);
+  EXPECT_THROW(seq.Refresh(&cancelled), ReadCancelled);
+  EXPECT_THROW(seq.LoadTerrain(WriteTerrain(dir), &cancelled), ReadCancelled);
+  EXPECT_EQ(Snap(seq), before);
+}
+
+TEST(FrameSequenceClear, ReleasesEverything) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  FrameSequence seq;
+  const testing::Snapshot initial = Snap(seq);
+  seq.LoadTerrain(WriteTerrain(dir));
+  seq.Open(files.Unsorted(), kOrder);
+  seq.Clear();
+  EXPECT_EQ(Snap(seq), initial);
+  EXPECT_EQ(seq.Shown(), nullptr);
+}
+
+}  // namespace
+}  // namespace qm

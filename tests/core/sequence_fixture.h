@@ -1,0 +1,143 @@
+// Small grid files in a temporary folder, and the whole observable state of a
+// frame sequence, for comparing before and after a command.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/frame_sequence.h"
+
+namespace qm::testing {
+
+struct GridSpec {
+  int32_t cols = 4;
+  int32_t rows = 3;
+  std::vector<float> cells;  // row by row; cols x rows of them
+  float xll = 0.0f;
+  float yll = 0.0f;
+  float cellSize = 1.0f;
+  double noData = -9999;
+};
+
+// The shortest text that reads back as exactly this value.
+template <typename T>
+std::string Exact(T value) {
+  char buf[64];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+inline std::string GridText(const GridSpec& g) {
+  std::string out = "ncols " + std::to_string(g.cols) + "\nnrows " + std::to_string(g.rows) +
+                    "\nxllcorner " + Exact(g.xll) + "\nyllcorner " + Exact(g.yll) + "\ncellsize " +
+                    Exact(g.cellSize) + "\nNODATA_value " + Exact(g.noData) + "\n";
+  for (std::size_t i = 0; i < g.cells.size(); ++i)
+    out += Exact(g.cells[i]) + ((i + 1) % static_cast<std::size_t>(g.cols) == 0 ? "\n" : " ");
+  return out;
+}
+
+// cols x rows cells counting up from `first` by `step`.
+inline std::vector<float> Ramp(int32_t cols, int32_t rows, float first, float step) {
+  std::vector<float> v(static_cast<std::size_t>(cols * rows));
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = first + step * static_cast<float>(i);
+  return v;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("qm_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+            std::to_string(::getpid()) + "_" + std::to_string(count_++));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  ~TempDir() { std::filesystem::remove_all(dir_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Write(const std::string& name, const std::string& text) const {
+    std::ofstream(Path(name), std::ios::binary | std::ios::trunc) << text;
+    return Path(name);
+  }
+  std::string Write(const std::string& name, const GridSpec& g) const {
+    return Write(name, GridText(g));
+  }
+  void Remove(const std::string& name) const { std::filesystem::remove(Path(name)); }
+
+ private:
+  static inline int count_ = 0;
+  std::filesystem::path dir_;
+};
+
+inline std::vector<uint32_t> Bits(const Grid& g) {
+  std::vector<uint32_t> out(g.CellCount());
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = std::bit_cast<uint32_t>(g.Data()[i]);
+  return out;
+}
+
+inline std::vector<uint32_t> Words(const FrameImage& image) {
+  if (image.PixelCount() == 0) return {};
+  return std::vector<uint32_t>(image.Words(), image.Words() + image.PixelCount());
+}
+
+// Everything a window can see of a sequence.
+struct Snapshot {
+  std::vector<std::string> fileNames;
+  int32_t frameCount = 0;
+  int32_t current = 0;
+  bool terrainOnly = false;
+  int32_t gridCols = 0, gridRows = 0, demCols = 0, demRows = 0;
+  uint32_t xll = 0, yll = 0, cellSize = 0, hMin = 0, hMax = 0, zMin = 0, zMax = 0;
+  std::string hText, zText;
+  std::vector<std::vector<uint32_t>> grids;
+  std::vector<std::vector<uint32_t>> images;
+  std::vector<int32_t> imageSizes;
+  std::vector<uint32_t> dem;
+  bool hasTerrain = false;
+  std::vector<uint32_t> shown;
+
+  bool operator==(const Snapshot&) const = default;
+};
+
+inline Snapshot Snap(const FrameSequence& s) {
+  Snapshot out;
+  out.fileNames = s.FileNames();
+  out.frameCount = s.FrameCount();
+  out.current = s.CurrentFrame();
+  out.terrainOnly = s.TerrainOnly();
+  out.gridCols = s.GridCols();
+  out.gridRows = s.GridRows();
+  out.demCols = s.DemCols();
+  out.demRows = s.DemRows();
+  out.xll = std::bit_cast<uint32_t>(s.XllCorner());
+  out.yll = std::bit_cast<uint32_t>(s.YllCorner());
+  out.cellSize = std::bit_cast<uint32_t>(s.CellSize());
+  out.hMin = std::bit_cast<uint32_t>(s.HMin());
+  out.hMax = std::bit_cast<uint32_t>(s.HMax());
+  out.zMin = std::bit_cast<uint32_t>(s.ZMin());
+  out.zMax = std::bit_cast<uint32_t>(s.ZMax());
+  out.hText = s.HRangeText();
+  out.zText = s.ZRangeText();
+  for (const Frame& f : s.Frames()) {
+    out.grids.push_back(Bits(f.grid));
+    out.images.push_back(Words(f.image));
+    out.imageSizes.push_back(f.image.Width());
+    out.imageSizes.push_back(f.image.Height());
+  }
+  out.hasTerrain = s.HasTerrain();
+  if (s.DemGrid()) out.dem = Bits(*s.DemGrid());
+  if (s.Shown()) out.shown = Words(*s.Shown());
+  return out;
+}
+
+}  // namespace qm::testing

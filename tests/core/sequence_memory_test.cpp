@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/memory_budget.h"
+#include "sequence_fixture.h"
+
+namespace qm {
+namespace {
+
+TEST(SequenceMemory, RefusalGivesTheMemoryNeededAndAvailable) {
+  EXPECT_EQ(MemoryShortfallMessage("open these 24 files", 3328599654ull, 1288490189ull),
+            "Not enough memory to open these 24 files: 3.1 GB needed, 1.2 GB available");
+  EXPECT_EQ(MemoryShortfallMessage("open huge.asc", CellBytes(2000000000, 2000000000, 8), 1024),
+            "Not enough memory to open huge.asc: more than 16.0 EB needed, 1.0 KB available");
+}
+
+TEST(SequenceMemory, CountsCellsWithoutWrapping) {
+  EXPECT_EQ(CellBytes(4, 3, 8), 96u);
+  EXPECT_EQ(CellBytes(-4, 3, 8), 0u);
+  EXPECT_EQ(CellBytes(2000000000, 2000000000, 8), std::numeric_limits<uint64_t>::max());
+  EXPECT_EQ(SaturatingAdd(std::numeric_limits<uint64_t>::max() - 1, 5),
+            std::numeric_limits<uint64_t>::max());
+}
+
+TEST(SequenceMemory, ReadsAvailableMemoryFromMeminfo) {
+  testing::TempDir dir;
+  EXPECT_EQ(ReadMemAvailable(dir.Write("meminfo",
+                                       "MemTotal:  32 kB\nMemFree: 8 kB\n"
+                                       "MemAvailable:   24331220 kB\nBuffers: 1 kB\n")),
+            24331220ull * 1024);
+  EXPECT_EQ(ReadMemAvailable(dir.Write("old", "MemTotal:  32 kB\nMemFree: 8 kB\n")), std::nullopt);
+  EXPECT_EQ(ReadMemAvailable(dir.Path("missing")), std::nullopt);
+  EXPECT_TRUE(ReadMemAvailable().has_value());  // this system's
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,238 @@
+// quillmere-export end to end on small fixtures: what it prints, what it
+// writes, and what it refuses.
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export_fixture.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Given in an order that is not the viewer's. It sorts them as text in the
+// user's locale, case ignored: under en_US (set for these tests) Flood_2
+// comes first and flood-10 after flood-1; a plain byte order would put
+// Flood_2 last.
+const std::vector<std::string> kFrames = {"flood-10.asc", "Flood_2.asc", "flood-1.asc"};
+
+std::vector<std::string> Fixtures(const std::vector<std::string>& names) {
+  std::vector<std::string> paths;
+  for (const std::string& n : names) paths.push_back(Fixture(n));
+  return paths;
+}
+
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+  return param.param.name;
+}
+
+// ---- Successful exports, checked against the core's own frames ----
+
+struct RunCase {
+  const char* name;
+  std::optional<std::string> dem;
+  std::vector<std::string> frames;
+  bool writePngs;
+  std::string expectedOut;
+  std::vector<std::string> expectedFiles;
+};
+
+class ExportRuns : public ExportTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(ExportRuns, PrintsTheRangesAndWritesTheViewersPixels) {
+  const RunCase& c = GetParam();
+  const fs::path out = dir_ / "png";
+  std::vector<std::string> args;
+  if (c.dem) args.insert(args.end(), {"--dem", Fixture(*c.dem)});
+  if (c.writePngs) args.insert(args.end(), {"--out", out.string()});
+  const std::vector<std::string> frames = Fixtures(c.frames);
+  args.insert(args.end(), frames.begin(), frames.end());
+
+  const ProgramResult r = Export(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, c.expectedOut);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(FileNamesIn(out), c.expectedFiles);
+  if (c.writePngs) {
+    const std::optional<std::string> dem =
+        c.dem ? std::optional<std::string>(Fixture(*c.dem)) : std::nullopt;
+    ExpectPngsShow(out, LoadLikeTheViewer(dem, frames));
+  }
+}
+
+const std::vector<std::string> kThreePngs = {"frame-0000.png", "frame-0001.png", "frame-0002.png"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ExportRuns,
+    ::testing::Values(
+        RunCase{"FramesOverTerrain", "dem.asc", kFrames, true,
+                "H Range:  0.00    2.50\nZ Range: 101.25   245.50\n", kThreePngs},
+        RunCase{"FramesWithoutTerrain", std::nullopt, kFrames, true, "H Range:  0.00    2.50\n",
+                kThreePngs},
+        RunCase{"TerrainOnly", "dem.asc", {}, true, "Z Range: 101.25   245.50\n", {"terrain.png"}},
+        RunCase{"OneFrame",
+                "dem.asc",
+                {"flood-1.asc"},
+                true,
+                "H Range:  0.00    0.50\nZ Range: 101.25   245.50\n",
+                {"frame-0000.png"}},
+        RunCase{"RangesOnlyWithoutOut",
+                "dem.asc",
+                kFrames,
+                false,
+                "H Range:  0.00    2.50\nZ Range: 101.25   245.50\n",
+                {}}),
+    CaseName<RunCase>);
+
+// ---- Refusals: the message, the exit status, and nothing written ----
+
+struct RefusalCase {
+  const char* name;
+  // "@x" is fixture x, "OUT" the output folder, "FILE" a plain file beside it.
+  std::vector<std::string> args;
+  int status;
+  std::vector<std::string> errParts;  // each must appear on stderr
+  std::string outPart;                // must appear on stdout
+};
+
+class ExportRefusals : public ExportTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ExportRefusals, ExitWithTheMessageAndWriteNoPng) {
+  const RefusalCase& c = GetParam();
+  const fs::path out = dir_ / "png";
+  fs::create_directories(out);
+  const std::string earlier = "an earlier export";
+  std::ofstream(out / "frame-0000.png") << earlier;
+  std::ofstream(dir_ / "a-file") << "not a folder";
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) {
+    if (a == "OUT") {
+      args.push_back(out.string());
+    } else if (a == "FILE") {
+      args.push_back((dir_ / "a-file").string());
+    } else {
+      args.push_back(a[0] == '@' ? Fixture(a.substr(1)) : a);
+    }
+  }
+
+  const ProgramResult r = Export(args);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  for (const std::string& part : c.errParts)
+    EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find(c.outPart), std::string::npos) << r.out;
+  if (c.status != 0) {
+    EXPECT_EQ(r.out.find("Range"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0000.png"});
+  EXPECT_EQ(ReadFileBytes(out / "frame-0000.png"), earlier);
+}
+
+const char* const kUsage = "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE";
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, ExportRefusals,
+    ::testing::Values(
+        RefusalCase{"MissingFrame",
+                    {"--out", "OUT", "@flood-1.asc", "@no-such-frame.asc", "@flood-10.asc"},
+                    1,
+                    {"no-such-frame.asc"},
+                    ""},
+        RefusalCase{"StrayWordInAFrame",
+                    {"--dem", "@dem.asc", "--out", "OUT", "@flood-1.asc", "@bad-word.asc"},
+                    1,
+                    {"bad-word.asc", "'O'"},
+                    ""},
+        RefusalCase{"FramesOfTwoSizes",
+                    {"--out", "OUT", "@flood-1.asc", "@other-size.asc"},
+                    1,
+                    {"other-size.asc"},
+                    ""},
+        RefusalCase{"MissingTerrain",
+                    {"--dem", "@no-such-dem.asc", "--out", "OUT", "@flood-1.asc"},
+                    1,
+                    {"no-such-dem.asc"},
+                    ""},
+        RefusalCase{
+            "BadTerrain", {"--dem", "@bad-word.asc", "--out", "OUT"}, 1, {"bad-word.asc"}, ""},
+        RefusalCase{"FrameWithoutCells",
+                    {"--out", "OUT", "@no-cells.asc"},
+                    1,
+                    {"no-cells.asc", "no cells"},
+                    ""},
+        RefusalCase{"TerrainWithoutCells",
+                    {"--dem", "@no-cells.asc", "--out", "OUT"},
+                    1,
+                    {"no-cells.asc", "no cells"},
+                    ""},
+        RefusalCase{"OutIsAFile",
+                    {"--out", "FILE", "@flood-1.asc"},
+                    1,
+                    {"a-file", "cannot create folder"},
+                    ""}),
+    CaseName<RefusalCase>);
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ExportRefusals,
+    ::testing::Values(
+        RefusalCase{"NoInputs", {"--out", "OUT"}, 2, {kUsage}, ""},
+        RefusalCase{"NoArguments", {}, 2, {kUsage}, ""},
+        RefusalCase{"UnknownOption", {"--colour", "@flood-1.asc"}, 2, {"--colour", kUsage}, ""},
+        RefusalCase{"OutWithoutValue", {"@flood-1.asc", "--out"}, 2, {"--out", kUsage}, ""},
+        RefusalCase{"DemWithoutValue", {"--dem"}, 2, {"--dem", kUsage}, ""},
+        RefusalCase{"DemTwice",
+                    {"--dem", "@dem.asc", "--dem", "@dem.asc", "--out", "OUT"},
+                    2,
+                    {"--dem", kUsage},
+                    ""},
+        RefusalCase{"Help", {"--help", "--out", "OUT", "@flood-1.asc"}, 0, {}, kUsage}),
+    CaseName<RefusalCase>);
+
+// ---- The output folder ----
+
+using ExportFolder = ExportTest;
+
+TEST_F(ExportFolder, CreatesNestedFoldersAndOverwritesOnlyTheFilesItNames) {
+  const fs::path out = dir_ / "a" / "b";
+  ASSERT_EQ(Export({"--out", out.string(), Fixture("flood-1.asc")}).status, 0);
+  EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0000.png"});
+
+  // A later, shorter export into the same folder leaves the rest alone.
+  std::ofstream(out / "notes.txt") << "mine";
+  std::ofstream(out / "frame-0007.png") << "older run";
+  std::ofstream(out / "terrain.png") << "older terrain";
+  std::ofstream(out / "frame-0000.png") << "stale";
+  const ProgramResult r = Export({"--out", out.string(), Fixture("flood-10.asc")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FileNamesIn(out), (std::vector<std::string>{"frame-0000.png", "frame-0007.png",
+                                                        "notes.txt", "terrain.png"}));
+  EXPECT_EQ(ReadFileBytes(out / "notes.txt"), "mine");
+  EXPECT_EQ(ReadFileBytes(out / "frame-0007.png"), "older run");
+  EXPECT_EQ(ReadFileBytes(out / "terrain.png"), "older terrain");
+  ExpectPngsShow(out, LoadLikeTheViewer(std::nullopt, {Fixture("flood-10.asc")}));
+}
+
+TEST_F(ExportFolder, RefusesANamedFileThatIsAFolderBeforeWritingAny) {
+  const fs::path out = dir_ / "png";
+  fs::create_directories(out / "frame-0001.png");
+  const ProgramResult r = Export({"--out", out.string(), Fixture("flood-1.asc"),
+                                  Fixture("flood-10.asc"), Fixture("Flood_2.asc")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("frame-0001.png"), std::string::npos) << r.err;
+  EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0001.png"});
+}
+
+TEST_F(ExportFolder, SaysSoWhenAPngCannotBeWritten) {
+  const fs::path out = dir_ / "png";
+  fs::create_directories(out);
+  fs::create_symlink(dir_ / "no-such-folder" / "x.png", out / "frame-0000.png");
+  const ProgramResult r = Export({"--out", out.string(), Fixture("flood-1.asc")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("frame-0000.png: cannot write PNG"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace qm::test

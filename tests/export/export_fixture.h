@@ -1,0 +1,48 @@
+// Shared by the export tests: where the programs and fixtures are, a fresh
+// folder per test, and the viewer's own colouring to compare PNGs with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/frame_sequence.h"
+#include "run_program.h"
+
+namespace qm::test {
+
+struct ExportTestPaths {
+  std::string exportProgram;
+  std::string makeSample;
+  std::filesystem::path fixtures;
+  std::filesystem::path work;
+};
+
+// Set once by main from the command line.
+ExportTestPaths& Paths();
+
+std::string Fixture(const std::string& name);
+
+// The frames and terrain loaded by the core directly, in the viewer's order:
+// the terrain first, then the frames.
+FrameSequence LoadLikeTheViewer(const std::optional<std::string>& dem,
+                                const std::vector<std::string>& frames);
+
+// The PNG is 8-bit RGB, the image's size, and every pixel is the image's word.
+void ExpectPngShows(const std::filesystem::path& png, const FrameImage& image);
+// frame-0000.png ... for every frame, or terrain.png for the terrain-only view.
+void ExpectPngsShow(const std::filesystem::path& dir, const FrameSequence& sequence);
+// The names of the files in `dir`, sorted.
+std::vector<std::string> FileNamesIn(const std::filesystem::path& dir);
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  ProgramResult Export(const std::vector<std::string>& args) const;
+  std::filesystem::path dir_;  // empty at the start of each test
+};
+
+}  // namespace qm::test

@@ -1,0 +1,22 @@
+// Running a built program in a test: its exit status and what it printed.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qm::test {
+
+struct ProgramResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `args`, stdout and stderr captured through files in `scratch`.
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& scratch);
+
+std::string ReadFileBytes(const std::filesystem::path& path);
+
+}  // namespace qm::test
