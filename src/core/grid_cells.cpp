@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -203,7 +202,7 @@ class Reader {
     std::vector<char> cutShort(n, 0);
     pool.ParallelFor(n, [&](std::size_t i) {
       CheckCancel();
-      Lease scratch(scratches_);
+      ScratchLease scratch(scratches_);
       const Piece piece = LoadPiece(job_.in, offset_, ranges_[i], *scratch);
       ctrlZ[i] = piece.ctrlZ;
       cutShort[i] = piece.cutShort;
@@ -221,7 +220,7 @@ class Reader {
     pool.ParallelFor(used, [&](std::size_t i) {
       if (first[i] >= count_) return;
       CheckCancel();
-      Lease scratch(scratches_);
+      ScratchLease scratch(scratches_);
       const Piece piece = LoadPiece(job_.in, offset_, ranges_[i], *scratch);
       const uint64_t limit = std::min(first[i + 1], count_) - first[i];
       results[i] = ParsePiece(piece, ranges_[i].begin, first[i], Dest(first[i]), limit);
@@ -233,39 +232,6 @@ class Reader {
     if (changed_) throw GridError(job_.name + ": the file changed while it was read");
     return std::min(first[used], count_);
   }
-
-  // Buffers for the pieces being read at once, handed from task to task.
-  class ScratchPool {
-   public:
-    std::unique_ptr<Scratch> Take() {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (free_.empty()) return std::make_unique<Scratch>();
-      std::unique_ptr<Scratch> s = std::move(free_.back());
-      free_.pop_back();
-      return s;
-    }
-    void Give(std::unique_ptr<Scratch> s) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      free_.push_back(std::move(s));
-    }
-
-   private:
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<Scratch>> free_;
-  };
-
-  class Lease {
-   public:
-    explicit Lease(ScratchPool& pool) : pool_(pool), scratch_(pool.Take()) {}
-    ~Lease() { pool_.Give(std::move(scratch_)); }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    Scratch& operator*() const { return *scratch_; }
-
-   private:
-    ScratchPool& pool_;
-    std::unique_ptr<Scratch> scratch_;
-  };
 
   const CellJob& job_;
   const uint64_t offset_;

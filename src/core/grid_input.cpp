@@ -32,6 +32,19 @@ char* Scratch::Get(std::size_t size) {
   return bytes_.get();
 }
 
+std::unique_ptr<Scratch> ScratchPool::Take() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (free_.empty()) return std::make_unique<Scratch>();
+  std::unique_ptr<Scratch> scratch = std::move(free_.back());
+  free_.pop_back();
+  return scratch;
+}
+
+void ScratchPool::Give(std::unique_ptr<Scratch> scratch) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  free_.push_back(std::move(scratch));
+}
+
 uint64_t GridInput::LineAt(uint64_t offset) const {
   constexpr std::size_t kPiece = 1 << 20;
   Scratch scratch;

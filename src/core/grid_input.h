@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -20,6 +22,32 @@ class Scratch {
  private:
   std::unique_ptr<char[]> bytes_;
   std::size_t size_ = 0;
+};
+
+// Scratch buffers for pieces read at once by several threads, handed on
+// from task to task.
+class ScratchPool {
+ public:
+  std::unique_ptr<Scratch> Take();
+  void Give(std::unique_ptr<Scratch> scratch);
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Scratch>> free_;
+};
+
+// One scratch from a pool, for as long as the lease lives.
+class ScratchLease {
+ public:
+  explicit ScratchLease(ScratchPool& pool) : pool_(pool), scratch_(pool.Take()) {}
+  ~ScratchLease() { pool_.Give(std::move(scratch_)); }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  Scratch& operator*() const { return *scratch_; }
+
+ private:
+  ScratchPool& pool_;
+  std::unique_ptr<Scratch> scratch_;
 };
 
 class GridInput {
