@@ -25,8 +25,13 @@ void Read(benchmark::State& state, const char* name, bool pooled) {
   qm::ThreadPool pool(pooled ? 0 : 1);
   qm::ReadOptions options;
   if (pooled) options.pool = &pool;
+  qm::GridFile file;
   for (auto _ : state) {
-    qm::GridFile file = qm::ReadGrid(path, options);
+    // Releasing the last grid is not part of reading the next one.
+    state.PauseTiming();
+    file = {};
+    state.ResumeTiming();
+    file = qm::ReadGrid(path, options);
     benchmark::DoNotOptimize(file.grid.Data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

@@ -2,11 +2,12 @@
 
 #include <QMessageBox>
 
+#include "core/message_text.h"
+
 namespace qm {
 
 QString WithFullStop(const QString& message) {
-  if (message.isEmpty() || message.back().unicode() <= u'.') return message;
-  return message + u'.';
+  return QString::fromStdString(WithFullStop(message.toStdString()));
 }
 
 void MessageBoxSink::ShowError(const QString& message) {

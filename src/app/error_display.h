@@ -10,8 +10,7 @@ namespace qm {
 
 inline constexpr const char* kAppTitle = "Quillmere";
 
-// Appends "." unless the message is empty or already ends in a character coded
-// at or below ".", so "...)" and "...!" stay as they are.
+// The shown form of a message: see core/message_text.h.
 QString WithFullStop(const QString& message);
 
 class MessageSink {

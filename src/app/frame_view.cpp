@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace qm {
 
@@ -43,9 +44,16 @@ void FrameView::Display(const FrameImage* image, int32_t zoomSixteenths) {
   repaint();
 }
 
-void FrameView::Detach() {
+// Without the memory for a copy the view shows its background until the next
+// Display: the command that needs the memory is the one to report it.
+void FrameView::Detach() noexcept {
   if (!image_ || image_ == &copy_) return;
-  copy_ = FrameImage(image_->Width(), image_->Height());
+  try {
+    copy_ = FrameImage(image_->Width(), image_->Height());
+  } catch (const std::bad_alloc&) {
+    image_ = nullptr;
+    return;
+  }
   std::memcpy(copy_.Words(), image_->Words(), image_->PixelCount() * sizeof(uint32_t));
   image_ = &copy_;
 }

@@ -23,8 +23,9 @@ class FrameView : public QWidget {
   // its size and shows only the background.
   void Display(const FrameImage* image, int32_t zoomSixteenths);
   // Goes on showing a private copy of the current picture, so that whoever owns
-  // the image may replace or release it meanwhile.
-  void Detach();
+  // the image may replace or release it meanwhile; without memory for the copy,
+  // shows nothing meanwhile.
+  void Detach() noexcept;
 
   const FrameImage* Image() const { return image_; }
   int32_t ZoomSixteenths() const { return zoom_; }

@@ -139,11 +139,7 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
     return;
   }
   SetPanel(kZRangePanel, sequence_.ZRangeText());
-  if (sequence_.TerrainOnly()) {
-    FitImageToGrid();
-  } else {
-    FormPaint();
-  }
+  FitImageToGrid();  // every load shows scale 1, so view and readout agree
 }
 
 // On failure or cancel nothing has changed: the view goes back to the

@@ -25,17 +25,18 @@ struct Token {
 // input's reads. A Ctrl-Z ends the input.
 class TokenCursor {
  public:
-  explicit TokenCursor(GridInput& in) : in_(in) {}
+  explicit TokenCursor(const GridInput& in) : in_(in) {}
 
   std::optional<Token> Next() {
     if (ended_ || !SkipSpace()) return std::nullopt;
     for (std::size_t want = kWant;; want *= 2) {
-      const GridInput::View view = in_.Read(pos_, want, nullptr);
-      const char* p = view.bytes.data();
-      const char* end = p + view.bytes.size();
+      const std::string_view bytes = in_.ReadAt(pos_, want, scratch_);
+      const char* p = bytes.data();
+      const char* end = p + bytes.size();
       const char* q = p;
-      while (q < end && !tokens::IsSpace(*q) && *q != kEndOfInput) ++q;
-      if (q == end && !view.last) continue;  // the token goes on past this read
+      while (q < end && !tokens::IsSpace(*q) && *q != kEndOfInput && Length(p, q) <= kLongest) ++q;
+      // The token goes on past this read: read more, unless it is already too long.
+      if (q == end && bytes.size() == want && Length(p, q) <= kLongest) continue;
       if (q < end && *q == kEndOfInput) {
         ended_ = true;
         ctrlZ_ = pos_ + static_cast<uint64_t>(q - p);
@@ -56,20 +57,26 @@ class TokenCursor {
 
  private:
   static constexpr std::size_t kWant = 1 << 16;
+  static constexpr std::size_t kLongest = tokens::kLongestToken;
+
+  static std::size_t Length(const char* p, const char* q) {
+    return static_cast<std::size_t>(q - p);
+  }
 
   // Moves to the next token; false at the end of the input.
   bool SkipSpace() {
     for (;;) {
-      const GridInput::View view = in_.Read(pos_, kWant, nullptr);
+      const std::string_view bytes = in_.ReadAt(pos_, kWant, scratch_);
       std::size_t i = 0;
-      while (i < view.bytes.size() && tokens::IsSpace(view.bytes[i])) ++i;
+      while (i < bytes.size() && tokens::IsSpace(bytes[i])) ++i;
       pos_ += i;
-      if (i < view.bytes.size()) return true;
-      if (view.last) return false;
+      if (i < bytes.size()) return true;
+      if (bytes.size() < kWant) return false;
     }
   }
 
-  GridInput& in_;
+  const GridInput& in_;
+  Scratch scratch_;
   uint64_t pos_ = 0;
   bool ended_ = false;
   std::optional<uint64_t> ctrlZ_;
@@ -100,7 +107,7 @@ std::string Shortest(double d) {
 
 class HeaderParser {
  public:
-  HeaderParser(GridInput& in, const std::string& name) : in_(in), name_(name), cursor_(in) {}
+  HeaderParser(const GridInput& in, const std::string& name) : in_(in), name_(name), cursor_(in) {}
 
   ParsedHeader Parse() {
     if (in_.Size() == 0) throw GridError(name_ + ": the file is empty: the ncols entry is missing");
@@ -171,13 +178,21 @@ class HeaderParser {
   Entry ReadEntry(const char* what) {
     const std::optional<Token> keyword = cursor_.Next();
     if (!keyword) Ended(std::string("the header ends before the ") + what + " entry");
+    RefuseLong(*keyword, std::string("the ") + what + " entry");
     return ReadValue(std::string(keyword->text), what);
   }
 
   Entry ReadValue(std::string keyword, const char* what) {
     const std::optional<Token> value = cursor_.Next();
     if (!value) Ended(std::string("the header ends before the value of ") + what);
+    RefuseLong(*value, std::string("the value of ") + what);
     return {std::move(keyword), std::string(value->text), value->offset, what};
+  }
+
+  void RefuseLong(const Token& t, const std::string& what) {
+    if (t.text.size() > tokens::kLongestToken)
+      throw GridError(AtLine(name_, in_.LineAt(t.offset)) + what +
+                      " is too long: " + tokens::Quote(t.text));
   }
 
   int32_t Count(const Entry& e) {
@@ -212,14 +227,14 @@ class HeaderParser {
     throw GridError(name_ + ": " + problem + (z ? CtrlZNote(in_.LineAt(*z)) : ""));
   }
 
-  GridInput& in_;
+  const GridInput& in_;
   const std::string& name_;
   TokenCursor cursor_;
 };
 
 }  // namespace
 
-ParsedHeader ParseGridHeader(GridInput& in, const std::string& name) {
+ParsedHeader ParseGridHeader(const GridInput& in, const std::string& name) {
   return HeaderParser(in, name).Parse();
 }
 

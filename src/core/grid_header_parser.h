@@ -17,6 +17,6 @@ struct ParsedHeader {
 };
 
 // Throws GridError naming `name` when an entry is missing or cannot be read.
-ParsedHeader ParseGridHeader(GridInput& in, const std::string& name);
+ParsedHeader ParseGridHeader(const GridInput& in, const std::string& name);
 
 }  // namespace qm

@@ -6,20 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <system_error>
-#include <vector>
 
 #include "core/grid_reader.h"
 #include "core/grid_tokens.h"
-#include "core/thread_pool.h"
 
 namespace qm {
 
 namespace {
-
-// Reads shared out among the pool's threads only in pieces at least this big.
-constexpr std::size_t kSharedPiece = 1 << 20;
 
 std::string Reason(int error) {
   std::string text = std::generic_category().message(error);
@@ -30,15 +24,44 @@ std::string Reason(int error) {
 
 }  // namespace
 
-GridInput::View BufferInput::Read(uint64_t offset, std::size_t, ThreadPool*) {
-  if (offset >= bytes_.size()) return {{}, true};
-  return {bytes_.substr(static_cast<std::size_t>(offset)), true};
+char* Scratch::Get(std::size_t size) {
+  if (size > size_) {
+    bytes_ = std::make_unique_for_overwrite<char[]>(size);
+    size_ = size;
+  }
+  return bytes_.get();
 }
 
-uint64_t BufferInput::LineAt(uint64_t offset) {
+std::unique_ptr<Scratch> ScratchPool::Take() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (free_.empty()) return std::make_unique<Scratch>();
+  std::unique_ptr<Scratch> scratch = std::move(free_.back());
+  free_.pop_back();
+  return scratch;
+}
+
+void ScratchPool::Give(std::unique_ptr<Scratch> scratch) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  free_.push_back(std::move(scratch));
+}
+
+uint64_t GridInput::LineAt(uint64_t offset) const {
+  constexpr std::size_t kPiece = 1 << 20;
+  Scratch scratch;
   tokens::LineCounter lines;
-  lines.Feed(bytes_.substr(0, static_cast<std::size_t>(std::min<uint64_t>(offset, bytes_.size()))));
+  for (uint64_t at = 0; at < offset;) {
+    const std::string_view piece =
+        ReadAt(at, static_cast<std::size_t>(std::min<uint64_t>(kPiece, offset - at)), scratch);
+    if (piece.empty()) break;
+    lines.Feed(piece);
+    at += piece.size();
+  }
   return lines.Line();
+}
+
+std::string_view BufferInput::ReadAt(uint64_t offset, std::size_t n, Scratch&) const {
+  if (offset >= bytes_.size()) return {};
+  return bytes_.substr(static_cast<std::size_t>(offset), n);
 }
 
 FileInput::FileInput(const std::string& path, std::string name) : name_(std::move(name)) {
@@ -69,73 +92,21 @@ FileInput::~FileInput() {
   ::close(fd_);
 }
 
-std::size_t FileInput::ReadAt(char* dest, uint64_t at, std::size_t n) const {
+std::string_view FileInput::ReadAt(uint64_t offset, std::size_t n, Scratch& scratch) const {
+  if (offset >= size_) return {};
+  n = static_cast<std::size_t>(std::min<uint64_t>(n, size_ - offset));
+  char* dest = scratch.Get(n);
   std::size_t got = 0;
   while (got < n) {
-    const ssize_t r = ::pread(fd_, dest + got, n - got, static_cast<off_t>(at + got));
-    if (r == 0) break;
+    const ssize_t r = ::pread(fd_, dest + got, n - got, static_cast<off_t>(offset + got));
+    if (r == 0) break;  // the file was cut short while it was read
     if (r < 0) {
       if (errno == EINTR) continue;
       throw GridError(name_ + ": cannot read the file: " + Reason(errno));
     }
     got += static_cast<std::size_t>(r);
   }
-  return got;
-}
-
-std::size_t FileInput::ReadShared(char* dest, uint64_t at, std::size_t n, ThreadPool* pool) const {
-  if (pool == nullptr || pool->Size() < 2 || n < 2 * kSharedPiece) return ReadAt(dest, at, n);
-  const std::size_t pieces = std::min<std::size_t>(pool->Size(), n / kSharedPiece);
-  const std::size_t step = (n + pieces - 1) / pieces;
-  std::vector<std::size_t> got(pieces);
-  pool->ParallelFor(pieces, [&](std::size_t i) {
-    const std::size_t from = i * step;
-    const std::size_t count = std::min(step, n - from);
-    got[i] = ReadAt(dest + from, at + from, count);
-  });
-  // A piece that came back short is where the file ends now; anything after
-  // it is ignored, as the file changed while it was read.
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < pieces; ++i) {
-    total += got[i];
-    if (got[i] < std::min(step, n - i * step)) break;
-  }
-  return total;
-}
-
-GridInput::View FileInput::Read(uint64_t offset, std::size_t want, ThreadPool* pool) {
-  std::size_t keep = 0;
-  if (offset >= start_ && offset - start_ <= length_) {
-    const auto skip = static_cast<std::size_t>(offset - start_);
-    keep = length_ - skip;
-    if (keep >= want || atEnd_) return {{buffer_.get() + skip, keep}, atEnd_};
-    if (keep > 0) std::memmove(buffer_.get(), buffer_.get() + skip, keep);
-  }
-  if (capacity_ < want) {
-    auto bigger = std::make_unique_for_overwrite<char[]>(want);
-    if (keep > 0) std::memcpy(bigger.get(), buffer_.get(), keep);
-    buffer_ = std::move(bigger);
-    capacity_ = want;
-  }
-  start_ = offset;
-  const std::size_t got = ReadShared(buffer_.get() + keep, offset + keep, want - keep, pool);
-  length_ = keep + got;
-  atEnd_ = got < want - keep;
-  return {{buffer_.get(), length_}, atEnd_};
-}
-
-uint64_t FileInput::LineAt(uint64_t offset) {
-  constexpr std::size_t kPiece = 1 << 20;
-  auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
-  tokens::LineCounter lines;
-  for (uint64_t at = 0; at < offset;) {
-    const std::size_t got =
-        ReadAt(piece.get(), at, static_cast<std::size_t>(std::min<uint64_t>(kPiece, offset - at)));
-    if (got == 0) break;
-    lines.Feed({piece.get(), got});
-    at += got;
-  }
-  return lines.Line();
+  return {dest, got};
 }
 
 }  // namespace qm

@@ -1,41 +1,73 @@
-// Where the grid reader gets its bytes: a file read piece by piece into one
-// reused buffer (so a big file's text never stays in memory and a file cut
-// short while it is read only ends early), or bytes already in memory.
+// Where the grid reader gets its bytes: a file read piece by piece with
+// pread (so a big file's text never stays in memory, and a file cut short
+// while it is read only ends early instead of faulting), or bytes already in
+// memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
-class ThreadPool;
+// A reusable buffer for one reader thread.
+class Scratch {
+ public:
+  char* Get(std::size_t size);
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+};
+
+// Scratch buffers for pieces read at once by several threads, handed on
+// from task to task.
+class ScratchPool {
+ public:
+  std::unique_ptr<Scratch> Take();
+  void Give(std::unique_ptr<Scratch> scratch);
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Scratch>> free_;
+};
+
+// One scratch from a pool, for as long as the lease lives.
+class ScratchLease {
+ public:
+  explicit ScratchLease(ScratchPool& pool) : pool_(pool), scratch_(pool.Take()) {}
+  ~ScratchLease() { pool_.Give(std::move(scratch_)); }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  Scratch& operator*() const { return *scratch_; }
+
+ private:
+  ScratchPool& pool_;
+  std::unique_ptr<Scratch> scratch_;
+};
 
 class GridInput {
  public:
-  struct View {
-    std::string_view bytes;
-    bool last = false;  // the view reaches the end of the input
-  };
-
   virtual ~GridInput() = default;
-  // The bytes from `offset` on: at least `want` of them unless the input ends
-  // first. Invalidates every earlier view. `pool` may share out the reading.
-  virtual View Read(uint64_t offset, std::size_t want, ThreadPool* pool) = 0;
-  // The size known when the input was opened.
+  // Up to `n` bytes from `offset` on, fewer only where the input ends: in
+  // `scratch`, or straight from memory. Threads may read at once, each with
+  // its own scratch.
+  virtual std::string_view ReadAt(uint64_t offset, std::size_t n, Scratch& scratch) const = 0;
+  // The size when the input was opened; bytes a growing file gains later are not read.
   virtual uint64_t Size() const = 0;
-  // The 1-based line of the byte at `offset`. Leaves views valid.
-  virtual uint64_t LineAt(uint64_t offset) = 0;
+  // The 1-based line of the byte at `offset`.
+  uint64_t LineAt(uint64_t offset) const;
 };
 
 class BufferInput final : public GridInput {
  public:
   explicit BufferInput(std::string_view bytes) : bytes_(bytes) {}
-  View Read(uint64_t offset, std::size_t want, ThreadPool* pool) override;
+  std::string_view ReadAt(uint64_t offset, std::size_t n, Scratch& scratch) const override;
   uint64_t Size() const override { return bytes_.size(); }
-  uint64_t LineAt(uint64_t offset) override;
 
  private:
   std::string_view bytes_;
@@ -50,23 +82,13 @@ class FileInput final : public GridInput {
   FileInput(const FileInput&) = delete;
   FileInput& operator=(const FileInput&) = delete;
 
-  View Read(uint64_t offset, std::size_t want, ThreadPool* pool) override;
+  std::string_view ReadAt(uint64_t offset, std::size_t n, Scratch& scratch) const override;
   uint64_t Size() const override { return size_; }
-  uint64_t LineAt(uint64_t offset) override;
 
  private:
-  // Reads file bytes [at, at + n) into dest; returns how many the file had.
-  std::size_t ReadAt(char* dest, uint64_t at, std::size_t n) const;
-  std::size_t ReadShared(char* dest, uint64_t at, std::size_t n, ThreadPool* pool) const;
-
   std::string name_;
   int fd_ = -1;
   uint64_t size_ = 0;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t capacity_ = 0;
-  uint64_t start_ = 0;      // file offset of buffer_[0]
-  std::size_t length_ = 0;  // bytes held
-  bool atEnd_ = false;      // the held bytes reach the end of the file
 };
 
 }  // namespace qm

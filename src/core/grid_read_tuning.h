@@ -11,8 +11,8 @@
 namespace qm {
 
 struct ReadTuning {
-  std::size_t blockBytes = 1 << 20;  // one thread reads this much at a time
-  std::size_t chunkBytes = 1 << 20;  // each thread's share of a parallel block
+  std::size_t blockBytes = 1 << 20;  // the pieces one thread reads in turn
+  std::size_t chunkBytes = 1 << 20;  // the largest pieces a pool shares out
   uint64_t parallelFrom = 4 << 20;   // inputs at least this big are read in parallel
 };
 

@@ -40,7 +40,7 @@ Grid Allocate(const std::string& name, const GridHeader& h) {
   }
 }
 
-GridFile ReadFrom(GridInput& in, const std::string& name, const ReadOptions& options,
+GridFile ReadFrom(const GridInput& in, const std::string& name, const ReadOptions& options,
                   const ReadTuning& tuning) {
   const ParsedHeader parsed = ParseGridHeader(in, name);
   const GridHeader& h = parsed.header;
@@ -55,9 +55,7 @@ GridFile ReadFrom(GridInput& in, const std::string& name, const ReadOptions& opt
   }
   GridFile file{h, Allocate(name, h)};
   AddProgress(options, parsed.dataOffset);
-  const uint64_t end =
-      ReadCells({in, name, options, tuning}, parsed.dataOffset, file.grid.Data(), cells);
-  if (in.Size() > end) AddProgress(options, in.Size() - end);
+  ReadCells({in, name, options, tuning}, parsed.dataOffset, file.grid.Data(), cells);
   return file;
 }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace qm::tokens {
 
 namespace {
@@ -109,6 +113,49 @@ bool EqualsWord(std::string_view token, std::string_view lowerWord) {
   return token.size() == lowerWord.size() &&
          std::equal(token.begin(), token.end(), lowerWord.begin(),
                     [](char a, char b) { return Lower(a) == b; });
+}
+
+namespace {
+
+// Without a popcount instruction in the baseline, a few shifts beat a call.
+uint64_t Popcount(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return (x * 0x0101010101010101u) >> 56;
+}
+
+#ifdef __SSE2__
+// Bit i set when byte i of the 16 is a separator: ' ' or 9 to 13, as kSpace.
+uint64_t SpaceMask(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i low = _mm_sub_epi8(v, _mm_set1_epi8(9));  // 9..13 become 0..4
+  const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                     _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(4)), low));
+  return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(space)));
+}
+#endif
+
+}  // namespace
+
+uint64_t CountTokens(std::string_view bytes, bool afterSpace) {
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  uint64_t n = 0;
+#ifdef __SSE2__
+  for (; end - p >= 64; p += 64) {
+    const uint64_t mask =
+        SpaceMask(p) | SpaceMask(p + 16) << 16 | SpaceMask(p + 32) << 32 | SpaceMask(p + 48) << 48;
+    n += Popcount(~mask & ((mask << 1) | (afterSpace ? 1u : 0u)));
+    afterSpace = (mask >> 63) != 0;
+  }
+#endif
+  for (; p < end; ++p) {
+    const bool space = IsSpace(*p);
+    n += !space && afterSpace;
+    afterSpace = space;
+  }
+  return n;
 }
 
 std::string_view TokenAt(const char* p, const char* end) {

@@ -15,6 +15,11 @@ namespace qm::tokens {
 // The first Ctrl-Z byte ends the input: nothing from it on is read.
 inline constexpr char kEndOfInput = '\x1A';
 
+// Longer tokens are refused, header words and cell values alike. No number
+// needs so many characters, and a file of NULs or junk without separators is
+// then never held whole in memory.
+inline constexpr std::size_t kLongestToken = 1 << 20;
+
 // Space, tab, LF, VT, FF and CR separate tokens.
 inline constexpr std::array<bool, 256> kSpace = [] {
   std::array<bool, 256> t{};
@@ -108,6 +113,11 @@ CountStatus ParseCount(std::string_view token, int32_t& out);
 
 // Case-insensitive comparison with a lower-case ASCII word.
 bool EqualsWord(std::string_view token, std::string_view lowerWord);
+
+// How many tokens start in `bytes`. Unless `afterSpace`, its first bytes go
+// on with a token from before and do not count. Vectorised: this pass runs
+// over every byte of a big file.
+uint64_t CountTokens(std::string_view bytes, bool afterSpace = true);
 
 // The token at the start of [p, end): up to the next separator.
 std::string_view TokenAt(const char* p, const char* end);

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <iterator>
+
+#include "core/status_text.h"
 
 namespace qm {
 
@@ -11,13 +13,13 @@ std::string FormatBytes(uint64_t bytes) {
   static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
   double value = static_cast<double>(bytes) / 1024;
   std::size_t unit = 0;
-  while (value >= 1024 && unit + 1 < std::size(kUnits)) {
+  // Compare the rounded figure, so 1023.96 KB reads "1.0 MB", not "1024.0 KB".
+  while (value >= 1023.95 && unit + 1 < std::size(kUnits)) {
     value /= 1024;
     ++unit;
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
-  return text;
+  // Never printf: Qt sets the process locale, which may print a decimal comma.
+  return FormatFixed(value, 0, 1) + " " + kUnits[unit];
 }
 
 uint64_t PhysicalMemory() {

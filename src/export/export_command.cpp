@@ -9,6 +9,7 @@
 
 #include "app/collator_order.h"
 #include "core/frame_sequence.h"
+#include "core/message_text.h"
 #include "core/thread_pool.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
@@ -118,7 +119,7 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     if (options.outDir) WritePngs(targets, pool);
     return 0;
   } catch (const std::exception& e) {
-    err << e.what() << '\n';
+    err << WithFullStop(e.what()) << '\n';
   } catch (...) {
     err << "unexpected error\n";
   }

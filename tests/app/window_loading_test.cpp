@@ -169,9 +169,13 @@ void WindowLoadingTest::TerrainUnderSequence() {
   QVERIFY(after.Panels[1].startsWith(QStringLiteral("Z Range: ")));
   QVERIFY(after.Words != before.Words);  // the dry cell shows the ground now
   QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QCOMPARE(after.Zoom, 16);  // every load shows scale 1
+  QCOMPARE(after.ViewSize, QSize(w.Win->Sequence().GridCols(), w.Win->Sequence().GridRows()));
   after.Words = before.Words;
   after.Panels[1] = before.Panels[1];
-  QCOMPARE(after, before);  // frame, zoom, size, list and panel 0 stay
+  after.Zoom = before.Zoom;
+  after.ViewSize = before.ViewSize;
+  QCOMPARE(after, before);  // frame, list and panel 0 stay
 }
 
 void WindowLoadingTest::TerrainOnlyView() {

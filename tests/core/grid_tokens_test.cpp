@@ -135,6 +135,21 @@ TEST(ParseCount, DecimalOnly) {
   }
 }
 
+// Every byte value, in runs of varied length, counted as the scalar rule would.
+TEST(CountTokens, AgreesWithTheSeparatorTable) {
+  std::mt19937_64 rng(99);
+  for (int round = 0; round < 2000; ++round) {
+    std::string s;
+    const std::size_t size = rng() % 200;
+    for (std::size_t i = 0; i < size; ++i)
+      s += rng() % 3 == 0 ? " \t\n\v\f\r"[rng() % 6] : static_cast<char>(rng() % 256);
+    uint64_t expected = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+      expected += !IsSpace(s[i]) && (i == 0 || IsSpace(s[i - 1]));
+    ASSERT_EQ(expected, CountTokens(s)) << ::testing::PrintToString(s);
+  }
+}
+
 TEST(LineCounter, CountsEachKindOfLineEndOnceAcrossPieces) {
   struct Case {
     std::vector<std::string> pieces;

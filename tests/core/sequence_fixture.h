@@ -1,11 +1,10 @@
 // Small grid files in a temporary folder, and the whole observable state of a
-// frame sequence, for comparing before and after a command.
+// frame sequence (sequence_snapshot.h), for comparing before and after a command.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "core/frame_sequence.h"
+#include "sequence_snapshot.h"
 
 namespace qm::testing {
 
@@ -78,66 +78,5 @@ class TempDir {
   static inline int count_ = 0;
   std::filesystem::path dir_;
 };
-
-inline std::vector<uint32_t> Bits(const Grid& g) {
-  std::vector<uint32_t> out(g.CellCount());
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = std::bit_cast<uint32_t>(g.Data()[i]);
-  return out;
-}
-
-inline std::vector<uint32_t> Words(const FrameImage& image) {
-  if (image.PixelCount() == 0) return {};
-  return std::vector<uint32_t>(image.Words(), image.Words() + image.PixelCount());
-}
-
-// Everything a window can see of a sequence.
-struct Snapshot {
-  std::vector<std::string> fileNames;
-  int32_t frameCount = 0;
-  int32_t current = 0;
-  bool terrainOnly = false;
-  int32_t gridCols = 0, gridRows = 0, demCols = 0, demRows = 0;
-  uint32_t xll = 0, yll = 0, cellSize = 0, hMin = 0, hMax = 0, zMin = 0, zMax = 0;
-  std::string hText, zText;
-  std::vector<std::vector<uint32_t>> grids;
-  std::vector<std::vector<uint32_t>> images;
-  std::vector<int32_t> imageSizes;
-  std::vector<uint32_t> dem;
-  bool hasTerrain = false;
-  std::vector<uint32_t> shown;
-
-  bool operator==(const Snapshot&) const = default;
-};
-
-inline Snapshot Snap(const FrameSequence& s) {
-  Snapshot out;
-  out.fileNames = s.FileNames();
-  out.frameCount = s.FrameCount();
-  out.current = s.CurrentFrame();
-  out.terrainOnly = s.TerrainOnly();
-  out.gridCols = s.GridCols();
-  out.gridRows = s.GridRows();
-  out.demCols = s.DemCols();
-  out.demRows = s.DemRows();
-  out.xll = std::bit_cast<uint32_t>(s.XllCorner());
-  out.yll = std::bit_cast<uint32_t>(s.YllCorner());
-  out.cellSize = std::bit_cast<uint32_t>(s.CellSize());
-  out.hMin = std::bit_cast<uint32_t>(s.HMin());
-  out.hMax = std::bit_cast<uint32_t>(s.HMax());
-  out.zMin = std::bit_cast<uint32_t>(s.ZMin());
-  out.zMax = std::bit_cast<uint32_t>(s.ZMax());
-  out.hText = s.HRangeText();
-  out.zText = s.ZRangeText();
-  for (const Frame& f : s.Frames()) {
-    out.grids.push_back(Bits(f.grid));
-    out.images.push_back(Words(f.image));
-    out.imageSizes.push_back(f.image.Width());
-    out.imageSizes.push_back(f.image.Height());
-  }
-  out.hasTerrain = s.HasTerrain();
-  if (s.DemGrid()) out.dem = Bits(*s.DemGrid());
-  if (s.Shown()) out.shown = Words(*s.Shown());
-  return out;
-}
 
 }  // namespace qm::testing

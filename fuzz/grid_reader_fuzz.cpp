@@ -1,0 +1,74 @@
+// Feeds arbitrary bytes to ReadGridBuffer. Every input must either read or
+// fail with a GridError naming the file, and reading it in small pieces, and
+// shared among threads, must give exactly the same grid or the same message.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "core/grid_read_tuning.h"
+#include "core/grid_reader.h"
+#include "core/thread_pool.h"
+
+namespace {
+
+struct Outcome {
+  bool read = false;
+  qm::GridFile file;
+  std::string message;
+};
+
+Outcome Read(std::string_view bytes, const qm::ReadOptions& options, const qm::ReadTuning& tuning) {
+  Outcome out;
+  try {
+    out.file = qm::ReadGridBuffer("fuzz.asc", bytes, options, tuning);
+    out.read = true;
+  } catch (const qm::GridError& e) {
+    out.message = e.what();
+  }
+  return out;
+}
+
+[[noreturn]] void Fail(const char* what, const Outcome& a, const Outcome& b) {
+  std::fprintf(stderr, "%s\n  first:  %s\n  second: %s\n", what, a.message.c_str(),
+               b.message.c_str());
+  std::abort();
+}
+
+void Check(const Outcome& o) {
+  if (o.read) {
+    const qm::GridHeader& h = o.file.header;
+    if (o.file.grid.Cols() != h.Cols || o.file.grid.Rows() != h.Rows) Fail("grid size", o, o);
+    return;
+  }
+  if (o.message.rfind("fuzz.asc: ", 0) != 0) Fail("message without the file name", o, o);
+}
+
+void Same(const Outcome& a, const Outcome& b) {
+  if (a.read != b.read || a.message != b.message) Fail("outcomes differ", a, b);
+  if (!a.read) return;
+  const qm::GridHeader& x = a.file.header;
+  const qm::GridHeader& y = b.file.header;
+  if (std::memcmp(&x.XllCorner, &y.XllCorner, sizeof(float) * 3) != 0 ||
+      x.HasNoData != y.HasNoData || std::memcmp(&x.NoData, &y.NoData, sizeof x.NoData) != 0)
+    Fail("headers differ", a, b);
+  const std::size_t n = a.file.grid.CellCount() * sizeof(float);
+  if (n > 0 && std::memcmp(a.file.grid.Data(), b.file.grid.Data(), n) != 0)
+    Fail("cells differ", a, b);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static qm::ThreadPool pool(3);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const Outcome plain = Read(bytes, {}, {});
+  Check(plain);
+  Same(plain, Read(bytes, {}, qm::ReadTuning{5, 5, 0}));
+  qm::ReadOptions pooled;
+  pooled.pool = &pool;
+  Same(plain, Read(bytes, pooled, qm::ReadTuning{64, 7, 0}));
+  return 0;
+}

@@ -1,0 +1,71 @@
+#include "window_state.h"
+
+#include <QStringList>
+
+namespace qm::test {
+
+WindowState TakeState(TestWindow& window) {
+  WindowState state;
+  state.Seen = TakeSnapshot(window);
+  state.Held = qm::testing::Snap(window.Win->Sequence());
+  state.ViewShowsCurrent = window.Win->MainImage->Image() == window.Win->Sequence().Shown();
+  return state;
+}
+
+QString StateDifference(const WindowState& before, const WindowState& after) {
+  QStringList parts;
+  if (!(after.Seen == before.Seen)) {
+    char* text = toString(after.Seen);
+    char* was = toString(before.Seen);
+    parts << QStringLiteral("what the window shows (%1, was %2)").arg(text, was);
+    delete[] text;
+    delete[] was;
+  }
+  if (!(after.Held == before.Held))
+    parts << QStringLiteral("the sequence's frames, terrain or ranges");
+  if (after.ViewShowsCurrent != before.ViewShowsCurrent)
+    parts << QStringLiteral("the view's image");
+  return parts.join(QStringLiteral("; "));
+}
+
+namespace {
+
+// The first drawn pixel that is not the word of the cell beneath it.
+QString PictureFault(const QImage& picture, const FrameImage& image, int32_t zoom) {
+  for (int y = 0; y < picture.height(); ++y) {
+    const uint32_t* cells = image.Row(y * FrameView::kUnitZoom / zoom);
+    for (int x = 0; x < picture.width(); ++x) {
+      uint32_t want = cells[x * FrameView::kUnitZoom / zoom];
+      if (Word(picture, x, y) != want) {
+        return QStringLiteral("pixel (%1, %2) is %3, not %4")
+            .arg(x)
+            .arg(y)
+            .arg(Word(picture, x, y), 6, 16, QChar(u'0'))
+            .arg(want, 6, 16, QChar(u'0'));
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+QString DisplayFault(TestWindow& window) {
+  const TMainWin& win = *window.Win;
+  const FrameImage* shown = win.Sequence().Shown();
+  if (win.MainImage->Image() != shown) return QStringLiteral("the view shows another image");
+  if (!shown) return {};
+  const int32_t zoom = win.ZoomSixteenths();
+  if (win.MainImage->ZoomSixteenths() != zoom) return QStringLiteral("the view has another zoom");
+  const QSize size = FrameView::DisplaySize(shown->Width(), shown->Height(), zoom);
+  if (win.MainImage->size() != size) {
+    return QStringLiteral("the view is %1 x %2, not %3 x %4")
+        .arg(win.MainImage->width())
+        .arg(win.MainImage->height())
+        .arg(size.width())
+        .arg(size.height());
+  }
+  return PictureFault(window.Grab(), *shown, zoom);
+}
+
+}  // namespace qm::test
