@@ -44,7 +44,10 @@ const std::vector<std::string>& Files() {
     std::filesystem::create_directories(dir);
     std::vector<std::string> out;
     for (int i = 0; i < kFiles; ++i) {
-      const auto path = dir / ("h" + std::to_string(1000 + i) + ".asc");
+      // Appended: g++ 12 at -O3 warns falsely (-Wrestrict) on "h" + std::string.
+      std::string name = "h";
+      name += std::to_string(1000 + i) + ".asc";
+      const auto path = dir / name;
       if (!std::filesystem::exists(path)) std::ofstream(path, std::ios::binary) << FrameText(i);
       out.push_back(path.string());
     }

@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/main_win.h"
+#include "app/startup_probe.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     } else {
       window.ShowError(files.Error);
     }
+    qm::ArmStartupProbe(window);
     QApplication::exec();
   } catch (const std::exception& error) {
     qm::MessageBoxSink(nullptr).ShowError(qm::WithFullStop(QString::fromUtf8(error.what())));

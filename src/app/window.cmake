@@ -11,5 +11,5 @@ add_library(quillmere_window STATIC
 set_target_properties(quillmere_window PROPERTIES AUTOMOC ON)
 target_link_libraries(quillmere_window PUBLIC quillmere_qtsupport Qt6::Widgets)
 
-add_executable(quillmere main.cpp)
+add_executable(quillmere main.cpp startup_probe.cpp)
 target_link_libraries(quillmere PRIVATE quillmere_window)

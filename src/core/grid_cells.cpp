@@ -45,7 +45,8 @@ struct Piece {
 };
 
 // Reads one piece, with the byte before it (to see whether a token goes on
-// into it) and past its end up to where its last token ends.
+// into it) and past its end up to where its last token ends, or until that
+// token is known to be too long.
 Piece LoadPiece(const GridInput& in, uint64_t dataStart, Range r, Scratch& scratch) {
   const uint64_t from = r.begin > dataStart ? r.begin - 1 : r.begin;
   const auto own = static_cast<std::size_t>(r.Size());
@@ -59,14 +60,16 @@ Piece LoadPiece(const GridInput& in, uint64_t dataStart, Range r, Scratch& scrat
       piece.afterSpace = tokens::IsSpace(bytes[0]);
       bytes.remove_prefix(1);
     }
-    std::size_t stop = std::min(own, bytes.size());
-    // Inside one long token from before, the piece has no token of its own
-    // and need not look past its end.
-    const bool ownsToken =
-        piece.afterSpace || std::any_of(bytes.begin(), bytes.begin() + stop, EndsToken);
-    if (stop > 0 && ownsToken && !EndsToken(bytes[stop - 1]))
-      while (stop < bytes.size() && !EndsToken(bytes[stop])) ++stop;
-    if (stop == bytes.size() && !all && stop > own) continue;  // the last token goes on further
+    const std::size_t ownEnd = std::min(own, bytes.size());
+    std::size_t last = ownEnd;  // where the piece's last token starts
+    while (last > 0 && !EndsToken(bytes[last - 1])) --last;
+    // Inside one long token from before, the piece has no token of its own.
+    std::size_t stop = ownEnd;
+    if (last < ownEnd && (last > 0 || piece.afterSpace)) {
+      while (stop < bytes.size() && !EndsToken(bytes[stop]) && stop - last <= tokens::kLongestToken)
+        ++stop;
+      if (stop == bytes.size() && !all && stop - last <= tokens::kLongestToken) continue;
+    }
     piece.bytes = bytes.substr(0, stop);
     piece.ctrlZ = FindCtrlZ(piece.bytes);
     piece.cutShort = piece.ctrlZ == kNone && bytes.size() < own;
@@ -87,7 +90,9 @@ Parsed ParseCells(const char* p, const char* end, float* out, uint64_t limit) {
     if (p == end) break;
     float value;
     const char* next = tokens::ParseReal(p, end, value);
-    if (next == nullptr || (next < end && !tokens::IsSpace(*next))) return {i, p};
+    if (next == nullptr || (next < end && !tokens::IsSpace(*next)) ||
+        static_cast<std::size_t>(next - p) > tokens::kLongestToken)
+      return {i, p};
     if (out != nullptr) out[i] = value;
     ++i;
     p = next;

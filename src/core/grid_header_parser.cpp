@@ -34,8 +34,9 @@ class TokenCursor {
       const char* p = bytes.data();
       const char* end = p + bytes.size();
       const char* q = p;
-      while (q < end && !tokens::IsSpace(*q) && *q != kEndOfInput) ++q;
-      if (q == end && bytes.size() == want) continue;  // the token goes on past this read
+      while (q < end && !tokens::IsSpace(*q) && *q != kEndOfInput && Length(p, q) <= kLongest) ++q;
+      // The token goes on past this read: read more, unless it is already too long.
+      if (q == end && bytes.size() == want && Length(p, q) <= kLongest) continue;
       if (q < end && *q == kEndOfInput) {
         ended_ = true;
         ctrlZ_ = pos_ + static_cast<uint64_t>(q - p);
@@ -56,6 +57,11 @@ class TokenCursor {
 
  private:
   static constexpr std::size_t kWant = 1 << 16;
+  static constexpr std::size_t kLongest = tokens::kLongestToken;
+
+  static std::size_t Length(const char* p, const char* q) {
+    return static_cast<std::size_t>(q - p);
+  }
 
   // Moves to the next token; false at the end of the input.
   bool SkipSpace() {
@@ -172,13 +178,21 @@ class HeaderParser {
   Entry ReadEntry(const char* what) {
     const std::optional<Token> keyword = cursor_.Next();
     if (!keyword) Ended(std::string("the header ends before the ") + what + " entry");
+    RefuseLong(*keyword, std::string("the ") + what + " entry");
     return ReadValue(std::string(keyword->text), what);
   }
 
   Entry ReadValue(std::string keyword, const char* what) {
     const std::optional<Token> value = cursor_.Next();
     if (!value) Ended(std::string("the header ends before the value of ") + what);
+    RefuseLong(*value, std::string("the value of ") + what);
     return {std::move(keyword), std::string(value->text), value->offset, what};
+  }
+
+  void RefuseLong(const Token& t, const std::string& what) {
+    if (t.text.size() > tokens::kLongestToken)
+      throw GridError(AtLine(name_, in_.LineAt(t.offset)) + what +
+                      " is too long: " + tokens::Quote(t.text));
   }
 
   int32_t Count(const Entry& e) {

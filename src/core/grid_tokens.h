@@ -15,6 +15,11 @@ namespace qm::tokens {
 // The first Ctrl-Z byte ends the input: nothing from it on is read.
 inline constexpr char kEndOfInput = '\x1A';
 
+// Longer tokens are refused, header words and cell values alike. No number
+// needs so many characters, and a file of NULs or junk without separators is
+// then never held whole in memory.
+inline constexpr std::size_t kLongestToken = 1 << 20;
+
 // Space, tab, LF, VT, FF and CR separate tokens.
 inline constexpr std::array<bool, 256> kSpace = [] {
   std::array<bool, 256> t{};

@@ -89,7 +89,11 @@ std::optional<float> ParseRate(std::string_view text, std::string_view decimalSe
 }
 
 std::string InvalidRateMessage(std::string_view text) {
-  return "'" + std::string(text) + "' is not a valid floating point value";
+  // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string.
+  std::string message = "'";
+  message.append(text);
+  message += "' is not a valid floating point value";
+  return message;
 }
 
 }  // namespace qm

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/grid_read_tuning.h"
+#include "core/grid_tokens.h"
 #include "core/thread_pool.h"
 
 namespace qm {
@@ -22,6 +23,7 @@ namespace {
 
 const std::string kFixtures = std::string(QM_FIXTURES) + "/reader/";
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr std::size_t kLongest = tokens::kLongestToken;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Equal bit for bit, except that any two NaNs of one sign match.
@@ -299,7 +301,7 @@ class TempDir {
   std::string path_;
 };
 
-TEST(ReadGrid, FilesThatCannotBeRead) {
+TEST(ReadGrid, FilesThatFail) {
   TempDir dir;
   EXPECT_EQ("missing.asc: cannot open the file: no such file or directory",
             ErrorOfFile(dir.Path() + "/missing.asc"));
@@ -310,6 +312,8 @@ TEST(ReadGrid, FilesThatCannotBeRead) {
   EXPECT_EQ(": cannot open the file: no file name was given", ErrorOfFile(""));
   EXPECT_EQ("ctrl-z.asc: ends after 5 of 6 cell values (a Ctrl-Z byte at line 8 ends the input)",
             ErrorOfFile(kFixtures + "ctrl-z.asc"));
+  EXPECT_EQ("gdal-dx-dy.asc: non-square cells (dx 2, dy 1) are not supported",
+            ErrorOfFile(kFixtures + "gdal-dx-dy.asc"));
   const std::string locked = dir.Write("locked.asc", "ncols 1 nrows 1 a 0 b 0 c 1 5");
   ::chmod(locked.c_str(), 0);
   if (::geteuid() != 0) {  // root reads it anyway
@@ -345,6 +349,41 @@ TEST(DisplayName, IsTheNameWithoutItsFolder) {
       {"", ""},
   };
   for (const auto& [path, name] : cases) EXPECT_EQ(name, DisplayName(path)) << path;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Tokens beyond the longest a value may be are refused wherever they stand,
+// and a run of NULs is never read whole.
+TEST(ReadGrid, RefusesOverlongTokens) {
+  ThreadPool pool(3);
+  ReadOptions pooled;
+  pooled.pool = &pool;
+  const std::string h = "ncols 2 nrows 2 xllcorner 0 yllcorner 0 cellsize 1 nodata_value -9\n";
+  const std::string digits(kLongest + 1, '1');
+  const std::string nuls(3 * kLongest, '\0');
+  const std::vector<ErrorCase> cases = {
+      {"long value", h + "1 " + digits + " 3 4",
+       "dem.asc: line 2: cell 2 of 4 is not a number: '" + std::string(40, '1') + "...'"},
+      {"value of the longest length", h + "1 2 3 " + digits.substr(1), ""},
+      {"NULs after a value", h + "1 2" + nuls,
+       "dem.asc: line 2: cell 2 of 4 is not a number: '2" + Repeat("\\x00", 39) + "...'"},
+      {"long keyword", nuls + " 3",
+       "dem.asc: line 1: the ncols entry is too long: '" + Repeat("\\x00", 40) + "...'"},
+      {"long header value", "ncols " + digits,
+       "dem.asc: line 1: the value of ncols is too long: '" + std::string(40, '1') + "...'"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string plain = ErrorOf(c.bytes);
+    EXPECT_EQ(c.message, plain);
+    EXPECT_EQ(plain, ErrorOf(c.bytes, pooled, ReadTuning{4096, 4096, 0}));
+    EXPECT_EQ(plain, ErrorOf(c.bytes, {}, ReadTuning{1000, 1000, 0}));
+  }
 }
 
 // A grid text with every kind of separator and number form, `cols` x `rows`.

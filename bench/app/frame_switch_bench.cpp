@@ -1,0 +1,49 @@
+// Switching frames in the window: the next or previous frame, repainted at
+// once, with the image area showing 1200 x 800 pixels of it, at zoom 1, 2 and
+// 1/4 on 2000 x 2000 (workload S) and 8000 x 6000 (workload L) frames. The
+// painted counter is the area of the last paint, to show it covered the view.
+#include "bench_window.h"
+
+namespace {
+
+constexpr QSize kView{1200, 800};
+
+qm::TMainWin* WindowOn(const std::string& which) {
+  auto& kept = qm::bench::KeptWindows()[which];
+  if (!kept) {
+    const auto workload = qm::bench::FindWorkload(which);
+    if (!workload) return nullptr;
+    kept = qm::bench::OpenWindow(std::nullopt, qm::bench::Paths(workload->frames, 2), kView);
+  }
+  return kept.get();
+}
+
+void Switch(benchmark::State& state, const std::string& which, int32_t zoomSixteenths) {
+  qm::TMainWin* window = WindowOn(which);
+  if (!window) return state.SkipWithError(qm::bench::MissingWorkload(which).c_str());
+  qm::bench::SetZoom(*window, zoomSixteenths);
+  qm::bench::ResizeView(*window, kView);
+  qm::bench::PaintWatch watch(window->MainImage);
+  for (auto _ : state) {
+    if (window->Sequence().CurrentFrame() == 0)
+      window->FwdBtnClick();
+    else
+      window->BackBtnClick();
+  }
+  if (watch.starts.size() < static_cast<std::size_t>(state.iterations()))
+    return state.SkipWithError("a frame switch did not repaint the view");
+  state.counters["painted"] = static_cast<double>(watch.lastArea);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Switch, S_zoom16, std::string("S"), 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Switch, S_zoom32, std::string("S"), 32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Switch, S_zoom4, std::string("S"), 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Switch, L_zoom16, std::string("L"), 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Switch, L_zoom32, std::string("L"), 32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Switch, L_zoom4, std::string("L"), 4)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  return qm::bench::RunWindowBenchmarks(argc, argv);
+}

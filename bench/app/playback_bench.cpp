@@ -1,0 +1,91 @@
+// Playback at 50 frames/s on workload S (24 frames of 2000 x 2000 over their
+// terrain), 1200 x 800 of each frame on view, on the real clock. A frame
+// starts when its paint begins; its schedule is one period after the previous
+// frame started. Counters, over every frame of every playback:
+//   late_ms   the most a frame started away from its schedule, late or early
+//   late_median_ms  the median of that
+//   drift_ms  the most a frame started away from first start + index x period
+//   wake_ms   the most the clock's sleep overslept its deadline (the system's part)
+//   cpu       process CPU time (user + system) per wall time while playing
+#include <sys/resource.h>
+
+#include <QComboBox>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "bench_window.h"
+
+namespace {
+
+constexpr QSize kView{1200, 800};
+constexpr double kPeriodMs = 20.0;
+
+double CpuSeconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The real clock, noting how late each sleep ends.
+class WatchedClock : public qm::SteadyClock {
+ public:
+  double oversleptMs = 0.0;
+
+  void SleepUntilNs(int64_t deadline) override {
+    qm::SteadyClock::SleepUntilNs(deadline);
+    oversleptMs = std::max(oversleptMs, static_cast<double>(NowNs() - deadline) / 1e6);
+  }
+};
+
+void Playback(benchmark::State& state) {
+  const auto s = qm::bench::FindWorkload("S");
+  if (!s) return state.SkipWithError(qm::bench::MissingWorkload("S").c_str());
+  auto clock = std::make_unique<WatchedClock>();
+  WatchedClock* watchedClock = clock.get();
+  auto window = qm::bench::OpenWindow(s->dem, qm::bench::Paths(s->frames, s->frames.size()), kView,
+                                      std::move(clock));
+  window->FPSBox->setCurrentIndex(window->FPSBox->findText(QStringLiteral("50")));
+  window->FPSBoxChange();
+  if (window->FrameRate() != 50.0f) return state.SkipWithError("the rate did not become 50");
+  std::vector<double> late;
+  double drift = 0.0;
+  double cpu = 0.0;
+  double wall = 0.0;
+  for (auto _ : state) {
+    qm::bench::PaintWatch watch(window->MainImage);
+    const double cpuBefore = CpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    window->PlayBtnClick();
+    wall += Ms(std::chrono::steady_clock::now() - wallBefore) / 1000.0;
+    cpu += CpuSeconds() - cpuBefore;
+    const auto& starts = watch.starts;
+    if (starts.size() != s->frames.size()) return state.SkipWithError("not one paint per frame");
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+      late.push_back(std::fabs(Ms(starts[k] - starts[k - 1]) - kPeriodMs));
+      drift = std::max(drift,
+                       std::fabs(Ms(starts[k] - starts[0]) - kPeriodMs * static_cast<double>(k)));
+    }
+  }
+  std::sort(late.begin(), late.end());
+  state.counters["late_ms"] = late.back();
+  state.counters["late_median_ms"] = late[late.size() / 2];
+  state.counters["drift_ms"] = drift;
+  state.counters["wake_ms"] = watchedClock->oversleptMs;
+  state.counters["cpu"] = cpu / wall;
+}
+
+}  // namespace
+
+BENCHMARK(Playback)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char** argv) {
+  return qm::bench::RunWindowBenchmarks(argc, argv);
+}
