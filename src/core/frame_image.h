@@ -10,7 +10,10 @@ namespace qm {
 class FrameImage {
  public:
   FrameImage() = default;
-  FrameImage(int32_t width, int32_t height);  // all words 0
+  // Words left unset: whoever makes an image writes every one (colouring a
+  // frame, or copying one), and a frame's worth of zeros first cost a pass
+  // over memory.
+  FrameImage(int32_t width, int32_t height);
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
