@@ -2,8 +2,12 @@
 // image area showing 1200 x 800 pixels of it, at zoom 1, 2 and 1/4 on
 // 2000 x 2000 (workload S, 24 frames) and 8000 x 6000 (workload L, 4 frames)
 // frames. The steps go through every frame and back, so the frame shown is
-// seldom still in a cache, as when the user steps through a sequence. The
-// painted counter is the area of the last paint, to show it covered the view.
+// seldom still in a cache, as when the user steps through a sequence.
+// Counters: median_ms, the median switch; painted, the area of the last
+// paint, to show it covered the view.
+#include <algorithm>
+#include <vector>
+
 #include "bench_window.h"
 
 namespace {
@@ -28,16 +32,23 @@ void Switch(benchmark::State& state, const std::string& which, int32_t zoomSixte
   qm::bench::ResizeView(*window, kView);
   qm::bench::PaintWatch watch(window->MainImage);
   bool forward = true;
+  std::vector<double> times;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     const int32_t current = window->Sequence().CurrentFrame();
     if (current == 0 || current + 1 == window->Sequence().FrameCount()) forward = current == 0;
     if (forward)
       window->FwdBtnClick();
     else
       window->BackBtnClick();
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   if (watch.starts.size() < static_cast<std::size_t>(state.iterations()))
     return state.SkipWithError("a frame switch did not repaint the view");
+  std::nth_element(times.begin(), times.begin() + std::ssize(times) / 2, times.end());
+  state.counters["median_ms"] = times[times.size() / 2];
   state.counters["painted"] = static_cast<double>(watch.lastArea);
 }
 
