@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -242,6 +243,7 @@ class WindowBadInputTest : public QObject {
   void AwkwardPathOpens_data();
   void AwkwardPathOpens();
   void SmallerTerrainLeavesUncoveredCellsBare();
+  void SequenceBeyondMemoryIsRefusedBeforeReading();
   void FailedAllocationChangesNothing_data();
   void FailedAllocationChangesNothing();
 };
@@ -338,6 +340,32 @@ void WindowBadInputTest::SmallerTerrainLeavesUncoveredCellsBare() {
     w.MoveMouse(r.x, r.y);
     QCOMPARE(w.Win->PanelText(4), QString::fromLatin1(r.value));
   }
+}
+
+// Every file alone would fit, but not all of them together: the estimate from
+// the headers refuses them before a grid is allocated.
+void WindowBadInputTest::SequenceBeyondMemoryIsRefusedBeforeReading() {
+  constexpr int kFiles = 100;  // of 46000 x 46000 cells: 17 GB each as a frame
+  LoadedWindow loaded;
+  const WindowState before = TakeState(loaded.w);
+  QStringList huge;
+  for (int i = 0; i < kFiles; ++i) {
+    huge << loaded.folder.Write(QStringLiteral("huge%1.asc").arg(i),
+                                Header(QStringLiteral("46000"), QStringLiteral("46000")));
+  }
+  {
+    AllocationProbe probe;
+    loaded.w.Open(huge);
+    QVERIFY2(probe.Largest() < (64u << 20), qPrintable(QString::number(probe.Largest())));
+  }
+  const QStringList& messages = loaded.w.Messages;
+  QVERIFY2(messages.size() == 1, qPrintable(Listing(messages)));
+  QVERIFY2(QRegularExpression(QStringLiteral("^Not enough memory to open these 100 files: "
+                                             "1\\.5 TB needed, [0-9.]+ [KMGT]?B available\\.$"))
+               .match(messages[0])
+               .hasMatch(),
+           qPrintable(Listing(messages)));
+  CheckUnchanged(loaded, before);
 }
 
 void WindowBadInputTest::FailedAllocationChangesNothing_data() {
