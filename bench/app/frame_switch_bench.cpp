@@ -1,6 +1,8 @@
-// Switching frames in the window: the next or previous frame, repainted at
-// once, with the image area showing 1200 x 800 pixels of it, at zoom 1, 2 and
-// 1/4 on 2000 x 2000 (workload S) and 8000 x 6000 (workload L) frames. The
+// Switching frames in the window: the next frame, repainted at once, with the
+// image area showing 1200 x 800 pixels of it, at zoom 1, 2 and 1/4 on
+// 2000 x 2000 (workload S, 24 frames) and 8000 x 6000 (workload L, 4 frames)
+// frames. The steps go through every frame and back, so the frame shown is
+// seldom still in a cache, as when the user steps through a sequence. The
 // painted counter is the area of the last paint, to show it covered the view.
 #include "bench_window.h"
 
@@ -13,7 +15,8 @@ qm::TMainWin* WindowOn(const std::string& which) {
   if (!kept) {
     const auto workload = qm::bench::FindWorkload(which);
     if (!workload) return nullptr;
-    kept = qm::bench::OpenWindow(std::nullopt, qm::bench::Paths(workload->frames, 2), kView);
+    kept = qm::bench::OpenWindow(
+        std::nullopt, qm::bench::Paths(workload->frames, workload->frames.size()), kView);
   }
   return kept.get();
 }
@@ -24,8 +27,11 @@ void Switch(benchmark::State& state, const std::string& which, int32_t zoomSixte
   qm::bench::SetZoom(*window, zoomSixteenths);
   qm::bench::ResizeView(*window, kView);
   qm::bench::PaintWatch watch(window->MainImage);
+  bool forward = true;
   for (auto _ : state) {
-    if (window->Sequence().CurrentFrame() == 0)
+    const int32_t current = window->Sequence().CurrentFrame();
+    if (current == 0 || current + 1 == window->Sequence().FrameCount()) forward = current == 0;
+    if (forward)
       window->FwdBtnClick();
     else
       window->BackBtnClick();

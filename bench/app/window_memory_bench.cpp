@@ -1,12 +1,13 @@
 // The window's memory with workload S open (24 frames of 2000 x 2000 over a
 // 2000 x 2000 terrain), run in a process of its own so that the peak is this
 // benchmark's alone. The terrain and frames are opened as from the command
-// line, then the frames again: while the second Open runs the old sequence is
-// still held. Counters, in MB (10^6 bytes):
+// line, then the frames twice more: while each later Open runs, the old
+// sequence is still held. Counters, in MB (10^6 bytes):
 //   base      resident before anything is opened (the program and Qt)
 //   data      what the viewer holds: 8 bytes x cells x frames + 4 bytes x terrain cells
 //   rss       resident after the first Open
-//   peak      the process's peak (getrusage ru_maxrss), during the second Open
+//   peak      the process's peak (getrusage ru_maxrss), during a later Open
+//   again     resident after the third Open: replaced frames left memory
 //   sequence  8 bytes x cells x frames: one sequence, old or new
 #include <sys/resource.h>
 
@@ -32,7 +33,7 @@ double PeakMb() {
   return static_cast<double>(use.ru_maxrss) * 1024.0 / 1e6;  // ru_maxrss is in KiB
 }
 
-void OpenSTwice(benchmark::State& state) {
+void OpenSThrice(benchmark::State& state) {
   const auto s = qm::bench::FindWorkload("S");
   if (!s) return state.SkipWithError(qm::bench::MissingWorkload("S").c_str());
   const QStringList frames = qm::bench::Paths(s->frames, s->frames.size());
@@ -42,9 +43,12 @@ void OpenSTwice(benchmark::State& state) {
     window->OpenAtStart(QString::fromStdString(s->dem), frames);
     QApplication::processEvents();
     state.counters["rss"] = ResidentMb();
-    window->OpenAtStart(std::nullopt, frames);
-    QApplication::processEvents();
+    for (int i = 0; i < 2; ++i) {
+      window->OpenAtStart(std::nullopt, frames);
+      QApplication::processEvents();
+    }
     state.counters["peak"] = PeakMb();
+    state.counters["again"] = ResidentMb();
   }
   state.counters["data"] = (s->SequenceBytes() + s->DemBytes()) / 1e6;
   state.counters["sequence"] = s->SequenceBytes() / 1e6;
@@ -52,7 +56,7 @@ void OpenSTwice(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(OpenSTwice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(OpenSThrice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
   return qm::bench::RunWindowBenchmarks(argc, argv);

@@ -2,6 +2,7 @@
 // cell (0, 0) at the top-left corner, nearest neighbour, any size.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
@@ -43,11 +44,12 @@ class FrameView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  void PaintBand(QPainter& painter, const QRect& band, const std::vector<int32_t>& columns) const;
+  void FillBand(const QRect& band, const std::vector<int32_t>& columns);
 
   const FrameImage* image_ = nullptr;
   FrameImage copy_;  // the picture kept by Detach
   int32_t zoom_ = kUnitZoom;
+  QImage picture_;  // the band being painted, kept for the next paint
 };
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 #include <new>
 #include <span>
 
+#include "core/big_blocks.h"
 #include "core/memory_budget.h"
 #include "core/sequence_colouring.h"
 #include "core/sequence_reading.h"
@@ -53,7 +54,9 @@ struct FrameSequence::NewFrames {
   GridHeader last;
 };
 
-FrameSequence::FrameSequence(ThreadPool* pool) : pool_(pool) {}
+FrameSequence::FrameSequence(ThreadPool* pool) : pool_(pool) {
+  MapBigBlocks();  // so that the frames a command replaces leave memory with it
+}
 
 RenderParams FrameSequence::TerrainParams() const {
   RenderParams params;
