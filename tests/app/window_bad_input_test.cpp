@@ -84,8 +84,8 @@ struct BadInput {
 const std::vector<BadInput>& BadInputs() {
   static const std::vector<BadInput> rows = {
       {"empty file", Bytes({}), "the file is empty"},
-      {"binary junk", Bytes(Junk()), "ncols"},
-      {"PNG renamed", Bytes(Png()), "ncols"},
+      {"binary junk", Bytes(Junk()), "binary data"},
+      {"PNG renamed", Bytes(Png()), "binary data"},
       {"header only", Text(Header()), "ends after 0 of 2 cell values"},
       // Refresh compares the size with the sequence's first.
       {"two billion square", Text(Header("2000000000", "2000000000") + "1 2 3\n"), "needed", false,
