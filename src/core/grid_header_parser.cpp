@@ -232,10 +232,28 @@ class HeaderParser {
   TokenCursor cursor_;
 };
 
+// Control bytes other than whitespace and Ctrl-Z never stand in a text grid.
+bool LooksBinary(const GridInput& in) {
+  Scratch scratch;
+  for (const char c : in.ReadAt(0, 512, scratch)) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != 0x1A && (b < 0x09 || b > 0x0D)) || b == 0x7F) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ParsedHeader ParseGridHeader(const GridInput& in, const std::string& name) {
-  return HeaderParser(in, name).Parse();
+  try {
+    return HeaderParser(in, name).Parse();
+  } catch (const GridError&) {
+    // A picture or a program opened by mistake: say what it is, not which
+    // header entry its bytes happen to break.
+    if (LooksBinary(in))
+      throw GridError(name + ": this is not a text grid file: it holds binary data");
+    throw;
+  }
 }
 
 }  // namespace qm

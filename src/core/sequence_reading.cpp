@@ -11,8 +11,12 @@ namespace qm {
 
 namespace {
 
+std::string Counted(int32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string SizeText(int32_t cols, int32_t rows) {
-  return std::to_string(cols) + " columns and " + std::to_string(rows) + " rows";
+  return Counted(cols, "column", "columns") + " and " + Counted(rows, "row", "rows");
 }
 
 void RequireSize(const std::string& path, int32_t cols, int32_t rows, const FrameSize& size) {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -25,7 +26,7 @@ namespace {
 enum class Command { Open, LoadDem, Refresh };
 
 // Puts the bad input at `path`, whatever was there.
-using Maker = std::function<void(const GridFolder&, const QString& path)>;
+using Maker = std::function<void(const QString& path)>;
 
 void Put(const QString& path, const QByteArray& bytes) {
   QFile::remove(path);
@@ -36,7 +37,7 @@ void Put(const QString& path, const QByteArray& bytes) {
 }
 
 Maker Bytes(const QByteArray& bytes) {
-  return [bytes](const GridFolder&, const QString& path) { Put(path, bytes); };
+  return [bytes](const QString& path) { Put(path, bytes); };
 }
 
 Maker Text(const QString& text) {
@@ -83,8 +84,8 @@ struct BadInput {
 const std::vector<BadInput>& BadInputs() {
   static const std::vector<BadInput> rows = {
       {"empty file", Bytes({}), "the file is empty"},
-      {"binary junk", Bytes(Junk()), "ncols"},
-      {"PNG renamed", Bytes(Png()), "ncols"},
+      {"binary junk", Bytes(Junk()), "binary data"},
+      {"PNG renamed", Bytes(Png()), "binary data"},
       {"header only", Text(Header()), "ends after 0 of 2 cell values"},
       // Refresh compares the size with the sequence's first.
       {"two billion square", Text(Header("2000000000", "2000000000") + "1 2 3\n"), "needed", false,
@@ -92,18 +93,18 @@ const std::vector<BadInput>& BadInputs() {
       {"negative dimensions", Text(Header("-2", "1") + "1 2\n"), "is negative"},
       {"decimal comma", Text(Header() + "1,5 0,0\n"), "is not a number"},
       {"stray word", Text(Header() + "1 oops 0\n"), "cell 2 of 2 is not a number: 'oops'"},
-      {"truncated mid-number", Text(Header() + "1.2"), "ends after 1 of 2 cell values"},
+      {"truncated mid-number", Text(Header() + QStringLiteral("1.25 0.75\n").left(3)),
+       "ends after 1 of 2 cell values"},
       {"Ctrl-Z before the end", Text(Header() + "1\x1a 0\n"), "Ctrl-Z"},
-      {"missing", [](const GridFolder&, const QString& path) { QFile::remove(path); },
-       "cannot open the file"},
+      {"missing", [](const QString& path) { QFile::remove(path); }, "cannot open the file"},
       {"no read permission",
-       [](const GridFolder&, const QString& path) {
+       [](const QString& path) {
          Put(path, GridText(2, 1, {1, 0}).toUtf8());
          QFile::setPermissions(path, {});
        },
        "cannot open the file", false, true},
       {"directory",
-       [](const GridFolder&, const QString& path) {
+       [](const QString& path) {
          QFile::remove(path);
          QDir().mkdir(path);
        },
@@ -146,8 +147,11 @@ struct LoadedWindow {
     w.MoveMouse(20, 5);
   }
 
+  // `depth` in the first cell, the others dry; cheap to build however big.
   QString Frame(const QString& name, double depth) const {
-    return folder.Write(name, GridText(cols_, rows_, {depth, 0.0}));
+    return folder.Write(name, Header(QString::number(cols_), QString::number(rows_)) +
+                                  QString::number(depth) +
+                                  QStringLiteral(" 0").repeated(cols_ * rows_ - 1) + u'\n');
   }
 
   // Where the bad input goes: a file of the sequence for Refresh, else a new one.
@@ -242,6 +246,7 @@ class WindowBadInputTest : public QObject {
   void AwkwardPathOpens_data();
   void AwkwardPathOpens();
   void SmallerTerrainLeavesUncoveredCellsBare();
+  void SequenceBeyondMemoryIsRefusedBeforeReading();
   void FailedAllocationChangesNothing_data();
   void FailedAllocationChangesNothing();
 };
@@ -264,7 +269,7 @@ void WindowBadInputTest::BadInputChangesNothing() {
   QVERIFY2(loaded.w.Messages.isEmpty(), qPrintable(Listing(loaded.w.Messages)));
   const WindowState before = TakeState(loaded.w);
   const QString path = loaded.Target(command, QStringLiteral("z_bad.asc"));
-  input.make(loaded.folder, path);
+  input.make(path);
   {
     std::optional<AsOtherUser> other;
     if (input.unreadable) other.emplace(loaded.folder.Folder());
@@ -338,6 +343,32 @@ void WindowBadInputTest::SmallerTerrainLeavesUncoveredCellsBare() {
     w.MoveMouse(r.x, r.y);
     QCOMPARE(w.Win->PanelText(4), QString::fromLatin1(r.value));
   }
+}
+
+// Every file alone would fit, but not all of them together: the estimate from
+// the headers refuses them before a grid is allocated.
+void WindowBadInputTest::SequenceBeyondMemoryIsRefusedBeforeReading() {
+  constexpr int kFiles = 100;  // of 46000 x 46000 cells: 17 GB each as a frame
+  LoadedWindow loaded;
+  const WindowState before = TakeState(loaded.w);
+  QStringList huge;
+  for (int i = 0; i < kFiles; ++i) {
+    huge << loaded.folder.Write(QStringLiteral("huge%1.asc").arg(i),
+                                Header(QStringLiteral("46000"), QStringLiteral("46000")));
+  }
+  {
+    AllocationProbe probe;
+    loaded.w.Open(huge);
+    QVERIFY2(probe.Largest() < (64u << 20), qPrintable(QString::number(probe.Largest())));
+  }
+  const QStringList& messages = loaded.w.Messages;
+  QVERIFY2(messages.size() == 1, qPrintable(Listing(messages)));
+  QVERIFY2(QRegularExpression(QStringLiteral("^Not enough memory to open these 100 files: "
+                                             "1\\.5 TB needed, [0-9.]+ [KMGT]?B available\\.$"))
+               .match(messages[0])
+               .hasMatch(),
+           qPrintable(Listing(messages)));
+  CheckUnchanged(loaded, before);
 }
 
 void WindowBadInputTest::FailedAllocationChangesNothing_data() {

@@ -1,6 +1,7 @@
 #include "window_state.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace qm::test {
 
@@ -30,11 +31,18 @@ QString StateDifference(const WindowState& before, const WindowState& after) {
 
 namespace {
 
-// The first drawn pixel that is not the word of the cell beneath it.
+// Pixels apart along each axis so that about kSamples of them are looked at.
+constexpr int kSamples = 512;
+int SampleStep(int length) {
+  return std::max(1, length / kSamples);
+}
+
+// The first drawn pixel that is not the word of the cell beneath it, over
+// every pixel of a small view and an even sample of a big one.
 QString PictureFault(const QImage& picture, const FrameImage& image, int32_t zoom) {
-  for (int y = 0; y < picture.height(); ++y) {
+  for (int y = 0; y < picture.height(); y += SampleStep(picture.height())) {
     const uint32_t* cells = image.Row(y * FrameView::kUnitZoom / zoom);
-    for (int x = 0; x < picture.width(); ++x) {
+    for (int x = 0; x < picture.width(); x += SampleStep(picture.width())) {
       uint32_t want = cells[x * FrameView::kUnitZoom / zoom];
       if (Word(picture, x, y) != want) {
         return QStringLiteral("pixel (%1, %2) is %3, not %4")

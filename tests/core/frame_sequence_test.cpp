@@ -187,6 +187,12 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
          open(d, s, {"x.asc", "y.asc"});
        },
        "y.asc has 5 columns and 3 rows, but x.asc has 4 columns and 3 rows"},
+      {"open: a frame of one row",
+       [&](const TempDir& d, FrameSequence& s) {
+         d.Write("y.asc", GridSpec{4, 1, Ramp(4, 1, 1.0f, 0.0f)});
+         open(d, s, {"x.asc", "y.asc"});
+       },
+       "y.asc has 4 columns and 1 row, but x.asc has 4 columns and 3 rows"},
       {"open: a frame that cannot be coloured",
        [&](const TempDir& d, FrameSequence& s) {
          d.Write("y.asc", outlier);

@@ -256,9 +256,10 @@ TEST(ReadGrid, ErrorsNameTheFileLineAndText) {
        "dem.asc: ends after 0 of 6 cell values (a Ctrl-Z byte at line 1 ends the input)"},
       {"bad value before the end of a short file", h + "1 2 x",
        "dem.asc: line 7: cell 3 of 6 is not a number: 'x'"},
-      {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
-       "dem.asc: the header ends before the value of ncols (a Ctrl-Z byte at line 2 ends the "
-       "input)"},
+      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       "dem.asc: this is not a text grid file: it holds binary data"},
+      {"binary data after a readable start", std::string("ncols 3\nnrows \x01\x02", 17),
+       "dem.asc: this is not a text grid file: it holds binary data"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -372,8 +373,10 @@ TEST(ReadGrid, RefusesOverlongTokens) {
       {"value of the longest length", h + "1 2 3 " + digits.substr(1), ""},
       {"NULs after a value", h + "1 2" + nuls,
        "dem.asc: line 2: cell 2 of 4 is not a number: '2" + Repeat("\\x00", 39) + "...'"},
-      {"long keyword", nuls + " 3",
-       "dem.asc: line 1: the ncols entry is too long: '" + Repeat("\\x00", 40) + "...'"},
+      {"long keyword", std::string(kLongest + 1, 'k') + " 3",
+       "dem.asc: line 1: the ncols entry is too long: '" + std::string(40, 'k') + "...'"},
+      {"NULs for a header", nuls + " 3",
+       "dem.asc: this is not a text grid file: it holds binary data"},
       {"long header value", "ncols " + digits,
        "dem.asc: line 1: the value of ncols is too long: '" + std::string(40, '1') + "...'"},
   };
