@@ -181,7 +181,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
     ThrowIfCancelled(progress);
     out.dem = ReadGrid(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
                                          progress ? &progress->cancel : nullptr});
-    ScanGridRange(out.dem.grid, out.dem.header, out.z);
+    ScanGridRange(out.dem.grid, out.dem.header, out.z, pool_);
   } catch (...) {
     RethrowAsLoadError(name);
   }
@@ -193,7 +193,8 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   if (HasFrames()) {
     out.images = ColourFrames(GridsOf(frames_), params, nameOf, pool_, progress);
   } else {
-    out.view.push_back(Frame{Grid::Zeros(out.dem.grid.Cols(), out.dem.grid.Rows()), FrameImage()});
+    out.view.push_back(
+        Frame{Grid::Zeros(out.dem.grid.Cols(), out.dem.grid.Rows(), pool_), FrameImage()});
     out.images = ColourFrames(GridsOf(out.view), params, nameOf, pool_, progress);
     out.view[0].image = std::move(out.images[0]);
   }

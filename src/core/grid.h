@@ -7,12 +7,15 @@
 
 namespace qm {
 
+class ThreadPool;
+
 class Grid {
  public:
   Grid() = default;
   // Cells are left uninitialised: the reader overwrites every one of them.
   Grid(int32_t cols, int32_t rows);
-  static Grid Zeros(int32_t cols, int32_t rows);
+  // With a pool, a big grid is filled in parallel.
+  static Grid Zeros(int32_t cols, int32_t rows, ThreadPool* pool = nullptr);
 
   int32_t Cols() const { return cols_; }
   int32_t Rows() const { return rows_; }

@@ -11,6 +11,11 @@ struct ValueRange {
   float Max = -1e20f;
 };
 
-void ScanGridRange(const Grid& grid, const GridHeader& header, ValueRange& range);
+class ThreadPool;
+
+// With a pool, blocks of cells are scanned in parallel and combined in order,
+// which gives exactly the one-thread result.
+void ScanGridRange(const Grid& grid, const GridHeader& header, ValueRange& range,
+                   ThreadPool* pool = nullptr);
 
 }  // namespace qm

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/thread_pool.h"
+
 namespace qm {
 namespace {
 
@@ -76,6 +78,31 @@ TEST(ScanGridRange, EqualValuesDoNotReplaceTheBoundStrictly) {
   ScanGridRange(Row({-0.0f}), {}, range);
   EXPECT_FALSE(std::signbit(range.Min));
   EXPECT_FALSE(std::signbit(range.Max));
+}
+
+// Blocks scanned in parallel must give the one-pass result, ties of -0 and +0
+// included, whichever block holds the extreme first.
+TEST(ScanGridRange, APoolGivesTheOnePassResult) {
+  ThreadPool pool(4);
+  const int32_t cols = 1500, rows = 2000;  // about three blocks
+  const struct {
+    const char* name;
+    std::size_t first, second;  // where -0 and +0 stand
+  } cases[] = {{"-0 first", 10, 2'900'000}, {"+0 first", 2'900'000, 10}, {"same block", 5, 6}};
+  for (const auto& c : cases) {
+    Grid g(cols, rows);
+    for (std::size_t i = 0; i < g.CellCount(); ++i) g.Data()[i] = 1.0f + static_cast<float>(i % 97);
+    g.Data()[c.first] = -0.0f;
+    g.Data()[c.second] = 0.0f;
+    g.Data()[1'200'000] = kNaN;
+    g.Data()[2'100'000] = -9999.0f;
+    ValueRange one, pooled;
+    ScanGridRange(g, WithNoData(-9999.0), one);
+    ScanGridRange(g, WithNoData(-9999.0), pooled, &pool);
+    EXPECT_EQ(std::signbit(pooled.Min), std::signbit(one.Min)) << c.name;
+    EXPECT_EQ(pooled.Min, one.Min) << c.name;
+    EXPECT_EQ(pooled.Max, one.Max) << c.name;
+  }
 }
 
 }  // namespace
