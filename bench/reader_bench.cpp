@@ -2,22 +2,17 @@
 // pool. Run from the repository root, or pass the folder with QM_BENCH_DATA.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "core/grid_reader.h"
 #include "core/thread_pool.h"
+#include "workloads.h"
 
 namespace {
 
-std::string DataFile(const char* name) {
-  const char* dir = std::getenv("QM_BENCH_DATA");
-  return std::string(dir != nullptr ? dir : "bench/data") + "/" + name;
-}
-
 void Read(benchmark::State& state, const char* name, bool pooled) {
-  const std::string path = DataFile(name);
+  const std::string path = qm::bench::DataFile(name);
   if (!std::filesystem::exists(path)) {
     state.SkipWithError((path + " is missing: run bench/make_workloads").c_str());
     return;
