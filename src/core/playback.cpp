@@ -30,11 +30,18 @@ int64_t SteadyClock::NowNs() {
 }
 
 void SteadyClock::SleepUntilNs(int64_t deadline) {
-  timespec until{};
-  until.tv_sec = static_cast<time_t>(deadline / kNsPerSecond);
-  until.tv_nsec = static_cast<long>(deadline % kNsPerSecond);
-  // An interrupted sleep returns early; the caller checks the clock again.
-  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+  // A sleeping thread often wakes a fraction of a millisecond late, so sleep
+  // to just before the deadline and wait out the last moment awake.
+  constexpr int64_t kWakeEarlyNs = 1'000'000;
+  const int64_t wake = deadline - kWakeEarlyNs;
+  if (wake > NowNs()) {
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(wake / kNsPerSecond);
+    until.tv_nsec = static_cast<long>(wake % kNsPerSecond);
+    // An interrupted sleep returns early; the loop below and the caller check the clock.
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+  }
+  while (NowNs() < deadline) __builtin_ia32_pause();
 }
 
 float PlaybackPeriod(float rate) {
