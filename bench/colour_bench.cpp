@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <random>
 
-#include "core/colouring.h"
-#include "core/thread_pool.h"
+#include "core/render/colouring.h"
+#include "core/work/thread_pool.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // range, and colour the terrain-only view).
 #include <benchmark/benchmark.h>
 
-#include "core/frame_sequence.h"
-#include "core/thread_pool.h"
+#include "core/sequence/frame_sequence.h"
+#include "core/work/thread_pool.h"
 #include "workloads.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/grid_reader.h"
-#include "core/thread_pool.h"
+#include "core/asc/grid_reader.h"
+#include "core/work/thread_pool.h"
 #include "workloads.h"
 
 namespace {

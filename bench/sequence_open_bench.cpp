@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_sequence.h"
-#include "core/thread_pool.h"
+#include "core/sequence/frame_sequence.h"
+#include "core/work/thread_pool.h"
 
 namespace {
 

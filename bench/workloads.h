@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/grid_reader.h"
+#include "core/asc/grid_reader.h"
 
 namespace qm::bench {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/grid_read_tuning.h"
-#include "core/grid_reader.h"
-#include "core/thread_pool.h"
+#include "core/asc/grid_read_tuning.h"
+#include "core/asc/grid_reader.h"
+#include "core/work/thread_pool.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "core/message_text.h"
+#include "core/text/message_text.h"
 
 namespace qm {
 

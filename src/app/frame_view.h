@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/frame_image.h"
+#include "core/raster/frame_image.h"
 
 namespace qm {
 

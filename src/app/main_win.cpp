@@ -12,7 +12,7 @@
 #include <new>
 
 #include "app/user_locale.h"
-#include "core/rate_text.h"
+#include "core/text/rate_text.h"
 
 namespace qm {
 

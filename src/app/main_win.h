@@ -12,14 +12,14 @@
 #include <memory>
 #include <optional>
 
-#include "app/collator_order.h"
+#include "qtsupport/collator_order.h"
 #include "app/error_display.h"
 #include "app/file_chooser.h"
 #include "app/frame_view.h"
 #include "app/load_runner.h"
-#include "core/frame_sequence.h"
-#include "core/playback.h"
-#include "core/thread_pool.h"
+#include "core/sequence/frame_sequence.h"
+#include "core/sequence/playback.h"
+#include "core/work/thread_pool.h"
 
 class QAction;
 class QComboBox;

@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/collator_order.h"
-#include "core/frame_sequence.h"
-#include "core/message_text.h"
-#include "core/thread_pool.h"
+#include "qtsupport/collator_order.h"
+#include "core/sequence/frame_sequence.h"
+#include "core/text/message_text.h"
+#include "core/work/thread_pool.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/frame_image.h"
+#include "core/raster/frame_image.h"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "core/load_command.h"
+#include "core/sequence/load_command.h"
 
 namespace qm {
 

@@ -14,7 +14,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/grid_reader.h"
+#include "core/asc/grid_reader.h"
 #include "window_test_support.h"
 
 using namespace qm;

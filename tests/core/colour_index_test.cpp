@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/colouring.h"
+#include "core/render/colouring.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/colour_scale.h"
+#include "core/render/colour_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "core/colouring.h"
+#include "core/render/colouring.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/colouring.h"
+#include "core/render/colouring.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "core/thread_pool.h"
+#include "core/work/thread_pool.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/frame_sequence.h"
+#include "core/sequence/frame_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/colouring.h"
-#include "core/thread_pool.h"
+#include "core/render/colouring.h"
+#include "core/work/thread_pool.h"
 #include "sequence_fixture.h"
 
 namespace qm {

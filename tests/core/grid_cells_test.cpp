@@ -1,12 +1,12 @@
-#include "core/grid_cells.h"
+#include "core/asc/grid_cells.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 
-#include "core/grid_input.h"
-#include "core/thread_pool.h"
+#include "core/asc/grid_input.h"
+#include "core/work/thread_pool.h"
 
 namespace qm {
 namespace {

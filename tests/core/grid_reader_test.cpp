@@ -1,4 +1,4 @@
-#include "core/grid_reader.h"
+#include "core/asc/grid_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/grid_read_tuning.h"
-#include "core/grid_tokens.h"
-#include "core/thread_pool.h"
+#include "core/asc/grid_read_tuning.h"
+#include "core/asc/grid_tokens.h"
+#include "core/work/thread_pool.h"
 
 namespace qm {
 namespace {

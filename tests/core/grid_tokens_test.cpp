@@ -1,4 +1,4 @@
-#include "core/grid_tokens.h"
+#include "core/asc/grid_tokens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/memory_size.h"
+#include "core/text/memory_size.h"
 
 #include <gtest/gtest.h>
 

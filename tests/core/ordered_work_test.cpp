@@ -1,4 +1,4 @@
-#include "core/ordered_work.h"
+#include "core/work/ordered_work.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/thread_pool.h"
+#include "core/work/thread_pool.h"
 
 namespace qm {
 namespace {

@@ -1,11 +1,11 @@
-#include "core/playback.h"
+#include "core/sequence/playback.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/float_fault.h"
+#include "core/render/float_fault.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/rate_text.h"
+#include "core/text/rate_text.h"
 
 #include <gtest/gtest.h>
 

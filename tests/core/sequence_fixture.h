@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_sequence.h"
+#include "core/sequence/frame_sequence.h"
 #include "sequence_snapshot.h"
 
 namespace qm::testing {

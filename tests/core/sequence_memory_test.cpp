@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_budget.h"
+#include "core/sequence/memory_budget.h"
 #include "sequence_fixture.h"
 
 namespace qm {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_sequence.h"
+#include "core/sequence/frame_sequence.h"
 
 namespace qm::testing {
 

@@ -1,4 +1,4 @@
-#include "core/status_text.h"
+#include "core/text/status_text.h"
 
 #include <gtest/gtest.h>
 

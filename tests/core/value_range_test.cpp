@@ -1,4 +1,4 @@
-#include "core/value_range.h"
+#include "core/raster/value_range.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/thread_pool.h"
+#include "core/work/thread_pool.h"
 
 namespace qm {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/collator_order.h"
+#include "qtsupport/collator_order.h"
 
 namespace qm::test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_sequence.h"
+#include "core/sequence/frame_sequence.h"
 #include "run_program.h"
 
 namespace qm::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/grid_reader.h"
+#include "core/asc/grid_reader.h"
 #include "export_fixture.h"
 
 namespace qm::test {

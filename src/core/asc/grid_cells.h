@@ -1,0 +1,35 @@
+// The cell values of a grid file, read in pieces: one after another, or for
+// big inputs counted and then parsed by a pool's threads, with the same
+// result and the same first error as one thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/asc/grid_read_tuning.h"
+#include "core/asc/grid_reader.h"
+
+namespace qm {
+
+class GridInput;
+
+struct CellJob {
+  const GridInput& in;
+  const std::string& name;  // the file as messages call it
+  const ReadOptions& options;
+  const ReadTuning& tuning;
+};
+
+// Reads `count` cell values from `offset` on into `out`, or only checks them
+// when `out` is null. Values after the last cell are not looked at. Throws
+// GridError at the first value that is not a number or when the input ends
+// first, and ReadCancelled between pieces. Adds the bytes from `offset` to
+// the end to the progress count.
+void ReadCells(const CellJob& job, uint64_t offset, float* out, uint64_t count);
+
+// Adds input bytes consumed to the caller's progress count, if it keeps one.
+inline void AddProgress(const ReadOptions& options, uint64_t bytes) {
+  if (options.bytesDone != nullptr) options.bytesDone->fetch_add(bytes, std::memory_order_relaxed);
+}
+
+}  // namespace qm

@@ -1,0 +1,21 @@
+// Reading Esri ASCII grid files into a header and a grid.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/raster/grid_file.h"
+
+namespace qm {
+
+GridFile ReadGrid(const std::string& path, const ReadOptions& options = {});
+// The same rules on bytes already in memory; `name` stands for the file in messages.
+GridFile ReadGridBuffer(std::string_view name, std::string_view bytes,
+                        const ReadOptions& options = {});
+// Only the header, for estimating memory before anything is allocated.
+GridHeader ReadGridHeader(const std::string& path);
+// The file's size in bytes, for progress; throws GridError when it cannot be opened.
+uint64_t GridFileSize(const std::string& path);
+
+}  // namespace qm

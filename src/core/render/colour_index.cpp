@@ -1,0 +1,24 @@
+#include <cstdint>
+#include <limits>
+
+#include "core/render/colouring.h"
+
+namespace qm {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "colour indices need long double with a 64-bit significand (x87 extended)");
+
+int ColourIndex(float x, float lo, float hi) {
+  // A flat range is valid data: everything takes the first colour.
+  if (hi == lo) return 0;
+  const long double numerator = static_cast<long double>(x) - static_cast<long double>(lo);
+  const long double denominator = static_cast<long double>(hi) - static_cast<long double>(lo);
+  const long double s = numerator / denominator * 255.0L;
+  // Truncation is defined only strictly inside (-2^63 - 1, 2^63); NaN fails both tests.
+  constexpr long double kLimit = 0x1p63L;
+  if (!(s < kLimit && s > -kLimit - 1.0L)) throw FloatFault(kInvalidOperation);
+  const auto truncated = static_cast<int64_t>(s);
+  return static_cast<int>(static_cast<uint64_t>(truncated) & 0xFFu);
+}
+
+}  // namespace qm

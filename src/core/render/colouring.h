@@ -1,0 +1,34 @@
+// Colouring a frame: water ramp over the H range, terrain greys beneath.
+#pragma once
+
+#include <cstdint>
+
+#include "core/render/float_fault.h"
+#include "core/raster/frame_image.h"
+#include "core/raster/grid.h"
+
+namespace qm {
+
+class ThreadPool;
+
+struct RenderParams {
+  float HMin = 0.0f;
+  float HMax = 0.0f;
+  float WetThreshold = 0.001f;
+  const Grid* Dem = nullptr;  // terrain, or none
+  float ZMin = 0.0f;
+  float ZMax = 0.0f;
+};
+
+// Colour index of x over lo..hi: (x - lo) / (hi - lo) * 255 in extended
+// precision, truncated to int64, low byte kept. A flat range gives 0.
+// Throws FloatFault(kInvalidOperation) when the truncation leaves int64.
+int ColourIndex(float x, float lo, float hi);
+
+// Fills the top-left GridCols x GridRows words of `image` (its own size).
+// `h` may be null: every cell is then dry. Throws FloatFault on a fault; the
+// image's contents are then unspecified.
+void RenderFrame(FrameImage& image, const Grid* h, const RenderParams& params,
+                 ThreadPool* pool = nullptr);
+
+}  // namespace qm

@@ -1,0 +1,45 @@
+#include "core/sequence/load_command.h"
+
+#include <exception>
+#include <new>
+#include <string>
+
+#include "core/render/float_fault.h"
+#include "core/asc/grid_reader.h"
+
+namespace qm {
+
+void RethrowAsLoadError(std::string_view name) {
+  const std::string prefix = std::string(name) + ": ";
+  try {
+    throw;
+  } catch (const ReadCancelled&) {
+    throw;
+  } catch (const LoadError&) {
+    throw;
+  } catch (const GridError& e) {
+    throw LoadError(e.what());
+  } catch (const FloatFault& e) {
+    throw LoadError(prefix + e.what());
+  } catch (const std::bad_alloc&) {
+    throw LoadError(prefix + "not enough memory to hold this file");
+  } catch (const std::exception& e) {
+    throw LoadError(prefix + e.what());
+  }
+}
+
+void ThrowIfCancelled(const LoadProgress* progress) {
+  if (progress && progress->cancel.load(std::memory_order_relaxed)) throw ReadCancelled();
+}
+
+void SetProgressTotal(LoadProgress* progress, uint64_t units) {
+  if (!progress) return;
+  progress->done.store(0, std::memory_order_relaxed);
+  progress->total.store(units, std::memory_order_relaxed);
+}
+
+void AddProgress(LoadProgress* progress, uint64_t units) {
+  if (progress) progress->done.fetch_add(units, std::memory_order_relaxed);
+}
+
+}  // namespace qm

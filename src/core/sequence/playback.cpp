@@ -1,0 +1,71 @@
+#include "core/sequence/playback.h"
+
+#include <time.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/render/float_fault.h"
+
+namespace qm {
+namespace {
+
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+
+// The shortest whole number of nanoseconds that is not less than `period`
+// seconds; a negative or NaN period never waits.
+int64_t PeriodNs(float period) {
+  if (!(period > 0.0f)) return std::numeric_limits<int64_t>::min();
+  const double ns = std::ceil(static_cast<double>(period) * kNsPerSecond);
+  if (ns >= 0x1p62) return int64_t{1} << 62;  // longer than any playback can last
+  return static_cast<int64_t>(ns);
+}
+
+}  // namespace
+
+int64_t SteadyClock::NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * kNsPerSecond + now.tv_nsec;
+}
+
+void SteadyClock::SleepUntilNs(int64_t deadline) {
+  // A sleeping thread often wakes a fraction of a millisecond late, so sleep
+  // to just before the deadline and wait out the last moment awake.
+  constexpr int64_t kWakeEarlyNs = 1'000'000;
+  const int64_t wake = deadline - kWakeEarlyNs;
+  if (wake > NowNs()) {
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(wake / kNsPerSecond);
+    until.tv_nsec = static_cast<long>(wake % kNsPerSecond);
+    // An interrupted sleep returns early; the loop below and the caller check the clock.
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+  }
+  while (NowNs() < deadline) __builtin_ia32_pause();
+}
+
+float PlaybackPeriod(float rate) {
+  if (rate == 0.0f) throw FloatFault(kDivisionByZero);
+  const float period = 1.0f / rate;
+  if (std::isinf(period)) throw FloatFault(kOverflow);
+  return period;
+}
+
+void RunPlayback(int32_t frameCount, float period, PlaybackClock& clock,
+                 const std::function<void(int32_t)>& show) {
+  const int64_t periodNs = PeriodNs(period);
+  // Taken before frame 0 is shown, so its showing counts toward its period.
+  int64_t previous = clock.NowNs();
+  for (int32_t k = 0; k < frameCount; ++k) {
+    show(k);
+    int64_t now = clock.NowNs();
+    while (now - previous < periodNs) {
+      clock.SleepUntilNs(previous + periodNs);
+      now = clock.NowNs();
+    }
+    // The time that ended the wait, so the next frame's showing counts toward its period.
+    previous = now;
+  }
+}
+
+}  // namespace qm

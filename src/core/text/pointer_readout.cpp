@@ -1,0 +1,51 @@
+#include <cmath>
+
+#include "core/text/status_text.h"
+
+namespace qm {
+namespace {
+
+// Rounds once to float; beyond the float range gives an infinity, as the
+// hardware conversion does, without leaving the defined conversions.
+float ToFloat(long double v) {
+  constexpr long double kOverflow = 0x1p128L - 0x1p103L;  // FLT_MAX plus half an ulp
+  if (std::fabs(v) >= kOverflow) return v > 0 ? HUGE_VALF : -HUGE_VALF;
+  return static_cast<float>(v);
+}
+
+// The lower bound first, so an empty axis ends at -1.
+int64_t Limit(int64_t v, int32_t count) {
+  if (v < 0) v = 0;
+  if (v > int64_t{count} - 1) v = int64_t{count} - 1;
+  return v;
+}
+
+std::string ValuePart(const char* label, const Grid* grid, int64_t row, int64_t col) {
+  const auto r = static_cast<int32_t>(row);
+  const auto c = static_cast<int32_t>(col);
+  if (!grid || !grid->Covers(r, c)) return {};
+  return label + FormatFixed(grid->At(r, c), 7, 3);
+}
+
+}  // namespace
+
+Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
+  const bool nothingLoaded = !in.H && !in.Dem && (in.GridCols < 1 || in.GridRows < 1);
+  if (nothingLoaded || in.ZoomSixteenths < 1) return {};
+  const int64_t col = int64_t{x} * 16 / in.ZoomSixteenths;
+  const int64_t row = int64_t{y} * 16 / in.ZoomSixteenths;
+  // The north-west corner of the cell, from col and row before limiting.
+  const long double cell = in.CellSize;
+  const float mapX = ToFloat(static_cast<long double>(col) * cell + in.XllCorner);
+  const float mapY = ToFloat((static_cast<long double>(in.GridRows) * cell + in.YllCorner) -
+                             static_cast<long double>(row) * cell);
+  const int64_t c = Limit(col, in.GridCols);
+  const int64_t r = Limit(row, in.GridRows);
+  Readout out;
+  out.File = "File: " + FormatInt(c, 4) + " " + FormatInt(r, 4);
+  out.Map = "Map: " + FormatFixed(mapX, 10, 1) + " " + FormatFixed(mapY, 10, 1);
+  out.Value = ValuePart("H: ", in.H, r, c) + ValuePart("  Z: ", in.Dem, r, c);
+  return out;
+}
+
+}  // namespace qm

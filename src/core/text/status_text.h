@@ -1,0 +1,42 @@
+// The status bar's texts: printf-style numbers, always with "." as decimal point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/raster/grid.h"
+
+namespace qm {
+
+// "%<width>.<precision>f" with at most 19 significant digits (further digits
+// print as 0) and +INF/-INF/+NAN/-NAN right-aligned.
+std::string FormatFixed(double value, int width, int precision);
+// "%<width>i".
+std::string FormatInt(int64_t value, int width);
+
+// "H Range: " / "Z Range: " followed by "%5.2f   %5.2f".
+std::string RangeText(std::string_view prefix, float lo, float hi);
+
+struct ReadoutInput {
+  int32_t ZoomSixteenths = 16;
+  float CellSize = 0.0f;
+  float XllCorner = 0.0f;
+  float YllCorner = 0.0f;
+  int32_t GridCols = -1;
+  int32_t GridRows = -1;
+  const Grid* H = nullptr;    // the current frame's grid, or none
+  const Grid* Dem = nullptr;  // the terrain, or none
+};
+
+struct Readout {
+  std::string File;   // panel 2
+  std::string Map;    // panel 3
+  std::string Value;  // panel 4
+};
+
+// The pointer readout for a position on the view in screen pixels. With
+// nothing loaded all three texts are empty.
+Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y);
+
+}  // namespace qm
