@@ -102,6 +102,8 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
         [&](const std::string& a, const std::string& b) { return order.Less(a, b); });
     frames_.insert(frames_.begin() + (at - fileNames_.begin()),
                    Frame{std::move(taken[k].file.grid), std::move(images[k])});
+    refs_.insert(refs_.begin() + (at - fileNames_.begin()),
+                 FrameRef{taken[k].path, "", 0, 0, "", "", {}});
     fileNames_.insert(at, taken[k].path);
     result.joined.push_back(std::move(taken[k].path));
   }

@@ -83,7 +83,7 @@ void FrameSequence::RequireMemory(uint64_t needed, const std::string& what) cons
     throw LoadError(MemoryShortfallMessage(what, needed, *available));
 }
 
-FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string>& paths,
+FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& paths,
                                                    bool keepSize, const std::string& what,
                                                    LoadProgress* progress) const {
   std::optional<FrameSize> size;
@@ -106,7 +106,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   params.HMin = files.range.Min;
   params.HMax = files.range.Max;
   std::vector<FrameImage> images = ColourFrames(
-      GridsOf(out.frames), params, [&](std::size_t i) { return DisplayName(paths[i]); }, pool_,
+      GridsOf(out.frames), params, [&](std::size_t i) { return FrameName(paths[i]); }, pool_,
       progress);
   for (std::size_t i = 0; i < images.size(); ++i) out.frames[i].image = std::move(images[i]);
   return out;
@@ -125,18 +125,36 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   current_ = 0;
 }
 
+std::vector<FrameRef> FrameSequence::ExpandFiles(const std::vector<std::string>& sorted) const {
+  std::vector<FrameRef> frames;
+  for (const std::string& path : sorted) {
+    try {
+      std::vector<FrameRef> own = FramesOf(path, variable_);
+      frames.insert(frames.end(), std::make_move_iterator(own.begin()),
+                    std::make_move_iterator(own.end()));
+    } catch (...) {
+      RethrowAsLoadError(DisplayName(path));
+    }
+  }
+  return frames;
+}
+
 void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder& order,
                          LoadProgress* progress) {
   if (paths.empty()) return;  // a cancelled dialog
   const std::string what = FilesPhrase("open", paths);
-  std::vector<std::string> sorted;
+  std::vector<FrameRef> frames;
   NewFrames loaded = AllOrNothing(what, progress, [&] {
-    sorted = paths;
+    std::vector<std::string> sorted = paths;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const std::string& a, const std::string& b) { return order.Less(a, b); });
-    return LoadFrames(sorted, false, what, progress);
+    // A file of many frames keeps its own order among them.
+    frames = ExpandFiles(sorted);
+    return LoadFrames(frames, false, what, progress);
   });
-  fileNames_ = std::move(sorted);
+  fileNames_.clear();
+  for (const FrameRef& f : frames) fileNames_.push_back(f.path);
+  refs_ = std::move(frames);
   CommitFrames(std::move(loaded));
 }
 
@@ -144,7 +162,7 @@ void FrameSequence::Refresh(LoadProgress* progress) {
   if (!HasFrames()) return;
   const std::string what = FilesPhrase("refresh", fileNames_);
   CommitFrames(
-      AllOrNothing(what, progress, [&] { return LoadFrames(fileNames_, true, what, progress); }));
+      AllOrNothing(what, progress, [&] { return LoadFrames(refs_, true, what, progress); }));
 }
 
 struct FrameSequence::NewTerrain {
@@ -160,9 +178,11 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   const std::string name = DisplayName(path);
   GridHeader header;
   uint64_t fileBytes = 0;
+  FrameRef source;
   try {
-    header = ReadGridHeader(path);
-    fileBytes = GridFileSize(path);
+    source = TerrainSource(path);
+    header = ReadFrameHeader(source);
+    fileBytes = FrameInputBytes(source, header);
   } catch (...) {
     RethrowAsLoadError(name);
   }
@@ -179,8 +199,8 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   NewTerrain out;
   try {
     ThrowIfCancelled(progress);
-    out.dem = ReadGrid(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
-                                         progress ? &progress->cancel : nullptr});
+    out.dem = ReadFrameGrid(source, ReadOptions{pool_, progress ? &progress->done : nullptr,
+                                                progress ? &progress->cancel : nullptr});
     ScanGridRange(out.dem.grid, out.dem.header, out.z, pool_);
   } catch (...) {
     RethrowAsLoadError(name);
@@ -227,6 +247,7 @@ void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress)
 
 void FrameSequence::Clear() {
   std::vector<std::string>().swap(fileNames_);
+  std::vector<FrameRef>().swap(refs_);
   std::vector<Frame>().swap(frames_);
   dem_.reset();
   terrainOnly_ = false;

@@ -11,6 +11,7 @@
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
 #include "core/sequence/frame_merge.h"
+#include "core/sequence/frame_source.h"
 #include "core/asc/grid_reader.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/name_order.h"
@@ -81,7 +82,14 @@ class FrameSequence {
   const Grid* DemGrid() const { return dem_ ? &*dem_ : nullptr; }
   int32_t FrameCount() const { return static_cast<int32_t>(fileNames_.size()); }
   int32_t CurrentFrame() const { return current_; }
-  const std::vector<std::string>& FileNames() const { return fileNames_; }
+  const std::vector<std::string>& FileNames() const { return fileNames_; }  // one per frame
+  // Where each frame comes from: its file and, for files of many frames,
+  // its place and label there.
+  const std::vector<FrameRef>& FrameRefs() const { return refs_; }
+  // The variable read from files that hold several (NetCDF); kept for the
+  // next Open. "" reads files of one variable only.
+  void SetVariable(std::string name) { variable_ = std::move(name); }
+  const std::string& Variable() const { return variable_; }
   const std::vector<Frame>& Frames() const { return frames_; }  // includes the terrain-only frame
 
   static constexpr float kWetThreshold = 0.001f;
@@ -94,8 +102,10 @@ class FrameSequence {
   struct NewFrames;
   // Reads, ranges and colours `paths` without touching the state. With
   // `keepSize`, every file must have the current GridCols x GridRows.
-  NewFrames LoadFrames(const std::vector<std::string>& paths, bool keepSize,
-                       const std::string& what, LoadProgress* progress) const;
+  // Every frame of the files, in order.
+  std::vector<FrameRef> ExpandFiles(const std::vector<std::string>& sorted) const;
+  NewFrames LoadFrames(const std::vector<FrameRef>& paths, bool keepSize, const std::string& what,
+                       LoadProgress* progress) const;
   void CommitFrames(NewFrames&& loaded) noexcept;
   struct NewTerrain;
   // Reads a terrain and colours the frames (or the terrain-only frame) over
@@ -109,6 +119,8 @@ class FrameSequence {
 
   ThreadPool* pool_;
   std::vector<std::string> fileNames_;
+  std::vector<FrameRef> refs_;  // beside fileNames_, one per frame
+  std::string variable_;
   std::vector<Frame> frames_;
   std::optional<Grid> dem_;
   bool terrainOnly_ = false;

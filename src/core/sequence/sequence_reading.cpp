@@ -28,23 +28,24 @@ void RequireSize(const std::string& path, int32_t cols, int32_t rows, const Fram
                   "; every frame must have the same size");
 }
 
-HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
+HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
                          const std::optional<FrameSize>& expected) {
   HeaderCheck check;
-  for (const std::string& path : paths) {
+  for (const FrameRef& frame : frames) {
+    const std::string name = FrameName(frame);
     try {
-      GridHeader header = ReadGridHeader(path);
-      const uint64_t bytes = GridFileSize(path);
+      GridHeader header = ReadFrameHeader(frame);
+      const uint64_t bytes = FrameInputBytes(frame, header);
       if (check.headers.empty() && !expected)
-        check.size = FrameSize{header.Cols, header.Rows, DisplayName(path)};
+        check.size = FrameSize{header.Cols, header.Rows, name};
       else if (check.headers.empty())
         check.size = *expected;
-      RequireSize(path, header.Cols, header.Rows, check.size);
+      RequireSize(name, header.Cols, header.Rows, check.size);
       check.headers.push_back(header);
       check.fileBytes.push_back(bytes);
     } catch (...) {
       try {
-        RethrowAsLoadError(DisplayName(path));
+        RethrowAsLoadError(name);
       } catch (...) {
         check.firstError = std::current_exception();
       }
@@ -82,7 +83,7 @@ std::size_t FilesAtOnce(const std::vector<uint64_t>& fileBytes, uint64_t budget,
   return static_cast<std::size_t>(std::clamp<uint64_t>(budget / perFile, 1, fileBytes.size()));
 }
 
-FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& size,
+FrameFiles ReadFrameFiles(std::span<const FrameRef> paths, const FrameSize& size,
                           std::size_t atOnce, ThreadPool* pool, LoadProgress* progress) {
   FrameFiles out;
   out.grids.resize(paths.size());
@@ -93,14 +94,14 @@ FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& s
   ForEachInOrder(pool, paths.size(), atOnce, [&](std::size_t i) {
     try {
       ThrowIfCancelled(progress);
-      GridFile file = ReadGrid(paths[i], options);
+      GridFile file = ReadFrameGrid(paths[i], options);
       // The file may have been rewritten since its header was checked.
-      RequireSize(paths[i], file.grid.Cols(), file.grid.Rows(), size);
+      RequireSize(FrameName(paths[i]), file.grid.Cols(), file.grid.Rows(), size);
       ScanGridRange(file.grid, file.header, ranges[i]);
       headers[i] = file.header;
       out.grids[i] = std::move(file.grid);
     } catch (...) {
-      RethrowAsLoadError(DisplayName(paths[i]));
+      RethrowAsLoadError(FrameName(paths[i]));
     }
   });
   for (const ValueRange& r : ranges) {

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/raster/grid.h"
 #include "core/asc/grid_reader.h"
-#include "core/sequence/load_command.h"
+#include "core/raster/grid.h"
 #include "core/raster/value_range.h"
+#include "core/sequence/frame_source.h"
+#include "core/sequence/load_command.h"
 
 namespace qm {
 
@@ -42,9 +43,9 @@ struct HeaderCheck {
 uint64_t FrameBytes(const HeaderCheck& check);
 uint64_t WorkUnits(const HeaderCheck& check);
 
-// Headers of `paths` in order, up to the first file that cannot be read or
+// Headers of the frames in order, up to the first file that cannot be read or
 // whose size differs from `expected` (from the first file when none is given).
-HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
+HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
                          const std::optional<FrameSize>& expected);
 
 struct FrameFiles {
@@ -63,7 +64,7 @@ std::size_t FilesAtOnce(const std::vector<uint64_t>& fileBytes, uint64_t budget,
 // Reads every file, all of `size`, at most `atOnce` at a time, and takes one
 // range over them. Throws LoadError for the lowest-numbered file that fails,
 // or ReadCancelled.
-FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& size,
+FrameFiles ReadFrameFiles(std::span<const FrameRef> paths, const FrameSize& size,
                           std::size_t atOnce, ThreadPool* pool, LoadProgress* progress);
 
 }  // namespace qm
