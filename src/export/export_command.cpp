@@ -7,12 +7,12 @@
 #include <system_error>
 #include <vector>
 
-#include "qtsupport/collator_order.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/text/message_text.h"
 #include "core/work/thread_pool.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
+#include "qtsupport/collator_order.h"
 
 namespace qm {
 namespace {
@@ -37,6 +37,7 @@ std::string FramePngName(std::size_t index) {
 }
 
 void Load(FrameSequence& sequence, const ExportOptions& options) {
+  sequence.SetVariable(options.variable.value_or(""));
   // The terrain first, then the frames: the viewer's own start-up order.
   if (options.dem) {
     LoadProgress progress;

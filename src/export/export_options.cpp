@@ -58,6 +58,8 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--dem", args, i, o.dem, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--out")) {
       if (!TakeValue("--out", args, i, o.outDir, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--variable")) {
+      if (!TakeValue("--variable", args, i, o.variable, problem)) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
     }
@@ -67,15 +69,17 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
 }
 
 const char* ExportUsage() {
-  return "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE ...\n"
-         "Reads flood frames (Esri ASCII grids of water depth) and a terrain exactly as\n"
-         "the Quillmere viewer does, and prints the \"H Range\" and \"Z Range\" lines of\n"
-         "its status bar.\n"
+  return "Usage: quillmere-export [--dem FILE] [--out DIR] [--variable NAME] FRAME-FILE ...\n"
+         "Reads flood frames (grids of water depth: Esri ASCII, gzip'd or not, or any\n"
+         "raster GDAL opens, a NetCDF time series or a multi-band file giving one frame\n"
+         "per step) and a terrain exactly as the Quillmere viewer does, and prints the\n"
+         "\"H Range\" and \"Z Range\" lines of its status bar.\n"
          "\n"
          "  --dem FILE  the terrain (DEM) drawn beneath the frames\n"
          "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
          "              frame order; with --dem and no frames, DIR/terrain.png.\n"
          "              DIR is created if needed; only those files are overwritten.\n"
+         "  --variable NAME  the variable read from files that hold several (NetCDF)\n"
          "  --help      show this text\n"
          "\n"
          "Exit status: 0 on success, 1 when a file is refused (nothing is written),\n"

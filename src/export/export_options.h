@@ -10,6 +10,7 @@ namespace qm {
 struct ExportOptions {
   std::optional<std::string> dem;
   std::optional<std::string> outDir;
+  std::optional<std::string> variable;  // of files that hold several (NetCDF)
   std::vector<std::string> frames;
 };
 

@@ -181,7 +181,7 @@ GdalLayout ReadGdalLayout(const std::string& path, const std::string& variable) 
     for (const std::string& s : subdatasets) variables.push_back(VariableOf(s));
     if (subdatasets.empty()) throw GridError(name + ": the file holds no raster");
     if (variable.empty())
-      throw GridError(name + " holds several variables (" + Joined(variables) + "): choose one");
+      throw GridError(name + " holds several variables (" + Joined(variables) + "): choose one with --variable NAME");
     std::size_t i = 0;
     while (i < variables.size() && variables[i] != variable) ++i;
     if (i == variables.size())
