@@ -12,6 +12,7 @@
 #include "core/raster/grid_source.h"
 #include "core/raster/value_range.h"
 #include "core/render/colouring.h"
+#include "core/sequence/frame_merge.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/name_order.h"
 #include "core/sources/file_sources.h"
@@ -42,6 +43,11 @@ class FrameSequence {
   // Reads a terrain and colours every frame again with it beneath; builds the
   // terrain-only view when no sequence is open. All or nothing.
   void LoadTerrain(const std::string& path, LoadProgress* progress = nullptr);
+  // Frames read elsewhere (a followed folder), each on its own: a path of the
+  // sequence has its frame replaced, a new one joins at its place by `order`,
+  // one of another size is refused. The H range only widens; when it does,
+  // every frame is coloured again. The current frame stays on its file.
+  MergeResult MergeFrames(std::vector<ReadFrame>&& files, const NameOrder& order);
   // Releases everything (the window is closing).
   void Clear();
 

@@ -25,6 +25,9 @@ struct FrameSize {
   std::string Source;  // "a.asc", "the open frames"
 };
 
+// Throws LoadError naming the file `name` when cols x rows is not `size`.
+void RequireSize(const std::string& name, int32_t cols, int32_t rows, const FrameSize& size);
+
 struct HeaderCheck {
   FrameSize size;
   std::vector<GridHeader> headers;  // the files that passed, in order
