@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/render/colour_ramp.h"
 #include "core/render/colouring.h"
 #include "core/text/legend_ticks.h"
 
@@ -20,15 +21,6 @@ constexpr int kTickGap = 3;
 constexpr int kStripHeight = 12;
 constexpr int kGap = 4;
 constexpr int kBarHintHeight = 200;
-
-// The frames' colour words for a colour index.
-uint32_t DepthWord(int index) {
-  const auto c = static_cast<uint32_t>(index);
-  return (c << 16) + (255u - c);
-}
-uint32_t GreyWord(int index) {
-  return static_cast<uint32_t>(index) * 0x010101u;
-}
 
 // The value `step` of `steps` of the way from `from` to `to`, both ends exact.
 float ValueAlong(float from, float to, int step, int steps) {
@@ -46,7 +38,8 @@ QImage DepthBarImage(const QSize& size, float lo, float hi) {
   QImage image(size, QImage::Format_RGB32);
   for (int r = 0; r < size.height(); ++r) {
     const float value = ValueAlong(hi, lo, r, size.height() - 1);
-    const uint32_t word = 0xff000000u | DepthWord(ColourIndex(value, lo, hi));
+    const uint32_t word =
+        0xff000000u | WaterColour(static_cast<uint32_t>(ColourIndex(value, lo, hi)));
     std::fill_n(reinterpret_cast<uint32_t*>(image.scanLine(r)), size.width(), word);
   }
   return image;
@@ -56,7 +49,8 @@ QImage TerrainStripImage(const QSize& size, float lo, float hi) {
   QImage image(size, QImage::Format_RGB32);
   auto* first = reinterpret_cast<uint32_t*>(image.scanLine(0));
   for (int c = 0; c < size.width(); ++c) {
-    first[c] = 0xff000000u | GreyWord(ColourIndex(ValueAlong(lo, hi, c, size.width() - 1), lo, hi));
+    first[c] = 0xff000000u | TerrainGrey(static_cast<uint32_t>(
+                                 ColourIndex(ValueAlong(lo, hi, c, size.width() - 1), lo, hi)));
   }
   for (int r = 1; r < size.height(); ++r) {
     std::copy_n(first, size.width(), reinterpret_cast<uint32_t*>(image.scanLine(r)));

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "core/render/colour_ramp.h"
 #include "core/render/colouring.h"
 
 using namespace qm;
@@ -13,7 +14,8 @@ using namespace qm;
 namespace {
 
 // The frames' colour word for every colour index, from the colouring itself:
-// over a range of 1 to 256, depth 1 + i has index i, and so has terrain 1 + i.
+// over a range of 1 to 256, depth 1 + i has index i, and so has terrain 1 + i;
+// they are the ramp's own words (empty if not).
 std::map<uint32_t, int> RampIndices(bool terrain) {
   Grid values(256, 1);
   for (int i = 0; i < 256; ++i) values.Data()[i] = static_cast<float>(1 + i);
@@ -21,7 +23,11 @@ std::map<uint32_t, int> RampIndices(bool terrain) {
   RenderParams params{1.0f, 256.0f, 0.001f, terrain ? &values : nullptr, 1.0f, 256.0f};
   RenderFrame(image, terrain ? nullptr : &values, params);
   std::map<uint32_t, int> indices;
-  for (int i = 0; i < 256; ++i) indices.emplace(image.Words()[i], i);
+  for (int i = 0; i < 256; ++i) {
+    const auto index = static_cast<uint32_t>(i);
+    if (image.Words()[i] != (terrain ? TerrainGrey(index) : WaterColour(index))) return {};
+    indices.emplace(image.Words()[i], i);
+  }
   return indices;
 }
 
@@ -84,6 +90,7 @@ void LegendPainterTest::DepthBarIsTheRampFromRedToBlue() {
 
 void LegendPainterTest::TerrainStripIsTheGreysFromBlackToWhite() {
   const std::map<uint32_t, int> greys = RampIndices(true);
+  QCOMPARE(greys.size(), std::size_t{256});
   const QImage image = LegendImage(QSize(300, 300), BothRanges(), Style());
   const QRect strip = LayOutLegend(image.rect(), QFontMetrics(Style().Font, &image)).TerrainStrip;
   QVERIFY(strip.width() >= 256);
