@@ -1,7 +1,7 @@
 #include "core/gdal/gdal_layout.h"
 
-#include <gdal.h>
 #include <cpl_conv.h>
+#include <gdal.h>
 #include <ogr_srs_api.h>
 
 #include <cmath>
@@ -170,35 +170,69 @@ GridHeader GdalHeader(const GdalDataset& dataset, int band, const std::string& n
   return h;
 }
 
-GdalLayout ReadGdalLayout(const std::string& path, const std::string& variable) {
+namespace {
+
+// Opens `path`, or for a file of several variables the one asked for, and
+// says which it opened.
+std::unique_ptr<GdalDataset> OpenVariable(const std::string& path, const std::string& variable,
+                                          std::string& source, std::string& chosen) {
   const std::string name = DisplayName(path);
-  GdalLayout layout;
-  layout.source = path;
-  std::unique_ptr<GdalDataset> dataset = std::make_unique<GdalDataset>(path, name);
+  source = path;
+  chosen.clear();
+  auto dataset = std::make_unique<GdalDataset>(path, name);
   if (dataset->BandCount() == 0) {
     const std::vector<std::string> subdatasets = SubdatasetNames(*dataset);
     std::vector<std::string> variables;
     for (const std::string& s : subdatasets) variables.push_back(VariableOf(s));
     if (subdatasets.empty()) throw GridError(name + ": the file holds no raster");
     if (variable.empty())
-      throw GridError(name + " holds several variables (" + Joined(variables) + "): choose one with --variable NAME");
+      throw GridError(name + " holds several variables (" + Joined(variables) +
+                      "): choose one with --variable NAME");
     std::size_t i = 0;
     while (i < variables.size() && variables[i] != variable) ++i;
     if (i == variables.size())
       throw GridError(name + " has no variable '" + variable + "' (it holds " + Joined(variables) +
                       ")");
-    layout.source = subdatasets[i];
-    layout.variable = variable;
-    dataset = std::make_unique<GdalDataset>(layout.source, name);
-  } else if (!variable.empty()) {
+    source = subdatasets[i];
+    chosen = variable;
+    return std::make_unique<GdalDataset>(source, name);
+  }
+  if (!variable.empty()) {
     const std::string own = BandItem(*dataset, 1, "NETCDF_VARNAME");
     if (own != variable)
       throw GridError(name + " has no variable '" + variable + "'" +
                       (own.empty() ? "" : " (it holds " + own + ")"));
-    layout.variable = variable;
+    chosen = variable;
   }
+  return dataset;
+}
+
+}  // namespace
+
+std::string GdalSourceOf(const std::string& path, const std::string& variable) {
+  std::string source, chosen;
+  OpenVariable(path, variable, source, chosen);
+  return source;
+}
+
+std::unique_ptr<GdalDataset> OpenFirstRaster(const std::string& path) {
+  auto dataset = std::make_unique<GdalDataset>(path, DisplayName(path));
+  if (dataset->BandCount() > 0) return dataset;
+  const std::vector<std::string> subdatasets = SubdatasetNames(*dataset);
+  if (subdatasets.empty()) throw GridError(DisplayName(path) + ": the file holds no raster");
+  return std::make_unique<GdalDataset>(subdatasets.front(), DisplayName(path));
+}
+
+std::string GdalCrsWkt(const GdalDataset& dataset) {
+  return CrsWkt(dataset);
+}
+
+GdalLayout ReadGdalLayout(const std::string& path, const std::string& variable) {
+  GdalLayout layout;
+  const std::unique_ptr<GdalDataset> dataset =
+      OpenVariable(path, variable, layout.source, layout.variable);
   bool flip = false;
-  layout.header = GdalHeader(*dataset, 1, name, flip);
+  layout.header = GdalHeader(*dataset, 1, DisplayName(path), flip);
   layout.labels = FrameLabels(*dataset);
   layout.crsWkt = CrsWkt(*dataset);
   return layout;

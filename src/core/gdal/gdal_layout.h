@@ -3,6 +3,7 @@
 // its geotransform, its no-data value and its coordinate system.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,17 @@ std::vector<std::string> GdalVariables(const std::string& path);
 // it (or is missing where several are), or its geotransform is rotated or
 // has non-square cells.
 GdalLayout ReadGdalLayout(const std::string& path, const std::string& variable);
+
+// What GDAL opens for `variable` of the file: the path itself, or the
+// variable's subdataset. Throws GridError as ReadGdalLayout does.
+std::string GdalSourceOf(const std::string& path, const std::string& variable);
+
+// The file, or its first variable when it holds several: for what all its
+// variables share (the grid's size, the coordinate system).
+std::unique_ptr<GdalDataset> OpenFirstRaster(const std::string& path);
+
+// The coordinate system of an open dataset as WKT, "" without one.
+std::string GdalCrsWkt(const GdalDataset& dataset);
 
 // The header of `band` (1-based) of an open dataset; refuses what the
 // viewer cannot draw, as ReadGdalLayout says. `flip` is set when the rows
