@@ -35,7 +35,7 @@ GdalDataset::GdalDataset(const std::string& source, const std::string& name) {
       GDALOpenEx(source.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
   if (handle_ == nullptr) {
     std::string why = GdalQuiet::LastError();
-    if (why.empty()) why = "GDAL cannot open it as a raster";
+    if (why.empty()) why = "not a grid file that the ASCII reader or GDAL can read";
     throw GridError(name + ": " + why);
   }
 }

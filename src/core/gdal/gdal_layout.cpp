@@ -4,6 +4,7 @@
 #include <gdal.h>
 #include <ogr_srs_api.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,13 +49,8 @@ std::string Joined(const std::vector<std::string>& names) {
 
 std::string Shortest(double d) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.17g", d);
-  for (int digits = 1; digits < 17; ++digits) {
-    char shorter[32];
-    std::snprintf(shorter, sizeof shorter, "%.*g", digits, d);
-    if (std::strtod(shorter, nullptr) == d) return shorter;
-  }
-  return text;
+  const auto r = std::to_chars(text, text + sizeof text, d);
+  return {text, r.ptr};
 }
 
 std::string BandItem(const GdalDataset& dataset, int band, const std::string& key) {
@@ -83,12 +79,16 @@ bool IsTime(const GdalDataset& dataset, const std::string& dim) {
 }
 
 // A NetCDF band's place along one extra dimension.
-std::string DimensionLabel(const GdalDataset& dataset, int band, const std::string& dim) {
+std::string DimensionLabel(const GdalDataset& dataset, int band, const std::string& dim,
+                           std::size_t dims) {
   const std::string value = BandItem(dataset, band, "NETCDF_DIM_" + dim);
   const bool hasVariable = !dataset.Item("NETCDF_DIM_" + dim + "_VALUES").empty();
   if (!hasVariable) {
     const std::vector<std::string> def = ListItems(dataset.Item("NETCDF_DIM_" + dim + "_DEF"));
-    const std::string of = def.empty() ? "" : " of " + def.front();
+    const std::string count = !def.empty() ? def.front()
+                              : dims == 1  ? std::to_string(dataset.BandCount())
+                                           : "";
+    const std::string of = count.empty() ? "" : " of " + count;
     return dim + " " + value + of + " (no time variable)";
   }
   if (IsTime(dataset, dim)) {
@@ -110,7 +110,7 @@ std::vector<std::string> FrameLabels(const GdalDataset& dataset) {
     }
     std::string label;
     for (const std::string& dim : dims)
-      label += (label.empty() ? "" : ", ") + DimensionLabel(dataset, b, dim);
+      label += (label.empty() ? "" : ", ") + DimensionLabel(dataset, b, dim, dims.size());
     labels.push_back(label.empty() ? "band " + std::to_string(b) : label);
   }
   return labels;
