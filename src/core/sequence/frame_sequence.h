@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/flood/flood_maps.h"
+#include "core/flood/frame_cells.h"
 #include "core/render/colouring.h"
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
@@ -23,6 +25,7 @@ class ThreadPool;
 struct Frame {
   Grid grid;
   FrameImage image;
+  std::optional<float> noData;  // the file's no-data cell value
 };
 
 class FrameSequence {
@@ -77,6 +80,12 @@ class FrameSequence {
   int32_t CurrentFrame() const { return current_; }
   const std::vector<std::string>& FileNames() const { return fileNames_; }
   const std::vector<Frame>& Frames() const { return frames_; }  // includes the terrain-only frame
+  // The frames' cells (none in the terrain-only view) and the maps made from
+  // them at the latest Open or Refresh.
+  GridFrames Cells() const;
+  const FloodMaps& Maps() const { return maps_; }
+  // The colouring of the frames now: their H range over the terrain.
+  RenderParams ColourParams() const { return TerrainParams(); }
 
   static constexpr float kWetThreshold = 0.001f;
 
@@ -104,6 +113,7 @@ class FrameSequence {
   ThreadPool* pool_;
   std::vector<std::string> fileNames_;
   std::vector<Frame> frames_;
+  FloodMaps maps_;
   std::optional<Grid> dem_;
   bool terrainOnly_ = false;
   int32_t gridCols_ = -1;
