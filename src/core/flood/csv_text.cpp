@@ -1,26 +1,17 @@
 #include "core/flood/csv_text.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "core/text/exact_number.h"
+
 namespace qm {
-namespace {
-
-template <typename T>
-std::string Shortest(T value) {
-  if (std::isnan(value)) return {};
-  char buf[64];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
-}
-
-}  // namespace
 
 std::string CsvNumber(float value) {
-  return Shortest(value);
+  return std::isnan(value) ? std::string() : ExactNumber(value);
 }
 
 std::string CsvNumber(double value) {
-  return Shortest(value);
+  return std::isnan(value) ? std::string() : ExactNumber(value);
 }
 
 std::string CsvField(std::string_view text) {

@@ -16,7 +16,7 @@ namespace {
 
 // Cells per block: one block of every frame's cells passes through a block
 // of state that stays in the core's cache, so each frame is read once.
-constexpr std::size_t kBlockCells = 4096;
+constexpr std::size_t kBlockCells = 8192;
 constexpr int32_t kNever = std::numeric_limits<int32_t>::max();
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 
