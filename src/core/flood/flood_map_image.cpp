@@ -59,8 +59,7 @@ FrameImage ColourFloodMap(const FloodMaps& maps, FloodMap map, const RenderParam
   uint32_t* out = image.Words();
   for (std::size_t i = 0; i < grid.CellCount(); ++i) {
     const float v = cells[i];
-    if (v >= range.Min && v <= range.Max)
-      out[i] = words[static_cast<std::size_t>(v - range.Min)];
+    if (v >= range.Min && v <= range.Max) out[i] = words[static_cast<std::size_t>(v - range.Min)];
   }
   return image;
 }

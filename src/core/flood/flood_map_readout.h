@@ -15,7 +15,6 @@ namespace qm {
 std::string FloodMapValueText(FloodMap map, float value);
 
 // As PointerReadout, with `in.H` ignored and the map's value in panel 4.
-Readout FloodMapReadout(ReadoutInput in, const FloodMaps& maps, FloodMap map, int32_t x,
-                        int32_t y);
+Readout FloodMapReadout(ReadoutInput in, const FloodMaps& maps, FloodMap map, int32_t x, int32_t y);
 
 }  // namespace qm

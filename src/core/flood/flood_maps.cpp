@@ -60,10 +60,10 @@ void AddQuad(__m128 h, const FrameRule& rule, BlockState& s, std::size_t at) {
 // Cells of one frame into the state from `at` (any position: a frame may
 // come in pieces); a last part quad is padded with NaN, which has no data and
 // changes nothing.
-void AddCells(std::span<const float> cells, const FrameRule& rule, BlockState& s,
-              std::size_t at) {
+void AddCells(std::span<const float> cells, const FrameRule& rule, BlockState& s, std::size_t at) {
   const std::size_t quads = cells.size() & ~std::size_t{3};
-  for (std::size_t j = 0; j < quads; j += 4) AddQuad(_mm_loadu_ps(cells.data() + j), rule, s, at + j);
+  for (std::size_t j = 0; j < quads; j += 4)
+    AddQuad(_mm_loadu_ps(cells.data() + j), rule, s, at + j);
   if (quads == cells.size()) return;
   alignas(16) float rest[4] = {kNone, kNone, kNone, kNone};
   std::copy(cells.begin() + static_cast<std::ptrdiff_t>(quads), cells.end(), rest);
@@ -120,8 +120,7 @@ FloodMaps ComputeFloodMaps(const FrameCells& frames, const GridHeader& georef, f
                            ThreadPool* pool) {
   const int32_t cols = georef.Cols;
   const int32_t rows = georef.Rows;
-  FloodMaps maps{Grid(cols, rows), Grid(cols, rows), Grid(cols, rows), frames.FrameCount(),
-                 georef};
+  FloodMaps maps{Grid(cols, rows), Grid(cols, rows), Grid(cols, rows), frames.FrameCount(), georef};
   maps.georef.HasNoData = false;
   const std::size_t cells = maps.maxDepth.CellCount();
   if (frames.FrameCount() > 0 && frames.CellCount() != cells)

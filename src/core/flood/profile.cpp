@@ -63,8 +63,8 @@ std::vector<ProfileSample> ProfileAlong(const GridHeader& g, MapPoint a, MapPoin
   std::vector<ProfileSample> samples = ProfileCells(g, a, b);
   for (ProfileSample& s : samples) {
     s.h = ValueAt(frames, k,
-                     static_cast<std::size_t>(s.cell.row) * static_cast<std::size_t>(g.Cols) +
-                         static_cast<std::size_t>(s.cell.col));
+                  static_cast<std::size_t>(s.cell.row) * static_cast<std::size_t>(g.Cols) +
+                      static_cast<std::size_t>(s.cell.col));
     if (dem && dem->Covers(s.cell.row, s.cell.col)) {
       const float z = dem->At(s.cell.row, s.cell.col);
       if (HasData(z, std::nullopt)) s.z = z;
