@@ -52,7 +52,7 @@ TEST(FloodMapImage, MaximumDepthTakesTheWaterRampAndCountsTheSequentialOne) {
 
   // Arrival over frames 0..3, duration over 1..4 frames: written out here.
   const auto seq = [](float v, float lo, float hi) {
-    return SequentialWord(static_cast<uint32_t>(ColourIndex(v, lo, hi)));
+    return SequentialColour(static_cast<uint32_t>(ColourIndex(v, lo, hi)));
   };
   const FrameImage arrival = ColourFloodMap(f.maps, FloodMap::Arrival, f.Params());
   EXPECT_EQ(std::vector<uint32_t>(arrival.Words(), arrival.Words() + 6),
@@ -70,20 +70,20 @@ TEST(FloodMapImage, OneFrameGivesTheRampsFirstColour) {
   RenderParams p;  // no terrain: black
   for (FloodMap map : {FloodMap::Arrival, FloodMap::Duration}) {
     const FrameImage image = ColourFloodMap(maps, map, p);
-    EXPECT_EQ(image.Words()[0], SequentialWord(0));
+    EXPECT_EQ(image.Words()[0], SequentialColour(0));
     EXPECT_EQ(image.Words()[1], 0u);
   }
 }
 
 TEST(SequentialRamp, RunsFromDarkVioletToYellowGettingLighter) {
-  EXPECT_EQ(SequentialWord(0), 0x440154u);
-  EXPECT_EQ(SequentialWord(255), 0xfde725u);
-  EXPECT_EQ(SequentialWord(256), SequentialWord(0));  // the low byte
+  EXPECT_EQ(SequentialColour(0), 0x440154u);
+  EXPECT_EQ(SequentialColour(255), 0xfde725u);
+  EXPECT_EQ(SequentialColour(256), SequentialColour(0));  // the low byte
   const auto light = [](uint32_t w) {
     return 0.299 * (w >> 16) + 0.587 * ((w >> 8) & 0xFF) + 0.114 * (w & 0xFF);
   };
   for (uint32_t i = 16; i < 256; i += 16)
-    EXPECT_GT(light(SequentialWord(i)), light(SequentialWord(i - 16))) << i;
+    EXPECT_GT(light(SequentialColour(i)), light(SequentialColour(i - 16))) << i;
 }
 
 TEST(FloodMapEntries, FollowTheFramesInTheirOrder) {

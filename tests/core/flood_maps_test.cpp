@@ -17,6 +17,7 @@
 #include "core/raster/no_data.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/work/thread_pool.h"
+#include "follow_test_support.h"
 #include "sequence_fixture.h"
 
 namespace qm {
@@ -261,6 +262,17 @@ TEST(FloodMaps, FollowOpenAndRefreshOfTheFiles) {
   seq.Refresh();
   EXPECT_EQ(seq.Maps().maxDepth.At(0, 0), 9.0f);
   EXPECT_EQ(seq.Maps().arrival.At(1, 0), 1.0f);
+
+  // A frame that joins later (a followed folder) is in the maps at once.
+  std::vector<ReadFrame> later;
+  later.push_back(testing::FrameOf(dir.Path("h-3.asc"),
+                                   GridSpec{4, 3, std::vector<float>(12, 0.5f), 10.0f, 20.0f, 5.0f}));
+  seq.MergeFrames(std::move(later), AsciiCaseInsensitiveOrder());
+  ASSERT_EQ(seq.FrameCount(), 4);
+  EXPECT_EQ(seq.Maps().frameCount, 4);
+  EXPECT_EQ(seq.Maps().arrival.At(1, 0), 1.0f);
+  EXPECT_EQ(seq.Maps().duration.At(1, 0), 2.0f);
+  EXPECT_EQ(seq.Maps().maxDepth.At(0, 0), 9.0f);
 
   FrameSequence terrainOnly;
   terrainOnly.LoadTerrain(paths[0]);

@@ -53,7 +53,7 @@ FrameImage ColourFloodMap(const FloodMaps& maps, FloodMap map, const RenderParam
   std::vector<uint32_t> words(static_cast<std::size_t>(maps.frameCount));
   for (std::size_t i = 0; i < words.size(); ++i) {
     const float v = range.Min + static_cast<float>(i);
-    words[i] = SequentialWord(static_cast<uint32_t>(ColourIndex(v, range.Min, range.Max)));
+    words[i] = SequentialColour(static_cast<uint32_t>(ColourIndex(v, range.Min, range.Max)));
   }
   const float* cells = grid.Data();
   uint32_t* out = image.Words();

@@ -43,7 +43,7 @@ constexpr std::array<uint32_t, 256> kTable = MakeTable();
 
 }  // namespace
 
-uint32_t SequentialWord(uint32_t index) {
+uint32_t SequentialColour(uint32_t index) {
   return kTable[index & 0xFFu];
 }
 

@@ -9,6 +9,6 @@ namespace qm {
 
 // The pixel word 0x00RRGGBB of colour index `index` (0 to 255; the low byte
 // is used).
-uint32_t SequentialWord(uint32_t index);
+uint32_t SequentialColour(uint32_t index);
 
 }  // namespace qm
