@@ -97,7 +97,7 @@ void WritePngs(const std::vector<PngTarget>& targets, ThreadPool& pool) {
   progress.total = targets.size();
   ProgressMeter meter("Writing " + std::to_string(targets.size()) + " PNG files", progress);
   pool.ParallelFor(targets.size(), [&](std::size_t i) {
-    WritePng(*targets[i].image, targets[i].path.string());
+    WritePng(*targets[i].image, targets[i].path.string(), &pool);
     ++progress.done;
   });
 }
