@@ -50,11 +50,12 @@ def pil_pngs(dem, frames, out_dir):
 
 
 def pil_pngs_into_ffmpeg(dem, frames, out_path, fps=10):
-    """Seconds to make an MP4 from PIL PNGs piped into ffmpeg, as scripts do."""
+    """Seconds to make an MP4 from PIL PNGs piped into ffmpeg, as scripts do,
+    with the export's own H.264 settings."""
     start = time.perf_counter()
     encoder = subprocess.Popen(
         ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "image2pipe", "-c:v", "png",
-         "-framerate", str(fps), "-i", "-", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+         "-framerate", str(fps), "-i", "-", "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
          "-movflags", "+faststart", out_path], stdin=subprocess.PIPE)
     for rgb in _frames(dem, frames):
         buffer = io.BytesIO()
