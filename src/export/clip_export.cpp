@@ -29,7 +29,7 @@ VideoSettings ClipExport::SettingsFor(const FrameSequence& sequence, const Expor
   settings.path = *options.video;
   settings.format = *VideoFormatOfPath(settings.path);
   settings.fps = options.fps;
-  const FrameSize size = ClipFrameSize(frames.front().image, look);
+  const PixelSize size = ClipFrameSize(frames.front().image, look);
   settings.size = EncodedSize(settings.format, size);
   if (const std::string note = PaddingNote(settings.format, size); !note.empty()) {
     err << note << '\n';
@@ -47,7 +47,7 @@ void ClipExport::Write() {
   const std::vector<Frame>& frames = sequence_.Frames();
   const std::vector<std::string>& names = sequence_.FileNames();
   const auto count = static_cast<int32_t>(frames.size());
-  const FrameSize encoded = writer_.Settings().size;
+  const PixelSize encoded = writer_.Settings().size;
   LoadProgress progress;
   ProgressMeter meter("Writing " + DisplayName(writer_.Settings().path), progress, "frames");
   WriteClip(

@@ -13,7 +13,7 @@ namespace {
 
 // White text on a dark box in the top-left corner, sized to the frame so it
 // reads the same at any scale.
-void DrawLabel(QImage& picture, FrameSize frame, const std::string& text) {
+void DrawLabel(QImage& picture, PixelSize frame, const std::string& text) {
   QPainter painter(&picture);
   QFont font;
   font.setPixelSize(std::clamp(frame.height / 16, 10, 48));
@@ -31,12 +31,12 @@ void DrawLabel(QImage& picture, FrameSize frame, const std::string& text) {
 
 }  // namespace
 
-FrameSize ClipFrameSize(const FrameImage& image, const ClipLook& look) {
+PixelSize ClipFrameSize(const FrameImage& image, const ClipLook& look) {
   return ScaledSize(image, look.scale);
 }
 
 void ComposeClipFrame(const FrameImage& image, const ClipLook& look, const std::string& label,
-                      FrameSize encoded, uint8_t* rgb) {
+                      PixelSize encoded, uint8_t* rgb) {
   PutScaledFrame(image, look.scale, encoded, rgb);
   if (!look.label) return;
   QImage picture(rgb, encoded.width, encoded.height, 3 * encoded.width, QImage::Format_RGB888);

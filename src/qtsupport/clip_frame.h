@@ -19,12 +19,12 @@ struct ClipLook {
 };
 
 // The clip's size for frames of `image`'s size, before padding.
-FrameSize ClipFrameSize(const FrameImage& image, const ClipLook& look);
+PixelSize ClipFrameSize(const FrameImage& image, const ClipLook& look);
 
 // Fills `rgb` (3 x encoded.width x encoded.height bytes). `label` is the text
 // for this frame (drawn only when look.label is set). Drawing text needs a
 // QGuiApplication.
 void ComposeClipFrame(const FrameImage& image, const ClipLook& look, const std::string& label,
-                      FrameSize encoded, uint8_t* rgb);
+                      PixelSize encoded, uint8_t* rgb);
 
 }  // namespace qm

@@ -6,12 +6,12 @@
 
 namespace qm {
 
-FrameSize ScaledSize(const FrameImage& image, int32_t scale) {
+PixelSize ScaledSize(const FrameImage& image, int32_t scale) {
   return {image.Width() * scale, image.Height() * scale};
 }
 
-void PutScaledFrame(const FrameImage& image, int32_t scale, FrameSize encoded, uint8_t* rgb) {
-  const FrameSize scaled = ScaledSize(image, scale);
+void PutScaledFrame(const FrameImage& image, int32_t scale, PixelSize encoded, uint8_t* rgb) {
+  const PixelSize scaled = ScaledSize(image, scale);
   const std::size_t line = 3 * static_cast<std::size_t>(encoded.width);
   const std::size_t used = 3 * static_cast<std::size_t>(scaled.width);
   for (int32_t y = 0; y < encoded.height; ++y) {

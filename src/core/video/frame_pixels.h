@@ -10,10 +10,10 @@
 namespace qm {
 
 // The frame's own size at `scale`, before any padding.
-FrameSize ScaledSize(const FrameImage& image, int32_t scale);
+PixelSize ScaledSize(const FrameImage& image, int32_t scale);
 
 // Fills `rgb` (3 x encoded.width x encoded.height bytes, rows from the top),
 // which must be at least the scaled size.
-void PutScaledFrame(const FrameImage& image, int32_t scale, FrameSize encoded, uint8_t* rgb);
+void PutScaledFrame(const FrameImage& image, int32_t scale, PixelSize encoded, uint8_t* rgb);
 
 }  // namespace qm

@@ -94,13 +94,13 @@ bool NeedsEvenSize(VideoFormat format) {
   return format != VideoFormat::Gif;
 }
 
-FrameSize EncodedSize(VideoFormat format, FrameSize size) {
+PixelSize EncodedSize(VideoFormat format, PixelSize size) {
   if (!NeedsEvenSize(format)) return size;
   return {size.width + size.width % 2, size.height + size.height % 2};
 }
 
-std::string PaddingNote(VideoFormat format, FrameSize size) {
-  const FrameSize padded = EncodedSize(format, size);
+std::string PaddingNote(VideoFormat format, PixelSize size) {
+  const PixelSize padded = EncodedSize(format, size);
   if (padded == size) return "";
   std::string added;
   if (padded.width != size.width) added = "one black column on the right";

@@ -18,22 +18,22 @@ const char* VideoFormatName(VideoFormat format);  // "MP4", "WebM", "GIF"
 // frames must have even sides.
 bool NeedsEvenSize(VideoFormat format);
 
-struct FrameSize {
+struct PixelSize {
   int32_t width = 0;
   int32_t height = 0;
-  bool operator==(const FrameSize&) const = default;
+  bool operator==(const PixelSize&) const = default;
 };
 
 // The size the encoder gets: `size` grown to even sides where the format needs it.
-FrameSize EncodedSize(VideoFormat format, FrameSize size);
+PixelSize EncodedSize(VideoFormat format, PixelSize size);
 // What the padding added, for the user: empty when none.
-std::string PaddingNote(VideoFormat format, FrameSize size);
+std::string PaddingNote(VideoFormat format, PixelSize size);
 
 // ffmpeg's arguments (without the program name) that read raw RGB frames of
 // `size` from standard input at `fps` frames a second.
 struct EncoderJob {
   VideoFormat format = VideoFormat::Mp4;
-  FrameSize size;
+  PixelSize size;
   int32_t fps = 10;
   std::string output;   // the file ffmpeg writes
   std::string palette;  // GIF only: the palette made by the first pass

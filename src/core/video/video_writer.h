@@ -23,7 +23,7 @@ class VideoError : public std::runtime_error {
 struct VideoSettings {
   std::string path;  // the clip; its extension gives the format
   VideoFormat format = VideoFormat::Mp4;
-  FrameSize size;  // as encoded: already padded where the format needs it
+  PixelSize size;  // as encoded: already padded where the format needs it
   int32_t fps = 10;
   std::string ffmpegPath;  // the PATH searched for ffmpeg; empty: this process's
 };
