@@ -54,7 +54,7 @@ void ClipExport::Write() {
       writer_, count,
       [&](int32_t i, uint8_t* rgb) {
         const auto at = static_cast<std::size_t>(i);
-        const std::string file = at < names.size() ? DisplayName(names[at]) : std::string();
+        const std::string file = at < names.size() ? names[at] : std::string();
         ComposeClipFrame(frames[at].image, look_, FrameLabel(look_.labelFormat, i, count, file),
                          encoded, rgb);
       },
