@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 namespace qm {
@@ -11,7 +12,8 @@ struct StartupFiles {
   bool Help = false;
   std::optional<QString> Terrain;  // --dem
   QStringList Frames;
-  QString Error;  // non-empty when the arguments could not be understood
+  std::optional<uint64_t> CacheMemory;  // --cache-memory
+  QString Error;                        // non-empty when the arguments could not be understood
 };
 
 // `arguments` without the program's own name.

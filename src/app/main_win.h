@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-#include "qtsupport/collator_order.h"
 #include "app/error_display.h"
 #include "app/file_chooser.h"
 #include "app/frame_view.h"
@@ -20,6 +19,7 @@
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/playback.h"
 #include "core/work/thread_pool.h"
+#include "qtsupport/collator_order.h"
 
 class QAction;
 class QComboBox;
@@ -52,6 +52,8 @@ class TMainWin : public QMainWindow {
 
   // Start-up: the terrain first, then the frames, as if chosen in the dialogs.
   void OpenAtStart(const std::optional<QString>& terrain, const QStringList& frames);
+  // The memory for frames held at once (none: a share of what is free).
+  void SetCacheMemory(std::optional<uint64_t> bytes) { sequence_.SetMemoryBytes(bytes); }
   // Shows a message through the error display, with the full-stop rule.
   void ShowError(const QString& message);
 

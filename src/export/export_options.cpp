@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/text/memory_size.h"
+
 namespace qm {
 namespace {
 
@@ -58,6 +60,13 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--dem", args, i, o.dem, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--out")) {
       if (!TakeValue("--out", args, i, o.outDir, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--cache-memory")) {
+      std::optional<std::string> size;
+      if (!TakeValue("--cache-memory", args, i, size, problem)) return UsageError(problem);
+      if (o.cacheMemory) return UsageError("--cache-memory is given twice");
+      o.cacheMemory = ParseMemorySize(*size);
+      if (!o.cacheMemory)
+        return UsageError("--cache-memory needs a size such as 250M or 2G, not '" + *size + "'");
     } else {
       return UsageError("unknown option " + arg);
     }
@@ -76,6 +85,8 @@ const char* ExportUsage() {
          "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
          "              frame order; with --dem and no frames, DIR/terrain.png.\n"
          "              DIR is created if needed; only those files are overwritten.\n"
+         "  --cache-memory SIZE  memory for frames held at once (250M, 2G ...); the\n"
+         "              rest wait in the cache folder. Default: half the memory free\n"
          "  --help      show this text\n"
          "\n"
          "Exit status: 0 on success, 1 when a file is refused (nothing is written),\n"

@@ -1,6 +1,7 @@
 // The command line of quillmere-export.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ struct ExportOptions {
   std::optional<std::string> dem;
   std::optional<std::string> outDir;
   std::vector<std::string> frames;
+  std::optional<uint64_t> cacheMemory;  // --cache-memory: bytes for frames' cells
 };
 
 struct ParsedCommandLine {

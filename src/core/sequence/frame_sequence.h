@@ -1,59 +1,87 @@
 // The viewer's data: the frame sequence, the terrain, the ranges and the
 // shared georeference. Every loading command completes or changes nothing.
+// Frames are held in a store that keeps a bounded set in memory; cells are
+// coloured when they are shown.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "core/render/colouring.h"
-#include "core/raster/frame_image.h"
-#include "core/raster/grid.h"
 #include "core/asc/grid_reader.h"
+#include "core/raster/grid.h"
+#include "core/raster/value_range.h"
+#include "core/render/colouring.h"
+#include "core/render/colouring_check.h"
+#include "core/render/frame_picture.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/name_order.h"
+#include "core/store/frame_store.h"
+#include "core/store/grid_cache.h"
 #include "core/text/status_text.h"
-#include "core/raster/value_range.h"
 
 namespace qm {
 
 class ThreadPool;
 
-struct Frame {
-  Grid grid;
-  FrameImage image;
+// Where the frames live: the cache folder and the memory for cells.
+struct StoreSettings {
+  std::optional<std::string> CacheFolder;  // none: frames are read from their files again
+  uint64_t CacheCapBytes = 0;              // 0: the folder's default cap
+  std::optional<uint64_t> MemoryBytes;     // none: a share of the memory available
+
+  // The cache folder of the environment, the default cap and memory.
+  static StoreSettings FromEnvironment();
 };
 
 class FrameSequence {
  public:
-  explicit FrameSequence(ThreadPool* pool = nullptr);
+  explicit FrameSequence(ThreadPool* pool = nullptr,
+                         const StoreSettings& settings = StoreSettings::FromEnvironment());
+  ~FrameSequence();
+  FrameSequence(FrameSequence&&) noexcept;
+  FrameSequence& operator=(FrameSequence&&) noexcept;
 
-  // Reads, ranges and colours `paths` (sorted by `order`) into a new sequence,
-  // then replaces the old one. Throws LoadError (or ReadCancelled) and keeps
+  // Reads and ranges `paths` (sorted by `order`) into a new sequence, then
+  // replaces the old one. Throws LoadError (or ReadCancelled) and keeps
   // everything as it was.
   void Open(const std::vector<std::string>& paths, const NameOrder& order,
             LoadProgress* progress = nullptr);
-  // Re-reads every file of the sequence in place, all or nothing. Frame 0
+  // Re-reads every file of the sequence that changed, all or nothing. Frame 0
   // becomes current. Does nothing without frames.
   void Refresh(LoadProgress* progress = nullptr);
-  // Reads a terrain and colours every frame again with it beneath; builds the
-  // terrain-only view when no sequence is open. All or nothing.
+  // Reads a terrain to draw beneath the frames; builds the terrain-only view
+  // when no sequence is open. All or nothing.
   void LoadTerrain(const std::string& path, LoadProgress* progress = nullptr);
   // Releases everything (the window is closing).
   void Clear();
 
   // Navigation. Each returns false (and changes nothing) when there is no
-  // frame to go to.
+  // frame to go to; throws LoadError, changing nothing, when the frame's
+  // cells cannot be had (its file changed and has no copy).
   bool Back();
   bool Forward();
   bool Pick(int32_t index);
   bool SetCurrent(int32_t index);  // playback
 
-  // What the view shows: the current frame's image, or none.
-  const FrameImage* Shown() const;
+  // What the view shows: the current frame's picture, or none.
+  const FramePicture* Shown() const { return shown_.get(); }
+  std::shared_ptr<const FramePicture> ShownPicture() const { return shown_; }
   bool HasFrames() const { return FrameCount() > 0; }
   bool TerrainOnly() const { return terrainOnly_; }
+
+  // The frames there are pictures of: the sequence's, or the terrain-only frame.
+  int32_t PictureCount() const;
+  // Picture k, its cells held while it lives. Throws LoadError like navigation.
+  FramePicture PictureOf(int32_t k) const;
+  // Every frame's H cells in order, one frame held at a time.
+  void VisitFrames(const std::function<void(int32_t, std::span<const float>)>& visit) const;
+  // Makes the frames after the current one in the direction of `step` ready.
+  void Prefetch(int step) const;
 
   Readout ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const;
   std::string HRangeText() const;  // panel 0
@@ -71,12 +99,16 @@ class FrameSequence {
   float HMax() const { return h_.Max; }
   float ZMin() const { return z_.Min; }
   float ZMax() const { return z_.Max; }
-  bool HasTerrain() const { return dem_.has_value(); }
-  const Grid* DemGrid() const { return dem_ ? &*dem_ : nullptr; }
+  bool HasTerrain() const { return dem_ != nullptr; }
+  const Grid* DemGrid() const { return dem_.get(); }
   int32_t FrameCount() const { return static_cast<int32_t>(fileNames_.size()); }
   int32_t CurrentFrame() const { return current_; }
   const std::vector<std::string>& FileNames() const { return fileNames_; }
-  const std::vector<Frame>& Frames() const { return frames_; }  // includes the terrain-only frame
+  const FrameStore* Store() const { return store_.get(); }
+  // The memory for frames' cells that the next load may use.
+  uint64_t MemoryBudget() const;
+  // Sets it (none: a share of the memory available) for the next load.
+  void SetMemoryBytes(std::optional<uint64_t> bytes) { settings_.MemoryBytes = bytes; }
 
   static constexpr float kWetThreshold = 0.001f;
 
@@ -86,25 +118,38 @@ class FrameSequence {
 
  private:
   struct NewFrames;
-  // Reads, ranges and colours `paths` without touching the state. With
-  // `keepSize`, every file must have the current GridCols x GridRows.
+  // Reads and ranges `paths` without touching the state. With `keepSize`,
+  // every file must have the current GridCols x GridRows.
   NewFrames LoadFrames(const std::vector<std::string>& paths, bool keepSize,
                        const std::string& what, LoadProgress* progress) const;
   void CommitFrames(NewFrames&& loaded) noexcept;
   struct NewTerrain;
-  // Reads a terrain and colours the frames (or the terrain-only frame) over
-  // it without touching the state.
+  // Reads a terrain and checks the frames' colouring over it without
+  // touching the state.
   NewTerrain LoadTerrainFile(const std::string& path, const std::string& what,
                              LoadProgress* progress) const;
   void CommitTerrain(NewTerrain&& loaded) noexcept;
   RenderParams TerrainParams() const;
+  // Throws the colouring fault of the first frame whose colouring faults,
+  // prefixed with nameOf(frame).
+  void CheckFrames(FrameStore& store, const RenderParams& params, const GroundExtent& ground,
+                   const std::function<std::string(std::size_t)>& nameOf,
+                   LoadProgress* progress) const;
+  std::optional<uint64_t> AvailableMemory() const;
   void RequireMemory(uint64_t needed, const std::string& what) const;
   uint64_t HeldBytes() const;  // of the frames now held
+  // Makes frame `index` current and shown.
+  bool Show(int32_t index);
 
   ThreadPool* pool_;
+  StoreSettings settings_;
+  std::shared_ptr<GridCache> cache_;
   std::vector<std::string> fileNames_;
-  std::vector<Frame> frames_;
-  std::optional<Grid> dem_;
+  std::unique_ptr<FrameStore> store_;
+  std::shared_ptr<const Grid> terrainView_;  // the terrain-only frame's zero grid
+  std::shared_ptr<const Grid> dem_;
+  GroundExtent ground_;
+  std::shared_ptr<const FramePicture> shown_;
   bool terrainOnly_ = false;
   int32_t gridCols_ = -1;
   int32_t gridRows_ = -1;

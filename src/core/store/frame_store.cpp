@@ -1,0 +1,131 @@
+#include "core/store/frame_store.h"
+
+#include <sys/mman.h>
+
+#include "core/asc/grid_reader.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kPrefetchFrames = 4;
+
+[[noreturn]] void Changed(const StoredFrame& frame) {
+  throw GridError(DisplayName(frame.Path) +
+                  ": the file has changed since it was read; Refresh reads it again");
+}
+
+}  // namespace
+
+uint64_t CellsBytes(const Grid& grid) {
+  return static_cast<uint64_t>(grid.CellCount()) * sizeof(float);
+}
+
+FrameStore::FrameStore(std::shared_ptr<GridCache> cache, uint64_t budget)
+    : cache_(std::move(cache)), budget_(budget) {}
+
+FrameStore::~FrameStore() = default;
+
+void FrameStore::Add(StoredFrame frame, std::shared_ptr<const Grid> cells) {
+  std::lock_guard lock(mutex_);
+  frames_.push_back(std::move(frame));
+  resident_.push_back(nullptr);
+  lastUse_.push_back(0);
+  if (cells) Keep(frames_.size() - 1, std::move(cells));
+}
+
+uint64_t FrameStore::ResidentBytes() const {
+  std::lock_guard lock(mutex_);
+  return residentBytes_;
+}
+
+std::shared_ptr<const Grid> FrameStore::Held(std::size_t k) const {
+  std::lock_guard lock(mutex_);
+  return resident_[k];
+}
+
+void FrameStore::Keep(std::size_t k, std::shared_ptr<const Grid> cells) {
+  residentBytes_ += CellsBytes(*cells);
+  resident_[k] = std::move(cells);
+  lastUse_[k] = ++clock_;
+}
+
+std::shared_ptr<const Grid> FrameStore::Load(std::size_t k, ThreadPool* pool) {
+  const StoredFrame& frame = frames_[k];
+  if (frame.Cached && cache_) {
+    if (std::optional<Grid> mapped = cache_->Map(frame.Key))
+      return std::make_shared<const Grid>(std::move(*mapped));
+  }
+  // The file itself, which must still be the one read before.
+  const std::optional<FileIdentity> before = IdentityOf(frame.Path);
+  if (!before || !(*before == frame.Key.File)) Changed(frame);
+  GridFile file = ReadGrid(frame.Path, ReadOptions{pool, nullptr, nullptr});
+  const std::optional<FileIdentity> after = IdentityOf(frame.Path);
+  if (!after || !(*after == frame.Key.File) || file.grid.Cols() != frame.Header.Cols ||
+      file.grid.Rows() != frame.Header.Rows)
+    Changed(frame);
+  return std::make_shared<const Grid>(std::move(file.grid));
+}
+
+std::shared_ptr<const Grid> FrameStore::Pin(std::size_t k, ThreadPool* pool) {
+  std::lock_guard lock(mutex_);
+  if (resident_[k]) {
+    lastUse_[k] = ++clock_;
+    return resident_[k];
+  }
+  std::shared_ptr<const Grid> cells = Load(k, pool);
+  Keep(k, cells);
+  Evict();
+  return cells;
+}
+
+void FrameStore::Prefetch(std::size_t k, int step) {
+  std::lock_guard lock(mutex_);
+  if (!cache_) return;
+  const uint64_t frameBytes = frames_.empty() ? 0
+                                              : static_cast<uint64_t>(frames_[k].Header.Cols) *
+                                                    static_cast<uint64_t>(frames_[k].Header.Rows) *
+                                                    sizeof(float);
+  int64_t j = static_cast<int64_t>(k);
+  for (int n = 0; n < kPrefetchFrames; ++n) {
+    j += step;
+    if (j < 0 || j >= static_cast<int64_t>(frames_.size())) break;
+    const auto at = static_cast<std::size_t>(j);
+    if (resident_[at]) {
+      lastUse_[at] = ++clock_;
+      continue;
+    }
+    // Room for the frames ahead only while the budget has it.
+    if (residentBytes_ + frameBytes > budget_ && n > 0) break;
+    if (!frames_[at].Cached) continue;
+    std::optional<Grid> mapped = cache_->Map(frames_[at].Key);
+    if (!mapped) continue;
+    ::madvise(const_cast<float*>(mapped->Data()), CellsBytes(*mapped), MADV_WILLNEED);
+    Keep(at, std::make_shared<const Grid>(std::move(*mapped)));
+  }
+  Evict();
+}
+
+void FrameStore::Evict() {
+  while (residentBytes_ > budget_) {
+    std::size_t oldest = resident_.size();
+    for (std::size_t i = 0; i < resident_.size(); ++i) {
+      // Held elsewhere: releasing it here would free nothing.
+      if (!resident_[i] || resident_[i].use_count() > 1) continue;
+      if (oldest == resident_.size() || lastUse_[i] < lastUse_[oldest]) oldest = i;
+    }
+    if (oldest == resident_.size()) return;
+    residentBytes_ -= CellsBytes(*resident_[oldest]);
+    resident_[oldest].reset();
+  }
+}
+
+void FrameStore::ForEach(const std::function<void(std::size_t, std::span<const float>)>& visit,
+                         ThreadPool* pool) {
+  for (std::size_t k = 0; k < Count(); ++k) {
+    const std::shared_ptr<const Grid> cells = Pin(k, pool);
+    visit(k, std::span<const float>(cells->Data(), cells->CellCount()));
+  }
+}
+
+}  // namespace qm
