@@ -82,20 +82,20 @@ uint64_t FrameSequence::HeldBytes() const {
   return bytes;
 }
 
-std::optional<uint64_t> FrameSequence::AvailableMemory() const {
-  return memoryForTesting_ ? memoryForTesting_ : ReadMemAvailable();
+std::optional<uint64_t> FrameSequence::MemoryAvailable() const {
+  return memoryForTesting_ ? memoryForTesting_ : AvailableMemory();
 }
 
 uint64_t FrameSequence::MemoryBudget() const {
   if (settings_.MemoryBytes) return *settings_.MemoryBytes;
   // Half of what is free, counting what the frames hold now as free.
-  const std::optional<uint64_t> available = AvailableMemory();
+  const std::optional<uint64_t> available = MemoryAvailable();
   if (!available) return kFallbackBudget;
   return SaturatingAdd(*available, HeldBytes()) / 2;
 }
 
 void FrameSequence::RequireMemory(uint64_t needed, const std::string& what) const {
-  const std::optional<uint64_t> available = AvailableMemory();
+  const std::optional<uint64_t> available = MemoryAvailable();
   if (available && needed > *available)
     throw LoadError(MemoryShortfallMessage(what, needed, *available));
 }

@@ -18,6 +18,7 @@
 #include "core/render/colouring.h"
 #include "core/render/colouring_check.h"
 #include "core/render/frame_picture.h"
+#include "core/sequence/frame_merge.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/name_order.h"
 #include "core/store/frame_store.h"
@@ -57,6 +58,11 @@ class FrameSequence {
   // Reads a terrain to draw beneath the frames; builds the terrain-only view
   // when no sequence is open. All or nothing.
   void LoadTerrain(const std::string& path, LoadProgress* progress = nullptr);
+  // Frames read elsewhere (a followed folder), each on its own: a path of the
+  // sequence has its frame replaced, a new one joins at its place by `order`,
+  // one of another size is refused. The H range only widens; when it does,
+  // every frame is coloured again. The current frame stays on its file.
+  MergeResult MergeFrames(std::vector<ReadFrame>&& files, const NameOrder& order);
   // Releases everything (the window is closing).
   void Clear();
 
@@ -135,7 +141,7 @@ class FrameSequence {
   void CheckFrames(FrameStore& store, const RenderParams& params, const GroundExtent& ground,
                    const std::function<std::string(std::size_t)>& nameOf,
                    LoadProgress* progress) const;
-  std::optional<uint64_t> AvailableMemory() const;
+  std::optional<uint64_t> MemoryAvailable() const;
   void RequireMemory(uint64_t needed, const std::string& what) const;
   uint64_t HeldBytes() const;  // of the frames now held
   // Makes frame `index` current and shown.

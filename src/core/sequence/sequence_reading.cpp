@@ -21,14 +21,14 @@ std::string SizeText(int32_t cols, int32_t rows) {
   return Counted(cols, "column", "columns") + " and " + Counted(rows, "row", "rows");
 }
 
+}  // namespace
+
 void RequireSize(const std::string& path, int32_t cols, int32_t rows, const FrameSize& size) {
   if (cols == size.Cols && rows == size.Rows) return;
   throw LoadError(DisplayName(path) + " has " + SizeText(cols, rows) + ", but " + size.Source +
                   " has " + SizeText(size.Cols, size.Rows) +
                   "; every frame must have the same size");
 }
-
-}  // namespace
 
 HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
                          const std::optional<FrameSize>& expected) {

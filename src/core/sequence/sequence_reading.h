@@ -27,6 +27,9 @@ struct FrameSize {
   std::string Source;  // "a.asc", "the open frames"
 };
 
+// Throws LoadError naming `path` when cols x rows is not `size`.
+void RequireSize(const std::string& path, int32_t cols, int32_t rows, const FrameSize& size);
+
 struct HeaderCheck {
   FrameSize size;
   std::vector<GridHeader> headers;  // the files that passed, in order

@@ -34,6 +34,25 @@ void FrameStore::Add(StoredFrame frame, std::shared_ptr<const Grid> cells) {
   if (cells) Keep(frames_.size() - 1, std::move(cells));
 }
 
+void FrameStore::Replace(std::size_t k, StoredFrame frame, std::shared_ptr<const Grid> cells) {
+  std::lock_guard lock(mutex_);
+  frames_[k] = std::move(frame);
+  if (resident_[k]) residentBytes_ -= CellsBytes(*resident_[k]);
+  resident_[k].reset();
+  if (cells) Keep(k, std::move(cells));
+  Evict();
+}
+
+void FrameStore::Insert(std::size_t k, StoredFrame frame, std::shared_ptr<const Grid> cells) {
+  std::lock_guard lock(mutex_);
+  const auto at = static_cast<std::ptrdiff_t>(k);
+  frames_.insert(frames_.begin() + at, std::move(frame));
+  resident_.insert(resident_.begin() + at, nullptr);
+  lastUse_.insert(lastUse_.begin() + at, 0);
+  if (cells) Keep(k, std::move(cells));
+  Evict();
+}
+
 uint64_t FrameStore::ResidentBytes() const {
   std::lock_guard lock(mutex_);
   return residentBytes_;

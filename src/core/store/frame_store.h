@@ -44,6 +44,11 @@ class FrameStore {
   // Loading: frames in order, with their cells when they are to be held.
   void Add(StoredFrame frame, std::shared_ptr<const Grid> cells);
 
+  // Frames read outside a load: one that takes frame k's place, and one
+  // that joins before frame k (k == Count(): at the end).
+  void Replace(std::size_t k, StoredFrame frame, std::shared_ptr<const Grid> cells);
+  void Insert(std::size_t k, StoredFrame frame, std::shared_ptr<const Grid> cells);
+
   std::size_t Count() const { return frames_.size(); }
   const StoredFrame& Info(std::size_t k) const { return frames_[k]; }
   const std::shared_ptr<GridCache>& Cache() const { return cache_; }

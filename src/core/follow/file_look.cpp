@@ -1,0 +1,65 @@
+#include "core/follow/file_look.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "core/asc/grid_reader.h"
+
+namespace qm {
+
+namespace fs = std::filesystem;
+
+FileLook LookAt(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::is_regular_file(status)) return {};
+  FileLook look;
+  look.size = fs::file_size(path, ec);
+  if (ec) return {};
+  const fs::file_time_type time = fs::last_write_time(path, ec);
+  if (ec) return {};
+  look.mtimeNs = static_cast<int64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count());
+  look.exists = true;
+  return look;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
+  }
+  return names;
+}
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw GridError(DisplayName(path) + ": cannot be opened");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw GridError(DisplayName(path) + ": cannot be read");
+  return bytes;
+}
+
+bool EndsWithLineEnd(const std::string& bytes) {
+  return !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
+}
+
+}  // namespace
+
+GridFile ReadFinishedGrid(const std::string& path, const FileLook& expected, ThreadPool* pool) {
+  const std::string name = DisplayName(path);
+  std::string bytes = ReadBytes(path);
+  if (LookAt(path) != expected || bytes.size() != expected.size)
+    throw GridError(name + ": changed while it was read");
+  if (!EndsWithLineEnd(bytes)) throw GridError(name + ": does not end with a line end yet");
+  return ReadGridBuffer(name, bytes, ReadOptions{pool, nullptr, nullptr});
+}
+
+}  // namespace qm

@@ -1,0 +1,36 @@
+// What a followed folder shows without opening a file: its names, and each
+// file's size and modification time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/raster/grid_file.h"
+
+namespace qm {
+
+class ThreadPool;
+
+struct FileLook {
+  bool exists = false;
+  uint64_t size = 0;
+  int64_t mtimeNs = 0;
+  friend bool operator==(const FileLook&, const FileLook&) = default;
+};
+
+// Never opens the file.
+FileLook LookAt(const std::string& path);
+
+// The names of the regular files in `folder` ("" for the working folder);
+// none when it cannot be listed.
+std::vector<std::string> FolderNames(const std::string& folder);
+
+// Reads a file that a model may still be writing, read only and closed at
+// once. Throws GridError when it is not complete: it changed while read
+// (`expected` is the look it settled at), it does not end with a line end
+// (the last number may be cut), or the reader refuses it.
+GridFile ReadFinishedGrid(const std::string& path, const FileLook& expected,
+                          ThreadPool* pool = nullptr);
+
+}  // namespace qm

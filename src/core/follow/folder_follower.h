@@ -1,0 +1,59 @@
+// Following the folder of a sequence while a model writes it: new files of
+// the sequence's name pattern join, changed files are read again, and a file
+// joins only once it has settled and reads completely.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/follow/name_pattern.h"
+#include "core/follow/readiness.h"
+#include "core/sequence/frame_merge.h"
+
+namespace qm {
+
+class FrameSequence;
+class NameOrder;
+class ThreadPool;
+
+struct FollowStep {
+  MergeResult merge;
+  std::vector<std::string> timeouts;  // files that waited too long, each once
+};
+
+class FolderFollower {
+ public:
+  // `paths` are the sequence's files; `alreadyRead` when they are loaded
+  // (the window), otherwise they wait to settle like new ones (the export).
+  FolderFollower(const std::vector<std::string>& paths, bool alreadyRead, FollowTiming timing,
+                 int64_t now);
+
+  // The folders to watch; new files come only from the pattern's.
+  std::vector<std::string> Folders() const;
+  const std::optional<NamePattern>& Pattern() const { return pattern_; }
+
+  // Looks at the folder's files of the pattern and every file known.
+  void Look(int64_t now);
+  // Reads every file due at `now`; those that are not complete wait again.
+  std::vector<ReadFrame> ReadDue(int64_t now, ThreadPool* pool);
+  // What became of the frames read: those taken are done until they change,
+  // those refused wait again and are reported at the timeout.
+  void Merged(const MergeResult& result, int64_t now);
+  // Look, read, merge into `sequence`, and the timeouts now due.
+  FollowStep Step(FrameSequence& sequence, const NameOrder& order, ThreadPool* pool, int64_t now);
+
+  const ReadinessTracker& Tracker() const { return tracker_; }
+  ReadinessTracker& Tracker() { return tracker_; }
+  // "waiting for h-0031.asc (being written)", or what is followed.
+  std::string StatusText() const;
+
+ private:
+  std::vector<std::string> folders_;
+  std::optional<NamePattern> pattern_;
+  ReadinessTracker tracker_;
+  std::vector<std::pair<std::string, FileLook>> reading_;  // the looks ReadDue read at
+};
+
+}  // namespace qm
