@@ -188,6 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     {"--dem", kUsage},
                     ""},
+        RefusalCase{"CacheMemoryNotASize",
+                    {"--cache-memory", "lots", "@flood-1.asc"},
+                    2,
+                    {"--cache-memory needs a size such as 250M or 2G, not 'lots'", kUsage},
+                    ""},
         RefusalCase{"Help", {"--help", "--out", "OUT", "@flood-1.asc"}, 0, {}, kUsage}),
     CaseName<RefusalCase>);
 

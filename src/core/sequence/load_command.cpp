@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "core/render/float_fault.h"
 #include "core/asc/grid_reader.h"
+#include "core/render/float_fault.h"
 
 namespace qm {
 

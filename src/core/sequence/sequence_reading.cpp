@@ -109,6 +109,14 @@ const StoredFrame* Unchanged(const FrameStore* previous, std::size_t k, const st
   return nullptr;
 }
 
+// Whether `bytes` more fit within `limit` beside those `held`; if so they are counted.
+bool Admit(uint64_t bytes, uint64_t limit, std::atomic<uint64_t>& held) {
+  uint64_t now = held.load();
+  while (now + bytes <= limit && !held.compare_exchange_weak(now, now + bytes)) {
+  }
+  return now + bytes <= limit;
+}
+
 FileOutcome ReadOneFile(const std::string& path, std::size_t k, const FrameSize& size,
                         const FrameSources& sources, std::atomic<uint64_t>& held,
                         const ReadOptions& options, LoadProgress* progress) {
@@ -121,7 +129,9 @@ FileOutcome ReadOneFile(const std::string& path, std::size_t k, const FrameSize&
   frame.Settled = before && IsSettled(*before);
   if (const StoredFrame* same = Unchanged(sources.previous, k, path, before)) {
     frame = *same;
-    out.cells = sources.previous->Held(k);
+    std::shared_ptr<const Grid> cells = sources.previous->Held(k);
+    if (cells && Admit(CellsBytes(*cells), sources.holdWhileReading, held))
+      out.cells = std::move(cells);
     AddProgress(progress, before->Size);
     return out;
   }

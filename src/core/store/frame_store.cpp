@@ -90,7 +90,9 @@ std::shared_ptr<const Grid> FrameStore::Pin(std::size_t k, ThreadPool* pool) {
   std::lock_guard lock(mutex_);
   if (resident_[k]) {
     lastUse_[k] = ++clock_;
-    return resident_[k];
+    std::shared_ptr<const Grid> cells = resident_[k];
+    Evict();  // frames held until now may have been let go
+    return cells;
   }
   std::shared_ptr<const Grid> cells = Load(k, pool);
   Keep(k, cells);
