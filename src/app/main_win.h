@@ -63,26 +63,6 @@ class TMainWin : public QMainWindow {
   QString PanelText(int panel) const;
   LoadRunner& Loader() { return *loader_; }
 
-  // The controls, under the names of the window's design.
-  QMenuBar* MainMenu;
-  QMenu* File;
-  QAction* Open1;
-  QAction* LoadDEM;
-  QAction* Exit1;
-  QStatusBar* StatusBar;
-  QToolBar* MainToolBar;
-  QToolButton* ZoomInButton;
-  QToolButton* ZoomOutButton;
-  QComboBox* FileListBox;
-  QToolButton* BackBtn;
-  QToolButton* PlayBtn;
-  QToolButton* FwdBtn;
-  QComboBox* FPSBox;
-  QLabel* Label1;
-  QToolButton* RefreshBtn;
-  QScrollArea* ScrollBox;
-  FrameView* MainImage;
-
  public slots:
   void ExitClick();
   void LoadFile();
@@ -104,6 +84,29 @@ class TMainWin : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Tests and benchmarks reach the controls through it (main_win_test_access.h).
+  friend class TMainWinTestAccess;
+
+  // The controls, under the names of the window's design.
+  QMenuBar* MainMenu;
+  QMenu* File;
+  QAction* Open1;
+  QAction* LoadDEM;
+  QAction* Exit1;
+  QStatusBar* StatusBar;
+  QToolBar* MainToolBar;
+  QToolButton* ZoomInButton;
+  QToolButton* ZoomOutButton;
+  QComboBox* FileListBox;
+  QToolButton* BackBtn;
+  QToolButton* PlayBtn;
+  QToolButton* FwdBtn;
+  QComboBox* FPSBox;
+  QLabel* Label1;
+  QToolButton* RefreshBtn;
+  QScrollArea* ScrollBox;
+  FrameView* MainImage;
+
   // Layout, in the order of the window's design.
   void BuildMenu();
   void BuildToolBar();

@@ -35,8 +35,8 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
   const FrameSize size{gridCols_, gridRows_, "the sequence"};
   for (ReadFrame& f : files) {
     try {
-      if (!HasFrames()) throw LoadError(DisplayName(f.path) + ": no sequence is open");
-      RequireSize(f.path, f.file.grid.Cols(), f.file.grid.Rows(), size);
+      if (!HasFrames()) throw LoadError(NameOf(f.path) + ": no sequence is open");
+      RequireSize(NameOf(f.path), f.file.grid.Cols(), f.file.grid.Rows(), size);
       TakenFrame t;
       t.frame.Path = f.path;
       t.frame.Key.Path = f.path;
@@ -76,7 +76,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
       try {
         if (MayFault(t.frame.Wet, params, ground_)) CheckColouring(t.cells.get(), params, pool_);
       } catch (...) {
-        RethrowAsLoadError(DisplayName(t.frame.Path));
+        RethrowAsLoadError(NameOf(t.frame.Path));
       }
     }
     if (result.rangeWidened) {
@@ -87,7 +87,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
           if (MayFault(store_->Info(i).Wet, params, ground_))
             CheckColouring(store_->Pin(i, pool_).get(), params, pool_);
         } catch (...) {
-          RethrowAsLoadError(DisplayName(fileNames_[i]));
+          RethrowAsLoadError(NameOf(fileNames_[i]));
         }
       }
     }

@@ -12,8 +12,10 @@ namespace qm {
 
 namespace {
 
-std::string FilesPhrase(const std::string& verb, const std::vector<std::string>& paths) {
-  if (paths.size() == 1) return verb + " " + DisplayName(paths.front());
+template <typename NameOf>
+std::string FilesPhrase(const std::string& verb, const std::vector<std::string>& paths,
+                        NameOf&& nameOf) {
+  if (paths.size() == 1) return verb + " " + nameOf(paths.front());
   return verb + " these " + std::to_string(paths.size()) + " files";
 }
 
@@ -53,8 +55,10 @@ struct FrameSequence::NewFrames {
   std::shared_ptr<const FramePicture> shown;
 };
 
-FrameSequence::FrameSequence(ThreadPool* pool, const StoreSettings& settings)
+FrameSequence::FrameSequence(ThreadPool* pool, const GridSources& sources,
+                             const StoreSettings& settings)
     : pool_(pool),
+      sources_(&sources),
       settings_(settings),
       cache_(std::make_shared<GridCache>(settings.CacheFolder, settings.CacheCapBytes)) {
   MapBigBlocks();  // so that the frames a command replaces leave memory with it
@@ -64,6 +68,12 @@ FrameSequence::FrameSequence(ThreadPool* pool, const StoreSettings& settings)
 FrameSequence::~FrameSequence() = default;
 FrameSequence::FrameSequence(FrameSequence&&) noexcept = default;
 FrameSequence& FrameSequence::operator=(FrameSequence&&) noexcept = default;
+FrameSequence::FrameSequence(ThreadPool* pool, const StoreSettings& settings)
+    : FrameSequence(pool, FileSources(), settings) {}
+
+std::string FrameSequence::NameOf(const std::string& path) const {
+  return sources_->For(path).Name(path);
+}
 
 RenderParams FrameSequence::TerrainParams() const {
   RenderParams params;
@@ -122,7 +132,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
                                                    LoadProgress* progress) const {
   std::optional<FrameSize> size;
   if (keepSize) size = FrameSize{gridCols_, gridRows_, "the sequence"};
-  const HeaderCheck check = CheckHeaders(paths, size);
+  const HeaderCheck check = CheckHeaders(paths, size, *sources_, pool_);
   // Only the frame on display must be in memory; the store holds more as the budget allows.
   const uint64_t needed = LargestFrameBytes(check);
   RequireMemory(needed, what);
@@ -131,30 +141,30 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   const uint64_t budget = MemoryBudget();
   const uint64_t held = HeldBytes();
   FrameSources sources;
+  sources.files = sources_;
   sources.cache = cache_;
   sources.budget = budget;
   sources.holdWhileReading = budget > held ? budget - held : 0;
   sources.previous = store_.get();
   sources.wetThreshold = kWetThreshold;
-  FrameFiles files = ReadFrameFiles(
-      std::span(paths).first(check.headers.size()), check.size,
-      FilesAtOnce(check.fileBytes, SaturatingAdd(FrameBytes(check), held) / 10, pool_), sources,
-      pool_, progress);
+  FrameFiles files =
+      ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size,
+                     FilesAtOnce(check.heldBytes, SaturatingAdd(FrameBytes(check), held) / 10),
+                     sources, pool_, progress);
   if (check.firstError) std::rethrow_exception(check.firstError);
 
   RenderParams params = TerrainParams();
   params.HMin = files.range.Min;
   params.HMax = files.range.Max;
   CheckFrames(
-      *files.store, params, ground_, [&](std::size_t k) { return DisplayName(paths[k]); },
-      progress);
+      *files.store, params, ground_, [&](std::size_t k) { return NameOf(paths[k]); }, progress);
   NewFrames out{std::move(files.store), files.range, files.last, nullptr};
   if (out.store->Count() > 0) {
     try {
       out.shown = std::make_shared<const FramePicture>(
           FramePicture{out.store->Pin(0, pool_), dem_, params});
     } catch (...) {
-      RethrowAsLoadError(DisplayName(paths.front()));
+      RethrowAsLoadError(NameOf(paths.front()));
     }
   }
   return out;
@@ -178,7 +188,8 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
 void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder& order,
                          LoadProgress* progress) {
   if (paths.empty()) return;  // a cancelled dialog
-  const std::string what = FilesPhrase("open", paths);
+  const auto nameOf = [this](const std::string& path) { return NameOf(path); };
+  const std::string what = FilesPhrase("open", paths, nameOf);
   std::vector<std::string> sorted;
   NewFrames loaded = AllOrNothing(what, progress, [&] {
     sorted = paths;
@@ -192,7 +203,8 @@ void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder&
 
 void FrameSequence::Refresh(LoadProgress* progress) {
   if (!HasFrames()) return;
-  const std::string what = FilesPhrase("refresh", fileNames_);
+  const std::string what =
+      FilesPhrase("refresh", fileNames_, [this](const std::string& path) { return NameOf(path); });
   CommitFrames(
       AllOrNothing(what, progress, [&] { return LoadFrames(fileNames_, true, what, progress); }));
 }
@@ -209,12 +221,13 @@ struct FrameSequence::NewTerrain {
 FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path,
                                                          const std::string& what,
                                                          LoadProgress* progress) const {
-  const std::string name = DisplayName(path);
+  const GridSource& source = sources_->For(path);
+  const std::string name = source.Name(path);
   GridHeader header;
   uint64_t fileBytes = 0;
   try {
-    header = ReadGridHeader(path);
-    fileBytes = GridFileSize(path);
+    header = source.ReadHeader(path);
+    fileBytes = source.InputBytes(path);
   } catch (...) {
     RethrowAsLoadError(name);
   }
@@ -229,8 +242,8 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   NewTerrain out;
   try {
     ThrowIfCancelled(progress);
-    GridFile file = ReadGrid(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
-                                               progress ? &progress->cancel : nullptr});
+    GridFile file = source.Read(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
+                                                  progress ? &progress->cancel : nullptr});
     ScanGridRange(file.grid, file.header, out.z, pool_);
     out.ground = ScanGroundCells(file.grid, pool_);
     out.header = file.header;
@@ -278,7 +291,7 @@ void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
 }
 
 void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress) {
-  const std::string what = "load the terrain " + DisplayName(path);
+  const std::string what = "load the terrain " + NameOf(path);
   CommitTerrain(
       AllOrNothing(what, progress, [&] { return LoadTerrainFile(path, what, progress); }));
 }
@@ -312,7 +325,7 @@ FramePicture FrameSequence::PictureOf(int32_t k) const {
   try {
     return FramePicture{store_->Pin(static_cast<std::size_t>(k), pool_), dem_, TerrainParams()};
   } catch (...) {
-    RethrowAsLoadError(DisplayName(fileNames_[static_cast<std::size_t>(k)]));
+    RethrowAsLoadError(NameOf(fileNames_[static_cast<std::size_t>(k)]));
   }
 }
 

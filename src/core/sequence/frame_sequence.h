@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/asc/grid_reader.h"
 #include "core/raster/grid.h"
+#include "core/raster/grid_source.h"
 #include "core/raster/value_range.h"
 #include "core/render/colouring.h"
 #include "core/render/colouring_check.h"
@@ -21,6 +21,7 @@
 #include "core/sequence/frame_merge.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/name_order.h"
+#include "core/sources/file_sources.h"
 #include "core/store/frame_store.h"
 #include "core/store/grid_cache.h"
 #include "core/text/status_text.h"
@@ -41,8 +42,10 @@ struct StoreSettings {
 
 class FrameSequence {
  public:
-  explicit FrameSequence(ThreadPool* pool = nullptr,
+  // Every file is read through `sources`, which must outlive the sequence.
+  explicit FrameSequence(ThreadPool* pool = nullptr, const GridSources& sources = FileSources(),
                          const StoreSettings& settings = StoreSettings::FromEnvironment());
+  FrameSequence(ThreadPool* pool, const StoreSettings& settings);
   ~FrameSequence();
   FrameSequence(FrameSequence&&) noexcept;
   FrameSequence& operator=(FrameSequence&&) noexcept;
@@ -142,12 +145,14 @@ class FrameSequence {
                    const std::function<std::string(std::size_t)>& nameOf,
                    LoadProgress* progress) const;
   std::optional<uint64_t> MemoryAvailable() const;
+  std::string NameOf(const std::string& path) const;  // in messages
   void RequireMemory(uint64_t needed, const std::string& what) const;
   uint64_t HeldBytes() const;  // of the frames now held
   // Makes frame `index` current and shown.
   bool Show(int32_t index);
 
   ThreadPool* pool_;
+  const GridSources* sources_;
   StoreSettings settings_;
   std::shared_ptr<GridCache> cache_;
   std::vector<std::string> fileNames_;

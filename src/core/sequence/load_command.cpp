@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "core/asc/grid_reader.h"
+#include "core/raster/grid_file.h"
 #include "core/render/float_fault.h"
 
 namespace qm {

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <filesystem>
 
-#include "core/asc/grid_read_tuning.h"
 #include "core/sequence/memory_budget.h"
 #include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"
@@ -23,30 +22,34 @@ std::string SizeText(int32_t cols, int32_t rows) {
 
 }  // namespace
 
-void RequireSize(const std::string& path, int32_t cols, int32_t rows, const FrameSize& size) {
+void RequireSize(const std::string& name, int32_t cols, int32_t rows, const FrameSize& size) {
   if (cols == size.Cols && rows == size.Rows) return;
-  throw LoadError(DisplayName(path) + " has " + SizeText(cols, rows) + ", but " + size.Source +
-                  " has " + SizeText(size.Cols, size.Rows) +
-                  "; every frame must have the same size");
+  throw LoadError(name + " has " + SizeText(cols, rows) + ", but " + size.Source + " has " +
+                  SizeText(size.Cols, size.Rows) + "; every frame must have the same size");
 }
 
 HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
-                         const std::optional<FrameSize>& expected) {
+                         const std::optional<FrameSize>& expected, const GridSources& sources,
+                         const ThreadPool* pool) {
   HeaderCheck check;
+  const std::size_t threads = pool ? pool->Size() : 1;
   for (const std::string& path : paths) {
+    const GridSource& source = sources.For(path);
+    const std::string name = source.Name(path);
     try {
-      GridHeader header = ReadGridHeader(path);
-      const uint64_t bytes = GridFileSize(path);
+      GridHeader header = source.ReadHeader(path);
+      const uint64_t bytes = source.InputBytes(path);
       if (check.headers.empty() && !expected)
-        check.size = FrameSize{header.Cols, header.Rows, DisplayName(path)};
+        check.size = FrameSize{header.Cols, header.Rows, name};
       else if (check.headers.empty())
         check.size = *expected;
-      RequireSize(path, header.Cols, header.Rows, check.size);
+      RequireSize(name, header.Cols, header.Rows, check.size);
       check.headers.push_back(header);
       check.fileBytes.push_back(bytes);
+      check.heldBytes.push_back(source.HeldWhileReading(bytes, threads));
     } catch (...) {
       try {
-        RethrowAsLoadError(DisplayName(path));
+        RethrowAsLoadError(name);
       } catch (...) {
         check.firstError = std::current_exception();
       }
@@ -79,16 +82,11 @@ uint64_t WorkUnits(const HeaderCheck& check) {
   return units;
 }
 
-std::size_t FilesAtOnce(const std::vector<uint64_t>& fileBytes, uint64_t budget,
-                        const ThreadPool* pool) {
-  if (fileBytes.empty()) return 1;
-  // The most of one file's text the reader holds at a time.
-  const ReadTuning tuning;
-  const uint64_t threads = pool ? pool->Size() : 1;
-  const uint64_t window = std::max<uint64_t>(tuning.blockBytes, threads * tuning.chunkBytes);
-  const uint64_t largest = *std::max_element(fileBytes.begin(), fileBytes.end());
-  const uint64_t perFile = std::max<uint64_t>(1, std::min(largest, window));
-  return static_cast<std::size_t>(std::clamp<uint64_t>(budget / perFile, 1, fileBytes.size()));
+std::size_t FilesAtOnce(const std::vector<uint64_t>& heldBytes, uint64_t budget) {
+  if (heldBytes.empty()) return 1;
+  const uint64_t perFile =
+      std::max<uint64_t>(1, *std::max_element(heldBytes.begin(), heldBytes.end()));
+  return static_cast<std::size_t>(std::clamp<uint64_t>(budget / perFile, 1, heldBytes.size()));
 }
 
 namespace {
@@ -120,6 +118,7 @@ bool Admit(uint64_t bytes, uint64_t limit, std::atomic<uint64_t>& held) {
 FileOutcome ReadOneFile(const std::string& path, std::size_t k, const FrameSize& size,
                         const FrameSources& sources, std::atomic<uint64_t>& held,
                         const ReadOptions& options, LoadProgress* progress) {
+  const GridSource& source = sources.files->For(path);
   FileOutcome out;
   StoredFrame& frame = out.frame;
   frame.Path = path;
@@ -132,23 +131,23 @@ FileOutcome ReadOneFile(const std::string& path, std::size_t k, const FrameSize&
     std::shared_ptr<const Grid> cells = sources.previous->Held(k);
     if (cells && Admit(CellsBytes(*cells), sources.holdWhileReading, held))
       out.cells = std::move(cells);
-    AddProgress(progress, before->Size);
+    AddProgress(progress, source.InputBytes(path));
     return out;
   }
   if (frame.Settled && sources.cache) {
     if (std::optional<CachedFacts> facts = sources.cache->Find(frame.Key)) {
-      RequireSize(path, facts->Header.Cols, facts->Header.Rows, size);
+      RequireSize(source.Name(path), facts->Header.Cols, facts->Header.Rows, size);
       frame.Header = facts->Header;
       frame.Range = facts->Range;
       frame.Wet = facts->Wet;
       frame.Cached = true;
-      AddProgress(progress, before->Size);
+      AddProgress(progress, source.InputBytes(path));
       return out;
     }
   }
-  GridFile file = ReadGrid(path, options);
+  GridFile file = source.Read(path, options);
   // The file may have been rewritten since its header was checked.
-  RequireSize(path, file.grid.Cols(), file.grid.Rows(), size);
+  RequireSize(source.Name(path), file.grid.Cols(), file.grid.Rows(), size);
   ScanGridRange(file.grid, file.header, frame.Range, options.pool);
   frame.Wet = ScanWetCells(file.grid, sources.wetThreshold, options.pool);
   frame.Header = file.header;
@@ -181,11 +180,11 @@ FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& s
       ThrowIfCancelled(progress);
       outcomes[i] = ReadOneFile(paths[i], i, size, sources, held, options, progress);
     } catch (...) {
-      RethrowAsLoadError(DisplayName(paths[i]));
+      RethrowAsLoadError(sources.files->For(paths[i]).Name(paths[i]));
     }
   });
   FrameFiles out;
-  out.store = std::make_unique<FrameStore>(sources.cache, sources.budget);
+  out.store = std::make_unique<FrameStore>(sources.cache, sources.budget, *sources.files);
   for (FileOutcome& o : outcomes) {
     out.range.Min = std::min(out.range.Min, o.frame.Range.Min);
     out.range.Max = std::max(out.range.Max, o.frame.Range.Max);

@@ -2,16 +2,14 @@
 
 #include <sys/mman.h>
 
-#include "core/asc/grid_reader.h"
-
 namespace qm {
 
 namespace {
 
 constexpr int kPrefetchFrames = 4;
 
-[[noreturn]] void Changed(const StoredFrame& frame) {
-  throw GridError(DisplayName(frame.Path) +
+[[noreturn]] void Changed(const GridSource& source, const StoredFrame& frame) {
+  throw GridError(source.Name(frame.Path) +
                   ": the file has changed since it was read; Refresh reads it again");
 }
 
@@ -21,8 +19,8 @@ uint64_t CellsBytes(const Grid& grid) {
   return static_cast<uint64_t>(grid.CellCount()) * sizeof(float);
 }
 
-FrameStore::FrameStore(std::shared_ptr<GridCache> cache, uint64_t budget)
-    : cache_(std::move(cache)), budget_(budget) {}
+FrameStore::FrameStore(std::shared_ptr<GridCache> cache, uint64_t budget, const GridSources& files)
+    : cache_(std::move(cache)), budget_(budget), files_(&files) {}
 
 FrameStore::~FrameStore() = default;
 
@@ -76,13 +74,14 @@ std::shared_ptr<const Grid> FrameStore::Load(std::size_t k, ThreadPool* pool) {
       return std::make_shared<const Grid>(std::move(*mapped));
   }
   // The file itself, which must still be the one read before.
+  const GridSource& source = files_->For(frame.Path);
   const std::optional<FileIdentity> before = IdentityOf(frame.Path);
-  if (!before || !(*before == frame.Key.File)) Changed(frame);
-  GridFile file = ReadGrid(frame.Path, ReadOptions{pool, nullptr, nullptr});
+  if (!before || !(*before == frame.Key.File)) Changed(source, frame);
+  GridFile file = source.Read(frame.Path, ReadOptions{pool, nullptr, nullptr});
   const std::optional<FileIdentity> after = IdentityOf(frame.Path);
   if (!after || !(*after == frame.Key.File) || file.grid.Cols() != frame.Header.Cols ||
       file.grid.Rows() != frame.Header.Rows)
-    Changed(frame);
+    Changed(source, frame);
   return std::make_shared<const Grid>(std::move(file.grid));
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/raster/grid.h"
 #include "core/raster/grid_file.h"
+#include "core/raster/grid_source.h"
 #include "core/raster/value_range.h"
 #include "core/render/colouring_check.h"
 #include "core/store/grid_cache.h"
@@ -35,8 +36,9 @@ struct StoredFrame {
 
 class FrameStore {
  public:
-  // `budget`: bytes of cells held at most, beyond the frames in use.
-  FrameStore(std::shared_ptr<GridCache> cache, uint64_t budget);
+  // `budget`: bytes of cells held at most, beyond the frames in use. Frames
+  // without a copy are read again through `files`, which must outlive the store.
+  FrameStore(std::shared_ptr<GridCache> cache, uint64_t budget, const GridSources& files);
   ~FrameStore();
   FrameStore(const FrameStore&) = delete;
   FrameStore& operator=(const FrameStore&) = delete;
@@ -78,6 +80,7 @@ class FrameStore {
 
   std::shared_ptr<GridCache> cache_;
   uint64_t budget_;
+  const GridSources* files_;
   std::vector<StoredFrame> frames_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<const Grid>> resident_;
