@@ -349,7 +349,8 @@ void WindowBadInputTest::SmallerTerrainLeavesUncoveredCellsBare() {
 // fit: the estimate from the headers refuses files that cannot, before a grid
 // is allocated.
 void WindowBadInputTest::SequenceBeyondMemoryIsRefusedBeforeReading() {
-  constexpr int kFiles = 100;  // of 460000 x 46000 cells: 79 GB each as a frame
+  // Of 460000 x 46000 cells: 79 GB each as a frame, and 236 GB of flood maps.
+  constexpr int kFiles = 100;
   LoadedWindow loaded;
   const WindowState before = TakeState(loaded.w);
   QStringList huge;
@@ -365,7 +366,7 @@ void WindowBadInputTest::SequenceBeyondMemoryIsRefusedBeforeReading() {
   const QStringList& messages = loaded.w.Messages;
   QVERIFY2(messages.size() == 1, qPrintable(Listing(messages)));
   QVERIFY2(QRegularExpression(QStringLiteral("^Not enough memory to open these 100 files: "
-                                             "78\\.8 GB needed, [0-9.]+ [KMGT]?B available\\.$"))
+                                             "315\\.3 GB needed, [0-9.]+ [KMGT]?B available\\.$"))
                .match(messages[0])
                .hasMatch(),
            qPrintable(Listing(messages)));

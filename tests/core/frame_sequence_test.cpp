@@ -522,8 +522,9 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
   ThreeFrames files(dir);
   FrameSequence seq;
   seq.Open({files.a}, kOrder);
-  // Frames of 12 cells of 4 bytes: only the one on display must be in memory.
-  seq.SetAvailableMemoryForTesting(47);
+  // Frames of 12 cells of 4 bytes: only the one on display must be in
+  // memory, and the three flood maps of 4 bytes per cell.
+  seq.SetAvailableMemoryForTesting(191);
   const testing::Snapshot before = Snap(seq);
   struct Case {
     const char* what;
@@ -535,12 +536,20 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
        [&] {
          seq.Open({files.b, files.c}, kOrder);
        },
-       "Not enough memory to open these 2 files: 48 bytes needed, 47 bytes available"},
+       "Not enough memory to open these 2 files: 192 bytes needed, 191 bytes available"},
       // The terrain of 12 cells; the frames are not coloured again.
-      {"terrain", [&] { seq.LoadTerrain(WriteTerrain(dir)); },
+      {"terrain",
+       [&] {
+         seq.SetAvailableMemoryForTesting(47);
+         seq.LoadTerrain(WriteTerrain(dir));
+       },
        "Not enough memory to load the terrain dem.asc: 48 bytes needed, 47 bytes available"},
-      {"refresh", [&] { seq.Refresh(); },
-       "Not enough memory to refresh a.asc: 48 bytes needed, 47 bytes available"},
+      {"refresh",
+       [&] {
+         seq.SetAvailableMemoryForTesting(191);
+         seq.Refresh();
+       },
+       "Not enough memory to refresh a.asc: 192 bytes needed, 191 bytes available"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -552,7 +561,7 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
     }
     EXPECT_EQ(Snap(seq), before);
   }
-  seq.SetAvailableMemoryForTesting(48);
+  seq.SetAvailableMemoryForTesting(192);
   seq.Open({files.b, files.c}, kOrder);
   EXPECT_EQ(seq.FrameCount(), 2);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/raster/no_data.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
@@ -121,6 +122,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
   current_ = static_cast<int32_t>(std::find(fileNames_.begin(), fileNames_.end(), currentPath) -
                                   fileNames_.begin());
   shown_ = std::make_shared<const FramePicture>(FramePicture{shownCells, dem_, TerrainParams()});
+  RemakeMaps();
   return result;
 }
 

@@ -12,6 +12,9 @@ namespace qm {
 
 namespace {
 
+// The three flood maps of a sequence, a float per cell each.
+constexpr uint64_t kMapBytes = 3 * sizeof(float);
+
 template <typename NameOf>
 std::string FilesPhrase(const std::string& verb, const std::vector<std::string>& paths,
                         NameOf&& nameOf) {
@@ -53,6 +56,7 @@ struct FrameSequence::NewFrames {
   ValueRange h;
   GridHeader last;
   std::shared_ptr<const FramePicture> shown;
+  FloodMaps maps;
 };
 
 FrameSequence::FrameSequence(ThreadPool* pool, const GridSources& sources,
@@ -133,8 +137,11 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   std::optional<FrameSize> size;
   if (keepSize) size = FrameSize{gridCols_, gridRows_, "the sequence"};
   const HeaderCheck check = CheckHeaders(paths, size, *sources_, pool_);
-  // Only the frame on display must be in memory; the store holds more as the budget allows.
-  const uint64_t needed = LargestFrameBytes(check);
+  // Only the frame on display must be in memory, and the flood maps; the
+  // store holds more frames as the budget allows.
+  const uint64_t maps =
+      check.headers.empty() ? 0 : CellBytes(check.size.Cols, check.size.Rows, kMapBytes);
+  const uint64_t needed = SaturatingAdd(LargestFrameBytes(check), maps);
   RequireMemory(needed, what);
   SetProgressTotal(progress, WorkUnits(check));
 
@@ -158,7 +165,9 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   params.HMax = files.range.Max;
   CheckFrames(
       *files.store, params, ground_, [&](std::size_t k) { return NameOf(paths[k]); }, progress);
-  NewFrames out{std::move(files.store), files.range, files.last, nullptr};
+  FloodMaps floodMaps =
+      ComputeFloodMaps(StoreFrames(files.store.get(), pool_), files.last, kWetThreshold, pool_);
+  NewFrames out{std::move(files.store), files.range, files.last, nullptr, std::move(floodMaps)};
   if (out.store->Count() > 0) {
     try {
       out.shown = std::make_shared<const FramePicture>(
@@ -174,6 +183,7 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   shown_ = std::move(loaded.shown);
   store_ = std::move(loaded.store);  // the old frames go only now
   terrainView_.reset();
+  maps_ = std::move(loaded.maps);
   terrainOnly_ = false;
   gridCols_ = loaded.last.Cols;
   gridRows_ = loaded.last.Rows;
@@ -183,6 +193,16 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   h_ = loaded.h;
   hRangeSet_ = true;
   current_ = 0;
+}
+
+void FrameSequence::RemakeMaps() noexcept {
+  const GridHeader georef = maps_.georef;
+  maps_ = FloodMaps();  // the old maps leave memory first
+  maps_.georef = georef;
+  try {
+    maps_ = ComputeFloodMaps(Cells(), georef, kWetThreshold, pool_);
+  } catch (...) {
+  }
 }
 
 void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder& order,
@@ -284,6 +304,7 @@ void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   shown_ = std::move(loaded.shown);
   if (HasFrames()) return;
   terrainView_ = std::move(loaded.view);
+  maps_ = FloodMaps();
   terrainOnly_ = true;
   gridCols_ = dem_->Cols();
   gridRows_ = dem_->Rows();
@@ -297,6 +318,7 @@ void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress)
 }
 
 void FrameSequence::Clear() {
+  maps_ = FloodMaps();
   std::vector<std::string>().swap(fileNames_);
   shown_.reset();
   store_.reset();
@@ -314,6 +336,10 @@ void FrameSequence::Clear() {
   hRangeSet_ = false;
   zRangeSet_ = false;
   current_ = 0;
+}
+
+StoreFrames FrameSequence::Cells() const {
+  return StoreFrames(terrainOnly_ ? nullptr : store_.get(), pool_);
 }
 
 int32_t FrameSequence::PictureCount() const {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/flood/flood_maps.h"
+#include "core/flood/frame_cells.h"
 #include "core/raster/grid.h"
 #include "core/raster/grid_source.h"
 #include "core/raster/value_range.h"
@@ -21,6 +23,7 @@
 #include "core/sequence/frame_merge.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/name_order.h"
+#include "core/sequence/store_frames.h"
 #include "core/sources/file_sources.h"
 #include "core/store/frame_store.h"
 #include "core/store/grid_cache.h"
@@ -118,6 +121,12 @@ class FrameSequence {
   uint64_t MemoryBudget() const;
   // Sets it (none: a share of the memory available) for the next load.
   void SetMemoryBytes(std::optional<uint64_t> bytes) { settings_.MemoryBytes = bytes; }
+  // The frames' cells (none in the terrain-only view) and the maps made from
+  // them at the latest Open or Refresh.
+  StoreFrames Cells() const;
+  const FloodMaps& Maps() const { return maps_; }
+  // The colouring of the frames now: their H range over the terrain.
+  RenderParams ColourParams() const { return TerrainParams(); }
 
   static constexpr float kWetThreshold = 0.001f;
 
@@ -132,6 +141,9 @@ class FrameSequence {
   NewFrames LoadFrames(const std::vector<std::string>& paths, bool keepSize,
                        const std::string& what, LoadProgress* progress) const;
   void CommitFrames(NewFrames&& loaded) noexcept;
+  // The maps again from the frames held; none when that fails, so that no
+  // map of other frames is ever shown.
+  void RemakeMaps() noexcept;
   struct NewTerrain;
   // Reads a terrain and checks the frames' colouring over it without
   // touching the state.
@@ -161,6 +173,7 @@ class FrameSequence {
   std::shared_ptr<const Grid> dem_;
   GroundExtent ground_;
   std::shared_ptr<const FramePicture> shown_;
+  FloodMaps maps_;
   bool terrainOnly_ = false;
   int32_t gridCols_ = -1;
   int32_t gridRows_ = -1;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "core/raster/no_data.h"
 #include "core/sequence/memory_budget.h"
 #include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"

@@ -2,6 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace qm {
 
 namespace {
@@ -138,6 +141,29 @@ void FrameStore::Evict() {
     residentBytes_ -= CellsBytes(*resident_[oldest]);
     resident_[oldest].reset();
   }
+}
+
+void FrameStore::VisitCells(std::size_t k, std::size_t first, std::size_t count,
+                            const std::function<void(std::span<const float>)>& visit,
+                            ThreadPool* pool) {
+  std::shared_ptr<const Grid> cells = Held(k);
+  if (!cells && frames_[k].Cached && cache_) {
+    constexpr std::size_t kPieceCells = std::size_t{1} << 18;
+    thread_local std::vector<float> piece;
+    piece.resize(std::min(count, kPieceCells));
+    std::size_t done = 0;
+    while (done < count) {
+      const std::size_t n = std::min(kPieceCells, count - done);
+      if (!cache_->ReadCells(frames_[k].Key, first + done, n, piece.data())) break;
+      visit(std::span<const float>(piece.data(), n));
+      done += n;
+    }
+    if (done == count) return;
+    first += done;
+    count -= done;
+  }
+  if (!cells) cells = Pin(k, pool);
+  visit(std::span<const float>(cells->Data() + first, count));
 }
 
 void FrameStore::ForEach(const std::function<void(std::size_t, std::span<const float>)>& visit,

@@ -68,6 +68,13 @@ class FrameStore {
   // them ahead. Frames with no copy are left to be read when asked for.
   void Prefetch(std::size_t k, int step);
 
+  // Calls `visit` with frame k's cells [first, first + count) in pieces:
+  // held cells as they are, else read from the copy a piece at a time, else
+  // from the file. Safe from several threads.
+  void VisitCells(std::size_t k, std::size_t first, std::size_t count,
+                  const std::function<void(std::span<const float>)>& visit,
+                  ThreadPool* pool = nullptr);
+
   // Visits every frame's cells in order, one held at a time.
   void ForEach(const std::function<void(std::size_t, std::span<const float>)>& visit,
                ThreadPool* pool = nullptr);

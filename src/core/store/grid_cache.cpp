@@ -174,6 +174,29 @@ std::optional<Grid> GridCache::Map(const CacheKey& key) const {
   return Grid::Lent(head->cols, head->rows, cells, Grid::Release{&Unmap, bytes});
 }
 
+bool GridCache::ReadCells(const CacheKey& key, std::size_t first, std::size_t count,
+                          float* out) const {
+  if (!folder_) return false;
+  const int fd = ::open(PathOf(key).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::optional<Head> head = ReadHead(fd, KeyText(key));
+  bool ok = head && first + count <= CellBytesOf(head->cols, head->rows) / sizeof(float);
+  auto* bytes = reinterpret_cast<char*>(out);
+  std::size_t left = count * sizeof(float);
+  auto at = static_cast<off_t>(kHeadBytes + first * sizeof(float));
+  while (ok && left > 0) {
+    const ssize_t n = ::pread(fd, bytes, left, at);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (!ok) break;
+    bytes += n;
+    left -= static_cast<std::size_t>(n);
+    at += n;
+  }
+  ::close(fd);
+  return ok;
+}
+
 bool GridCache::Put(const CacheKey& key, const CachedFacts& facts, const Grid& grid) {
   if (!folder_ || !writable_.load(std::memory_order_relaxed)) return false;
   const std::string keyText = KeyText(key);

@@ -50,6 +50,9 @@ class GridCache {
   std::optional<CachedFacts> Find(const CacheKey& key) const;
   // The copy's cells mapped read only, or none when it has gone or no longer matches.
   std::optional<Grid> Map(const CacheKey& key) const;
+  // Reads cells [first, first + count) of the copy into `out`; false when
+  // the copy has gone or no longer matches.
+  bool ReadCells(const CacheKey& key, std::size_t first, std::size_t count, float* out) const;
   // Writes a copy; false when it cannot (a full or read-only disk), which
   // then stops further writes. Safe from several threads.
   bool Put(const CacheKey& key, const CachedFacts& facts, const Grid& grid);
