@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "core/text/message_text.h"
 #include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"
+#include "export/clip_export.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
 #include "qtsupport/collator_order.h"
@@ -110,7 +112,7 @@ void WritePngs(const FrameSequence& sequence, const std::vector<PngTarget>& targ
       sequence.MemoryBudget() / std::max<uint64_t>(1, perFrame), 1, pool.Size()));
   ForEachInOrder(&pool, targets.size(), atOnce, [&](std::size_t i) {
     const FrameImage image = ColourPicture(sequence.PictureOf(targets[i].picture));
-    WritePng(image, targets[i].path.string());
+    WritePng(image, targets[i].path.string(), &pool);
     ++progress.done;
   });
 }
@@ -130,8 +132,11 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
       CheckTargets(sequence, targets);
       MakeFolder(fs::path(*options.outDir));
     }
+    std::optional<ClipExport> clip;
+    if (options.video) clip.emplace(sequence, options, err);
     PrintRanges(sequence, options, out);
     if (options.outDir) WritePngs(sequence, targets, pool);
+    if (clip) clip->Write();
     return 0;
   } catch (const std::exception& e) {
     err << WithFullStop(e.what()) << '\n';

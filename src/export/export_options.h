@@ -13,6 +13,13 @@ struct ExportOptions {
   std::optional<std::string> outDir;
   std::vector<std::string> frames;
   std::optional<uint64_t> cacheMemory;  // --cache-memory: bytes for frames' cells
+  // A clip (.mp4, .webm or .gif) and how it looks.
+  std::optional<std::string> video;
+  int32_t fps = 10;
+  int32_t scale = 1;
+  bool legend = false;
+  bool label = false;
+  std::optional<std::string> labelFormat;  // sets label
 };
 
 struct ParsedCommandLine {
