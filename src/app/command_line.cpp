@@ -1,10 +1,28 @@
 #include "app/command_line.h"
 
+#include "core/follow/seconds_text.h"
+
 namespace qm {
 
 namespace {
 
 const QString kDem = QStringLiteral("--dem");
+const QString kSettle = QStringLiteral("--settle");
+
+// The value of --settle SECONDS or --settle=SECONDS; false when it is missing
+// or not a number of seconds.
+bool TakeSettle(const QStringList& arguments, qsizetype& i, StartupFiles& files) {
+  QString value;
+  if (arguments[i].startsWith(kSettle + u'=')) {
+    value = arguments[i].mid(kSettle.size() + 1);
+  } else if (i + 1 < arguments.size()) {
+    value = arguments[++i];
+  }
+  files.SettleNs = qm::ParseSecondsNs(value.toStdString());
+  if (!files.SettleNs)
+    files.Error = QStringLiteral("The option --settle needs a number of seconds, such as 0.5");
+  return files.SettleNs.has_value();
+}
 
 bool IsHelp(const QString& argument) {
   return argument == QLatin1String("--help") || argument == QLatin1String("-h");
@@ -31,6 +49,10 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
       files.Terrain = arguments[++i];
     } else if (argument.startsWith(kDem + u'=')) {
       files.Terrain = argument.mid(kDem.size() + 1);
+    } else if (argument == QLatin1String("--follow")) {
+      files.Follow = true;
+    } else if (argument == kSettle || argument.startsWith(kSettle + u'=')) {
+      if (!TakeSettle(arguments, i, files)) return files;
     } else {
       files.Error = QStringLiteral("Unknown option '%1'; see quillmere --help").arg(argument);
       return files;
@@ -41,7 +63,7 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
 
 QString UsageText() {
   return QStringLiteral(
-      "Usage: quillmere [--dem FILE] [FRAME-FILE ...]\n"
+      "Usage: quillmere [--dem FILE] [--follow] [--settle SECONDS] [FRAME-FILE ...]\n"
       "\n"
       "Shows flood-model output: a sequence of Esri ASCII grids of water depth\n"
       "as the frames of an animation, over a terrain grid.\n"
@@ -49,6 +71,11 @@ QString UsageText() {
       "  --dem FILE    load FILE as the terrain (as File > Load DEM would)\n"
       "  FRAME-FILE    open these grids as the frames (as File > Open would);\n"
       "                they are sorted by name\n"
+      "  --follow      follow the frames' folder while a model writes it (as\n"
+      "                View > Follow would): new frames of the same name pattern\n"
+      "                join, changed ones are read again\n"
+      "  --settle SECONDS  how long a file must hold still before it is read\n"
+      "                while following (default 0.5)\n"
       "  -h, --help    show this text and exit\n"
       "\n"
       "The terrain is loaded first, then the frames. Without arguments the\n"
