@@ -5,15 +5,28 @@
 
 namespace qm {
 
-CollatorOrder::CollatorOrder() : collator_(QLocale::system()) {
-  collator_.setCaseSensitivity(Qt::CaseInsensitive);
-  collator_.setNumericMode(false);
-  collator_.setIgnorePunctuation(false);
+namespace {
+
+QCollator CaseIgnoring(bool numeric) {
+  QCollator c(QLocale::system());
+  c.setCaseSensitivity(Qt::CaseInsensitive);
+  c.setNumericMode(numeric);
+  c.setIgnorePunctuation(false);
+  return c;
 }
 
+}  // namespace
+
+CollatorOrder::CollatorOrder() : numeric_(CaseIgnoring(true)), text_(CaseIgnoring(false)) {}
+
+// Ties go on to the text order and then to the bytes, so the order never
+// depends on the order the names were chosen in.
 bool CollatorOrder::Less(const std::string& a, const std::string& b) const {
-  return collator_.compare(QFile::decodeName(QByteArray::fromStdString(a)),
-                           QFile::decodeName(QByteArray::fromStdString(b))) < 0;
+  const QString x = QFile::decodeName(QByteArray::fromStdString(a));
+  const QString y = QFile::decodeName(QByteArray::fromStdString(b));
+  if (const int c = numeric_.compare(x, y)) return c < 0;
+  if (const int c = text_.compare(x, y)) return c < 0;
+  return a < b;
 }
 
 }  // namespace qm

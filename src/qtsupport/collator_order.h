@@ -1,5 +1,5 @@
-// File names in the user's locale order, case ignored, compared as text
-// (never as numbers).
+// File names in the user's locale order, case ignored, with runs of digits
+// compared as numbers (h_3600 before h_10800), as the model wrote its steps.
 #pragma once
 
 #include <QCollator>
@@ -14,7 +14,8 @@ class CollatorOrder : public NameOrder {
   bool Less(const std::string& a, const std::string& b) const override;
 
  private:
-  QCollator collator_;
+  QCollator numeric_;
+  QCollator text_;  // breaks ties the numbers leave (h-010 and h-10)
 };
 
 }  // namespace qm

@@ -26,16 +26,5 @@ TEST(SequenceMemory, CountsCellsWithoutWrapping) {
             std::numeric_limits<uint64_t>::max());
 }
 
-TEST(SequenceMemory, ReadsAvailableMemoryFromMeminfo) {
-  testing::TempDir dir;
-  EXPECT_EQ(ReadMemAvailable(dir.Write("meminfo",
-                                       "MemTotal:  32 kB\nMemFree: 8 kB\n"
-                                       "MemAvailable:   24331220 kB\nBuffers: 1 kB\n")),
-            24331220ull * 1024);
-  EXPECT_EQ(ReadMemAvailable(dir.Write("old", "MemTotal:  32 kB\nMemFree: 8 kB\n")), std::nullopt);
-  EXPECT_EQ(ReadMemAvailable(dir.Path("missing")), std::nullopt);
-  EXPECT_TRUE(ReadMemAvailable().has_value());  // this system's
-}
-
 }  // namespace
 }  // namespace qm

@@ -85,6 +85,8 @@ FileInput::FileInput(const std::string& path, std::string name) : name_(std::mov
     fail(problem);
   }
   size_ = static_cast<uint64_t>(st.st_size);
+  stamp_ = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), size_,
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 

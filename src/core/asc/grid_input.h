@@ -50,6 +50,14 @@ class ScratchLease {
   std::unique_ptr<Scratch> scratch_;
 };
 
+// What tells one version of a file from another.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+};
+
 class GridInput {
  public:
   virtual ~GridInput() = default;
@@ -59,6 +67,9 @@ class GridInput {
   virtual std::string_view ReadAt(uint64_t offset, std::size_t n, Scratch& scratch) const = 0;
   // The size when the input was opened; bytes a growing file gains later are not read.
   virtual uint64_t Size() const = 0;
+  // True when reads far apart or going back are slow (a compressed stream):
+  // then one thread walks the input from start to end.
+  virtual bool Sequential() const { return false; }
   // The 1-based line of the byte at `offset`.
   uint64_t LineAt(uint64_t offset) const;
 };
@@ -84,11 +95,13 @@ class FileInput final : public GridInput {
 
   std::string_view ReadAt(uint64_t offset, std::size_t n, Scratch& scratch) const override;
   uint64_t Size() const override { return size_; }
+  const FileStamp& Stamp() const { return stamp_; }
 
  private:
   std::string name_;
   int fd_ = -1;
   uint64_t size_ = 0;
+  FileStamp stamp_;
 };
 
 }  // namespace qm

@@ -7,6 +7,7 @@
 #include "core/asc/grid_header_parser.h"
 #include "core/asc/grid_input.h"
 #include "core/asc/grid_read_tuning.h"
+#include "core/asc/open_grid_input.h"
 #include "core/text/memory_size.h"
 
 namespace qm {
@@ -63,8 +64,10 @@ GridFile ReadFrom(const GridInput& in, const std::string& name, const ReadOption
 
 GridFile ReadGrid(const std::string& path, const ReadOptions& options) {
   const std::string name = DisplayName(path);
-  FileInput in(path, name);
-  return ReadFrom(in, name, options, ReadTuning{});
+  const std::unique_ptr<GridInput> in = OpenGridInput(path, name);
+  if (!in->Sequential()) return ReadFrom(*in, name, options, ReadTuning{});
+  const ReadOptions alone{nullptr, options.bytesDone, options.cancel};
+  return ReadFrom(*in, name, alone, ReadTuning{});
 }
 
 GridFile ReadGridBuffer(std::string_view name, std::string_view bytes, const ReadOptions& options) {
@@ -79,12 +82,11 @@ GridFile ReadGridBuffer(std::string_view name, std::string_view bytes, const Rea
 
 GridHeader ReadGridHeader(const std::string& path) {
   const std::string name = DisplayName(path);
-  FileInput in(path, name);
-  return ParseGridHeader(in, name).header;
+  return ParseGridHeader(*OpenGridInput(path, name), name).header;
 }
 
 uint64_t GridFileSize(const std::string& path) {
-  return FileInput(path, DisplayName(path)).Size();
+  return OpenGridInput(path, DisplayName(path))->Size();
 }
 
 }  // namespace qm

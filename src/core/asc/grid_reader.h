@@ -1,4 +1,4 @@
-// Reading Esri ASCII grid files into a header and a grid.
+// Reading Esri ASCII grid files, plain or gzip-compressed, into a header and a grid.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ GridFile ReadGridBuffer(std::string_view name, std::string_view bytes,
                         const ReadOptions& options = {});
 // Only the header, for estimating memory before anything is allocated.
 GridHeader ReadGridHeader(const std::string& path);
-// The file's size in bytes, for progress; throws GridError when it cannot be opened.
+// The size of the file's text in bytes, for progress; throws GridError when it cannot be opened.
 uint64_t GridFileSize(const std::string& path);
 
 }  // namespace qm

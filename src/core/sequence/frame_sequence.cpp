@@ -78,7 +78,7 @@ uint64_t FrameSequence::HeldBytes() const {
 
 void FrameSequence::RequireMemory(uint64_t needed, const std::string& what) const {
   const std::optional<uint64_t> available =
-      memoryForTesting_ ? memoryForTesting_ : ReadMemAvailable();
+      memoryForTesting_ ? memoryForTesting_ : AvailableMemory();
   if (available && needed > *available)
     throw LoadError(MemoryShortfallMessage(what, needed, *available));
 }

@@ -1,9 +1,6 @@
 #include "core/sequence/memory_budget.h"
 
-#include <charconv>
-#include <fstream>
 #include <limits>
-#include <string_view>
 
 #include "core/text/memory_size.h"
 
@@ -16,22 +13,6 @@ uint64_t NonNegative(int64_t v) {
 }
 
 }  // namespace
-
-std::optional<uint64_t> ReadMemAvailable(const std::string& path) {
-  std::ifstream in(path);
-  constexpr std::string_view kKey = "MemAvailable:";
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.compare(0, kKey.size(), kKey) != 0) continue;
-    const char* p = line.data() + kKey.size();
-    const char* end = line.data() + line.size();
-    while (p < end && *p == ' ') ++p;
-    uint64_t kib = 0;
-    if (std::from_chars(p, end, kib).ec != std::errc()) return std::nullopt;
-    return SaturatingMul(kib, 1024);
-  }
-  return std::nullopt;
-}
 
 uint64_t SaturatingMul(uint64_t a, uint64_t b) {
   if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a)

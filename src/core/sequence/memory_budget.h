@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "core/work/available_memory.h"
+
 namespace qm {
 
-// The MemAvailable line of a meminfo file in bytes, or none when it is missing.
-std::optional<uint64_t> ReadMemAvailable(const std::string& path = "/proc/meminfo");
 
 // cols x rows x bytesPerCell; saturates instead of wrapping, negatives count as 0.
 uint64_t CellBytes(int64_t cols, int64_t rows, uint64_t bytesPerCell);

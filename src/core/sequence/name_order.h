@@ -1,6 +1,6 @@
 // The order in which frame files are sorted: the user's locale, case ignored,
-// compared as text. The window and the export supply a collator; the core only
-// sorts with it.
+// numbers in names compared as numbers. The window and the export supply a
+// collator (qtsupport's CollatorOrder); the core only sorts with it, stably.
 #pragma once
 
 #include <string>

@@ -1,0 +1,197 @@
+#include "core/asc/gzip_input.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <new>
+#include <tuple>
+
+#include "core/raster/grid_file.h"
+
+namespace qm {
+
+namespace {
+
+constexpr std::size_t kCompressedPiece = 256 << 10;
+constexpr std::size_t kInflatedPiece = 1 << 20;
+
+using StampKey = std::tuple<uint64_t, uint64_t, uint64_t, int64_t>;
+
+StampKey KeyOf(const FileStamp& s) {
+  return {s.device, s.inode, s.size, s.modifiedNs};
+}
+
+// Inflated sizes of the files seen lately, so that checking a sequence's
+// headers and then reading it inflate each file once to count its text.
+class SizeMemo {
+ public:
+  bool Find(const FileStamp& stamp, uint64_t& size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = sizes_.find(KeyOf(stamp));
+    if (it == sizes_.end()) return false;
+    size = it->second;
+    return true;
+  }
+  void Keep(const FileStamp& stamp, uint64_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sizes_.size() >= 4096) sizes_.clear();
+    sizes_[KeyOf(stamp)] = size;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<StampKey, uint64_t> sizes_;
+};
+
+SizeMemo& Memo() {
+  static SizeMemo memo;
+  return memo;
+}
+
+}  // namespace
+
+bool IsGzip(std::string_view head) {
+  return head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f &&
+         static_cast<unsigned char>(head[1]) == 0x8b;
+}
+
+// One pass of zlib over the compressed file, members one after another as
+// gunzip reads them.
+class Inflater {
+ public:
+  Inflater(const FileInput& file, const std::string& name) : file_(file), name_(name) {
+    std::memset(&z_, 0, sizeof z_);
+    if (inflateInit2(&z_, 15 + 16) != Z_OK) throw std::bad_alloc();
+  }
+  ~Inflater() { inflateEnd(&z_); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Up to `n` bytes of text into `out`; fewer only at the end of the stream.
+  std::size_t Read(char* out, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n && !ended_) {
+      if (z_.avail_in == 0) TakeInput();
+      z_.next_out = reinterpret_cast<Bytef*>(out + got);
+      z_.avail_out = static_cast<uInt>(std::min<std::size_t>(n - got, 1u << 30));
+      const int r = inflate(&z_, Z_NO_FLUSH);
+      got = static_cast<std::size_t>(reinterpret_cast<char*>(z_.next_out) - out);
+      if (r == Z_STREAM_END) {
+        NextMember();
+      } else if (r == Z_MEM_ERROR) {
+        throw std::bad_alloc();
+      } else if (r != Z_OK && r != Z_BUF_ERROR) {
+        Corrupt(z_.msg ? z_.msg : "not a gzip stream");
+      } else if (z_.avail_in == 0 && z_.avail_out > 0 && atEnd_) {
+        throw GridError(name_ + ": the compressed data is cut short at byte " +
+                        std::to_string(Consumed()) + " of the file");
+      }
+    }
+    return got;
+  }
+
+ private:
+  uint64_t Consumed() const { return read_ - z_.avail_in; }
+
+  [[noreturn]] void Corrupt(const std::string& why) const {
+    throw GridError(name_ + ": the compressed data is corrupt at byte " +
+                    std::to_string(Consumed()) + " of the file (" + why + ")");
+  }
+
+  void TakeInput() {
+    const std::string_view piece = file_.ReadAt(read_, kCompressedPiece, scratch_);
+    read_ += piece.size();
+    atEnd_ = piece.size() < kCompressedPiece;
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    z_.avail_in = static_cast<uInt>(piece.size());
+  }
+
+  // After a member's end: another member follows, or the stream ends (bytes
+  // that start no member, such as padding, are left alone as gunzip does).
+  void NextMember() {
+    if (z_.avail_in < 2 && !atEnd_) {
+      // Keep the unread byte, if any, in front of the next piece.
+      const uint64_t from = Consumed();
+      read_ = from;
+      TakeInput();
+    }
+    const std::string_view rest(reinterpret_cast<const char*>(z_.next_in), z_.avail_in);
+    if (!IsGzip(rest)) {
+      ended_ = true;
+      return;
+    }
+    if (inflateReset(&z_) != Z_OK) Corrupt("cannot restart the stream");
+  }
+
+  const FileInput& file_;
+  const std::string& name_;
+  z_stream z_;
+  Scratch scratch_;
+  uint64_t read_ = 0;  // compressed bytes taken from the file
+  bool atEnd_ = false;
+  bool ended_ = false;
+};
+
+GzipInput::GzipInput(std::unique_ptr<FileInput> file, std::string name)
+    : file_(std::move(file)), name_(std::move(name)) {
+  const FileStamp stamp = file_->Stamp();
+  if (!Memo().Find(stamp, size_)) {
+    Inflater counter(*file_, name_);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kInflatedPiece);
+    for (std::size_t got; (got = counter.Read(buffer.get(), kInflatedPiece)) > 0;) size_ += got;
+    Memo().Keep(stamp, size_);
+  }
+  Restart();
+}
+
+GzipInput::~GzipInput() = default;
+
+void GzipInput::Restart() const {
+  inflater_ = std::make_unique<Inflater>(*file_, name_);
+  window_.clear();
+  windowStart_ = 0;
+}
+
+void GzipInput::FillTo(uint64_t end) const {
+  while (windowStart_ + window_.size() < end) {
+    const std::size_t had = window_.size();
+    const std::size_t want =
+        std::max<std::size_t>(kInflatedPiece, static_cast<std::size_t>(end - windowStart_) - had);
+    window_.resize(had + want);
+    const std::size_t got = inflater_->Read(window_.data() + had, want);
+    window_.resize(had + got);
+    if (got < want) return;  // the end of the stream
+  }
+}
+
+std::string_view GzipInput::ReadAt(uint64_t offset, std::size_t n, Scratch& scratch) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (offset < windowStart_) Restart();
+  const uint64_t windowEnd = windowStart_ + window_.size();
+  if (offset > windowStart_) {
+    // What lies before the asked-for bytes is done with.
+    const auto drop = static_cast<std::size_t>(std::min(offset, windowEnd) - windowStart_);
+    window_.erase(0, drop);
+    windowStart_ += drop;
+  }
+  if (offset > windowStart_) {
+    // Skipping ahead: inflate and throw away up to `offset`.
+    Scratch skipped;
+    while (windowStart_ < offset) {
+      const auto step =
+          static_cast<std::size_t>(std::min<uint64_t>(offset - windowStart_, kInflatedPiece));
+      const std::size_t got = inflater_->Read(skipped.Get(step), step);
+      windowStart_ += got;
+      if (got < step) return {};
+    }
+  }
+  FillTo(offset + n);
+  const std::size_t have = std::min(n, window_.size());
+  char* dest = scratch.Get(have);
+  std::memcpy(dest, window_.data(), have);
+  return {dest, have};
+}
+
+}  // namespace qm
