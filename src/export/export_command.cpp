@@ -7,12 +7,13 @@
 #include <system_error>
 #include <vector>
 
-#include "qtsupport/collator_order.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/text/message_text.h"
 #include "core/work/thread_pool.h"
+#include "export/export_follow.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
+#include "qtsupport/collator_order.h"
 
 namespace qm {
 namespace {
@@ -108,7 +109,9 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
   try {
     ThreadPool pool;
     FrameSequence sequence(&pool);
-    Load(sequence, options);
+    ExportOptions waited = options;
+    if (options.follow.on) waited.frames = WaitForFrames(options, err);
+    Load(sequence, waited);
     std::vector<PngTarget> targets;
     if (options.outDir) {
       targets = PngTargets(sequence, options, fs::path(*options.outDir));

@@ -58,16 +58,28 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--dem", args, i, o.dem, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--out")) {
       if (!TakeValue("--out", args, i, o.outDir, problem)) return UsageError(problem);
+    } else if (arg == "--follow") {
+      o.follow.on = true;
+    } else if (IsOption(arg, "--until")) {
+      if (!TakeValue("--until", args, i, o.follow.until, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--idle")) {
+      if (!TakeValue("--idle", args, i, o.follow.idle, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--settle")) {
+      if (!TakeValue("--settle", args, i, o.follow.settle, problem)) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
     }
   }
   if (!o.dem && o.frames.empty()) return UsageError("no terrain and no frame files given");
+  if (std::string problem = CheckFollowOptions(o.follow, !o.frames.empty()); !problem.empty())
+    return UsageError(problem);
   return parsed;
 }
 
 const char* ExportUsage() {
   return "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE ...\n"
+         "       quillmere-export --follow (--until N | --idle SECONDS) [--settle SECONDS]\n"
+         "                        [--dem FILE] [--out DIR] FRAME-FILE ...\n"
          "Reads flood frames (Esri ASCII grids of water depth) and a terrain exactly as\n"
          "the Quillmere viewer does, and prints the \"H Range\" and \"Z Range\" lines of\n"
          "its status bar.\n"
@@ -76,6 +88,12 @@ const char* ExportUsage() {
          "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
          "              frame order; with --dem and no frames, DIR/terrain.png.\n"
          "              DIR is created if needed; only those files are overwritten.\n"
+         "  --follow    wait for a running model first: new files of the frames' name\n"
+         "              pattern (h-0031.asc after h-0030.asc) join once they have held\n"
+         "              still for the settle time and read completely\n"
+         "  --until N   with --follow: export once N frames are there\n"
+         "  --idle SECONDS  with --follow: export once nothing has changed for SECONDS\n"
+         "  --settle SECONDS  with --follow: how long a file must hold still (0.5)\n"
          "  --help      show this text\n"
          "\n"
          "Exit status: 0 on success, 1 when a file is refused (nothing is written),\n"

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "export/follow_options.h"
+
 namespace qm {
 
 struct ExportOptions {
   std::optional<std::string> dem;
   std::optional<std::string> outDir;
   std::vector<std::string> frames;
+  FollowOptions follow;
 };
 
 struct ParsedCommandLine {
