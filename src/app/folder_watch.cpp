@@ -9,7 +9,7 @@ namespace qm {
 namespace {
 
 constexpr std::chrono::milliseconds kGather{30};
-constexpr std::chrono::milliseconds kPoll{2000};
+constexpr std::chrono::milliseconds kPoll{5000};
 
 QString Shown(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path.empty() ? std::string(".") : path));
@@ -27,7 +27,10 @@ FolderWatch::FolderWatch(QObject* parent) : QObject(parent) {
   connect(&wake_, &QTimer::timeout, this, &FolderWatch::LookWanted);
   connect(&poll_, &QTimer::timeout, this, &FolderWatch::LookWanted);
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FolderWatch::Soon);
-  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FolderWatch::Soon);
+  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
+    if (!watcher_.files().contains(path)) files_.remove(path);  // removed: watched anew if back
+    Soon();
+  });
 }
 
 void FolderWatch::Start(const std::vector<std::string>& folders) {
@@ -44,19 +47,22 @@ void FolderWatch::Stop() {
   gather_.stop();
   wake_.stop();
   poll_.stop();
+  files_.clear();
   if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
   if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
 }
 
 void FolderWatch::WatchFiles(const std::vector<std::string>& files) {
-  if (!active_) return;
-  const QStringList watched = watcher_.files();
+  // Most looks find no new file: nothing to convert then.
+  if (!active_ || files.size() <= static_cast<std::size_t>(files_.size())) return;
   QStringList wanted;
   for (const std::string& file : files) {
     const QString path = Shown(file);
-    if (!watched.contains(path)) wanted << path;
+    if (!files_.contains(path)) wanted << path;
   }
-  if (!wanted.isEmpty()) watcher_.addPaths(wanted);  // the rest are polled
+  if (wanted.isEmpty()) return;
+  for (const QString& path : wanted) files_.insert(path);
+  for (const QString& refused : watcher_.addPaths(wanted)) files_.remove(refused);  // polled
 }
 
 void FolderWatch::WakeAt(std::optional<int64_t> deadline) {

@@ -6,6 +6,7 @@
 
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
@@ -41,6 +42,7 @@ class FolderWatch : public QObject {
   void Soon();
 
   QFileSystemWatcher watcher_;
+  QSet<QString> files_;  // asked for; a removed file leaves the watcher by itself
   QTimer gather_;  // a burst of change signals gives one look
   QTimer wake_;
   QTimer poll_;
