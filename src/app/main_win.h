@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-#include "qtsupport/collator_order.h"
 #include "app/error_display.h"
 #include "app/file_chooser.h"
 #include "app/folder_watch.h"
@@ -22,6 +21,7 @@
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/playback.h"
 #include "core/work/thread_pool.h"
+#include "qtsupport/collator_order.h"
 
 class QAction;
 class QComboBox;
@@ -74,6 +74,32 @@ class TMainWin : public QMainWindow {
   void SetFollowTiming(const FollowTiming& timing);  // --settle
   FolderWatch& FollowWatch() { return *folderWatch_; }
 
+ public slots:
+  void ExitClick();
+  void LoadFile();
+  void FormPaint();
+  void FitImageToGrid();
+  void ZoomInButtonClick();
+  void ZoomOutButtonClick();
+  void LoadDEMClick();
+  void MainImageMouseMove(int32_t x, int32_t y);
+  void FileListBoxChange();
+  void BackBtnClick();
+  void FwdBtnClick();
+  void PlayBtnClick();
+  void FPSBoxChange();
+  void FormClose();
+  void RefreshBtnClick();
+  void FollowClick();
+  void FollowLook();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Tests and benchmarks reach the controls through it (main_win_test_access.h).
+  friend class TMainWinTestAccess;
+
   // The controls, under the names of the window's design.
   QMenuBar* MainMenu;
   QMenu* File;
@@ -98,29 +124,6 @@ class TMainWin : public QMainWindow {
   QScrollArea* ScrollBox;
   FrameView* MainImage;
 
- public slots:
-  void ExitClick();
-  void LoadFile();
-  void FormPaint();
-  void FitImageToGrid();
-  void ZoomInButtonClick();
-  void ZoomOutButtonClick();
-  void LoadDEMClick();
-  void MainImageMouseMove(int32_t x, int32_t y);
-  void FileListBoxChange();
-  void BackBtnClick();
-  void FwdBtnClick();
-  void PlayBtnClick();
-  void FPSBoxChange();
-  void FormClose();
-  void RefreshBtnClick();
-  void FollowClick();
-  void FollowLook();
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
- private:
   // Layout, in the order of the window's design.
   void BuildMenu();
   void BuildToolBar();
