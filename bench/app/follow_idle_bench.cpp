@@ -3,13 +3,11 @@
 // following over the same time. Counters:
 //   cpu_ms_per_s   process CPU time (user + system) per second of wall time
 //   looks          how often the window looked at the folder (the slow poll)
-#include <sys/resource.h>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <fstream>
 
 #include "bench_window.h"
@@ -18,15 +16,6 @@ namespace {
 
 constexpr int kFrames = 1000;
 constexpr int kSeconds = 10;
-
-double CpuSeconds() {
-  rusage use{};
-  getrusage(RUSAGE_SELF, &use);
-  auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-  };
-  return seconds(use.ru_utime) + seconds(use.ru_stime);
-}
 
 // 1000 frames of 20 x 20 cells, written once.
 const QStringList& Frames() {
@@ -54,14 +43,14 @@ void Idle(benchmark::State& state, bool following) {
   double cpu = 0.0;
   double wall = 0.0;
   for (auto _ : state) {
-    const double before = CpuSeconds();
+    const double before = qm::bench::CpuSeconds();
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
     QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     wall += static_cast<double>(clock.elapsed()) / 1000.0;
-    cpu += CpuSeconds() - before;
+    cpu += qm::bench::CpuSeconds() - before;
   }
   state.counters["cpu_ms_per_s"] = 1000.0 * cpu / wall;
   state.counters["looks"] = looks;
