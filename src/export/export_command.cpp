@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "core/sequence/frame_sequence.h"
 #include "core/text/message_text.h"
 #include "core/work/thread_pool.h"
+#include "export/clip_export.h"
 #include "export/export_follow.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
@@ -98,28 +100,31 @@ void WritePngs(const std::vector<PngTarget>& targets, ThreadPool& pool) {
   progress.total = targets.size();
   ProgressMeter meter("Writing " + std::to_string(targets.size()) + " PNG files", progress);
   pool.ParallelFor(targets.size(), [&](std::size_t i) {
-    WritePng(*targets[i].image, targets[i].path.string());
+    WritePng(*targets[i].image, targets[i].path.string(), &pool);
     ++progress.done;
   });
 }
 
 }  // namespace
 
-int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) {
   try {
     ThreadPool pool;
     FrameSequence sequence(&pool);
-    ExportOptions waited = options;
-    if (options.follow.on) waited.frames = WaitForFrames(options, err);
-    Load(sequence, waited);
+    ExportOptions options = given;
+    if (given.follow.on) options.frames = WaitForFrames(given, err);  // a model still writing
+    Load(sequence, options);
     std::vector<PngTarget> targets;
     if (options.outDir) {
       targets = PngTargets(sequence, options, fs::path(*options.outDir));
       CheckTargets(targets);
       MakeFolder(fs::path(*options.outDir));
     }
+    std::optional<ClipExport> clip;
+    if (options.video) clip.emplace(sequence, options, err);
     PrintRanges(sequence, options, out);
     if (options.outDir) WritePngs(targets, pool);
+    if (clip) clip->Write();
     return 0;
   } catch (const std::exception& e) {
     err << WithFullStop(e.what()) << '\n';
