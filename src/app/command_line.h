@@ -1,4 +1,4 @@
-// quillmere [--dem FILE] [FRAME-FILE ...]
+// quillmere [--dem FILE] [--follow [--settle SECONDS]] [FRAME-FILE ...]
 #pragma once
 
 #include <QString>
@@ -13,6 +13,8 @@ struct StartupFiles {
   std::optional<QString> Terrain;  // --dem
   QStringList Frames;
   std::optional<uint64_t> CacheMemory;  // --cache-memory
+  bool Follow = false;                  // --follow
+  std::optional<int64_t> SettleNs;      // --settle
   QString Error;                        // non-empty when the arguments could not be understood
 };
 

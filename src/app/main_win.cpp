@@ -91,6 +91,7 @@ void TMainWin::closeEvent(QCloseEvent* event) {
 }
 
 void TMainWin::FormClose() {
+  StopFollowing();
   MainImage->Display(nullptr, zoomSixteenths_);
   sequence_.Clear();
   FileListBox->clear();
@@ -116,6 +117,7 @@ void TMainWin::OpenFrames(const QStringList& paths) {
   FillFileList();
   SetPanel(kHRangePanel, sequence_.HRangeText());
   FitImageToGrid();
+  FollowNewSequence();
 }
 
 void TMainWin::RefreshBtnClick() {
@@ -178,6 +180,7 @@ void TMainWin::SelectCurrentInList() {
 
 void TMainWin::FormPaint() {
   MainImage->Display(sequence_.ShownPicture(), zoomSixteenths_);
+  if (follower_) ShowFollowStatus(FollowStatusText());  // the frame shown may be gone
 }
 
 void TMainWin::FitImageToGrid() {

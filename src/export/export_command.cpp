@@ -16,6 +16,7 @@
 #include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"
 #include "export/clip_export.h"
+#include "export/export_follow.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
 #include "qtsupport/collator_order.h"
@@ -119,12 +120,14 @@ void WritePngs(const FrameSequence& sequence, const std::vector<PngTarget>& targ
 
 }  // namespace
 
-int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) {
   try {
     ThreadPool pool;
     StoreSettings settings = StoreSettings::FromEnvironment();
-    settings.MemoryBytes = options.cacheMemory;
+    settings.MemoryBytes = given.cacheMemory;
     FrameSequence sequence(&pool, settings);
+    ExportOptions options = given;
+    if (given.follow.on) options.frames = WaitForFrames(given, err);  // a model still writing
     Load(sequence, options);
     std::vector<PngTarget> targets;
     if (options.outDir) {

@@ -111,6 +111,14 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
         return UsageError(problem);
       }
       o.label = clipOptionGiven = true;
+    } else if (arg == "--follow") {
+      o.follow.on = true;
+    } else if (IsOption(arg, "--until")) {
+      if (!TakeValue("--until", args, i, o.follow.until, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--idle")) {
+      if (!TakeValue("--idle", args, i, o.follow.idle, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--settle")) {
+      if (!TakeValue("--settle", args, i, o.follow.settle, problem)) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
     }
@@ -119,6 +127,8 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
   if (const std::string problem = ClipProblem(o, clipOptionGiven); !problem.empty()) {
     return UsageError(problem);
   }
+  if (std::string problem = CheckFollowOptions(o.follow, !o.frames.empty()); !problem.empty())
+    return UsageError(problem);
   return parsed;
 }
 
@@ -126,6 +136,8 @@ const char* ExportUsage() {
   return "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE ...\n"
          "       quillmere-export [--dem FILE] --video CLIP [--fps N] [--scale N]\n"
          "                        [--label | --label-format TEXT] FRAME-FILE ...\n"
+         "       quillmere-export --follow (--until N | --idle SECONDS) [--settle SECONDS]\n"
+         "                        [--dem FILE] [--out DIR] FRAME-FILE ...\n"
          "Reads flood frames (Esri ASCII grids of water depth) and a terrain exactly as\n"
          "the Quillmere viewer does, and prints the \"H Range\" and \"Z Range\" lines of\n"
          "its status bar.\n"
@@ -144,6 +156,12 @@ const char* ExportUsage() {
          "              2 or more keeps single cells crisp in MP4 and WebM\n"
          "  --label     burn in \"Frame 13 of 30 \u00B7 h-0012.asc\"\n"
          "  --label-format TEXT  the label from TEXT, with {index}, {count}, {file}\n"
+         "  --follow    wait for a running model first: new files of the frames' name\n"
+         "              pattern (h-0031.asc after h-0030.asc) join once they have held\n"
+         "              still for the settle time and read completely\n"
+         "  --until N   with --follow: export once N frames are there\n"
+         "  --idle SECONDS  with --follow: export once nothing has changed for SECONDS\n"
+         "  --settle SECONDS  with --follow: how long a file must hold still (0.5)\n"
          "  --help      show this text\n"
          "\n"
          "Exit status: 0 on success, 1 when a file is refused (nothing is written),\n"

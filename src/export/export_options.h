@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "export/follow_options.h"
+
 namespace qm {
 
 struct ExportOptions {
@@ -20,6 +22,7 @@ struct ExportOptions {
   bool legend = false;
   bool label = false;
   std::optional<std::string> labelFormat;  // sets label
+  FollowOptions follow;
 };
 
 struct ParsedCommandLine {

@@ -76,7 +76,7 @@ void WindowStartupTest::HelpFromTheProgram() {
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QCOMPARE(program.exitCode(), 0);
   QString text = QString::fromLocal8Bit(program.readAllStandardOutput());
-  QVERIFY(text.startsWith(QStringLiteral("Usage: quillmere [--dem FILE] [FRAME-FILE ...]")));
+  QVERIFY(text.startsWith(QStringLiteral("Usage: quillmere [--dem FILE] [--follow]")));
 }
 
 // Relative names are taken from the current folder and listed in full.
