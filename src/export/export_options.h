@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "export/follow_options.h"
+
 namespace qm {
 
 struct ExportOptions {
@@ -13,6 +15,7 @@ struct ExportOptions {
   std::optional<std::string> outDir;
   std::optional<std::string> variable;  // of files that hold several (NetCDF)
   std::vector<std::string> frames;
+  std::optional<uint64_t> cacheMemory;  // --cache-memory: bytes for frames' cells
   // A clip (.mp4, .webm or .gif) and how it looks.
   std::optional<std::string> video;
   int32_t fps = 10;
@@ -20,6 +23,7 @@ struct ExportOptions {
   bool legend = false;
   bool label = false;
   std::optional<std::string> labelFormat;  // sets label
+  FollowOptions follow;
 };
 
 struct ParsedCommandLine {

@@ -190,11 +190,11 @@ TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
   // A sequence open before keeps everything.
   FrameSequence sequence;
   sequence.Open({Path("whole.tif")}, AsciiCaseInsensitiveOrder());
-  const float before = sequence.Frames()[0].grid.At(0, 0);
+  const float before = sequence.PictureOf(0).h->At(0, 0);
   EXPECT_THROW(sequence.Open({Path("cut.tif")}, AsciiCaseInsensitiveOrder()), LoadError);
   EXPECT_EQ(sequence.FrameCount(), 1);
   EXPECT_EQ(sequence.FileNames()[0], Path("whole.tif"));
-  EXPECT_EQ(sequence.Frames()[0].grid.At(0, 0), before);
+  EXPECT_EQ(sequence.PictureOf(0).h->At(0, 0), before);
 }
 
 TEST(CfTime, UnitsAndElapsedText) {
