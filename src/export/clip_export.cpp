@@ -3,33 +3,40 @@
 #include <string>
 
 #include "core/raster/grid_file.h"
+#include "core/sequence/legend_ranges.h"
 #include "core/video/clip_writing.h"
 #include "export/progress_meter.h"
 
 namespace qm {
 namespace {
 
-ClipLook LookOf(const ExportOptions& options) {
+ClipLook LookOf(const FrameSequence& sequence, const ExportOptions& options) {
   ClipLook look;
   look.scale = options.scale;
+  look.legend = options.legend;
+  look.ranges = LegendRangesOf(sequence);
   look.label = options.label;
   if (options.labelFormat) look.labelFormat = *options.labelFormat;
   return look;
 }
 
-}  // namespace
-
-VideoSettings ClipExport::SettingsFor(const FrameSequence& sequence, const ExportOptions& options,
-                                      const ClipLook& look, std::ostream& err) {
+PixelSize CellsOf(const FrameSequence& sequence, const std::string& clip) {
   const std::vector<Frame>& frames = sequence.Frames();
   if (frames.empty() || frames.front().image.PixelCount() == 0) {
-    throw VideoError(*options.video + ": cannot make the clip: the grid has no cells");
+    throw VideoError(clip + ": cannot make the clip: the grid has no cells");
   }
+  return {frames.front().image.Width(), frames.front().image.Height()};
+}
+
+}  // namespace
+
+VideoSettings ClipExport::SettingsFor(const ExportOptions& options, const ClipComposer& composer,
+                                      std::ostream& err) {
   VideoSettings settings;
   settings.path = *options.video;
   settings.format = *VideoFormatOfPath(settings.path);
   settings.fps = options.fps;
-  const PixelSize size = ClipFrameSize(frames.front().image, look);
+  const PixelSize size = composer.Size();
   settings.size = EncodedSize(settings.format, size);
   if (const std::string note = PaddingNote(settings.format, size); !note.empty()) {
     err << note << '\n';
@@ -40,8 +47,8 @@ VideoSettings ClipExport::SettingsFor(const FrameSequence& sequence, const Expor
 ClipExport::ClipExport(const FrameSequence& sequence, const ExportOptions& options,
                        std::ostream& err)
     : sequence_(sequence),
-      look_(LookOf(options)),
-      writer_(SettingsFor(sequence, options, look_, err)) {}
+      composer_(LookOf(sequence, options), CellsOf(sequence, *options.video)),
+      writer_(SettingsFor(options, composer_, err)) {}
 
 void ClipExport::Write() {
   const std::vector<Frame>& frames = sequence_.Frames();
@@ -55,8 +62,8 @@ void ClipExport::Write() {
       [&](int32_t i, uint8_t* rgb) {
         const auto at = static_cast<std::size_t>(i);
         const std::string file = at < names.size() ? names[at] : std::string();
-        ComposeClipFrame(frames[at].image, look_, FrameLabel(look_.labelFormat, i, count, file),
-                         encoded, rgb);
+        composer_.Compose(frames[at].image,
+                          FrameLabel(composer_.Look().labelFormat, i, count, file), encoded, rgb);
       },
       &progress);
 }

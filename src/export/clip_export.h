@@ -21,11 +21,11 @@ class ClipExport {
   void Write();
 
  private:
-  static VideoSettings SettingsFor(const FrameSequence& sequence, const ExportOptions& options,
-                                   const ClipLook& look, std::ostream& err);
+  static VideoSettings SettingsFor(const ExportOptions& options, const ClipComposer& composer,
+                                   std::ostream& err);
 
   const FrameSequence& sequence_;
-  ClipLook look_;
+  ClipComposer composer_;
   VideoWriter writer_;
 };
 
