@@ -86,6 +86,7 @@ void TMainWin::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  animation_->CancelAndWait();
   Guarded([this] { FormClose(); });
   event->accept();
 }
@@ -145,7 +146,8 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
 // On failure or cancel nothing has changed: the view goes back to the
 // sequence's own picture of the same frame.
 bool TMainWin::RunLoad(const LoadRunner::Command& command) {
-  MainImage->Detach();  // the sequence may replace the shown frame meanwhile
+  RefuseWhileAnimating();  // the clip being written reads these frames
+  MainImage->Detach();     // the sequence may replace the shown frame meanwhile
   try {
     if (loader_->Run(command)) return true;
   } catch (...) {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/animation_dialog.h"
+#include "app/animation_runner.h"
 #include "app/error_display.h"
 #include "app/file_chooser.h"
 #include "app/frame_view.h"
@@ -39,6 +41,7 @@ struct WindowServices {
   std::unique_ptr<FileChooser> Chooser;
   std::unique_ptr<MessageSink> Errors;
   std::unique_ptr<PlaybackClock> Clock;
+  std::unique_ptr<AnimationAsker> Animation;
 };
 
 inline constexpr int kStatusPanels = 5;
@@ -60,6 +63,7 @@ class TMainWin : public QMainWindow {
   float FrameRate() const { return frameRate_; }
   QString PanelText(int panel) const;
   LoadRunner& Loader() { return *loader_; }
+  AnimationRunner& Animation() { return *animation_; }
 
  public slots:
   void ExitClick();
@@ -77,6 +81,7 @@ class TMainWin : public QMainWindow {
   void FPSBoxChange();
   void FormClose();
   void RefreshBtnClick();
+  void ExportAnimationClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -90,6 +95,7 @@ class TMainWin : public QMainWindow {
   QMenu* File;
   QAction* Open1;
   QAction* LoadDEM;
+  QAction* ExportAnimation1;
   QAction* Exit1;
   QStatusBar* StatusBar;
   QToolBar* MainToolBar;
@@ -123,6 +129,8 @@ class TMainWin : public QMainWindow {
   }
 
   // The loading commands once their files are known.
+  void AnimationFinished(bool cancelled, const QString& error);
+  void RefuseWhileAnimating() const;
   void OpenFrames(const QStringList& paths);
   void LoadTerrainFrom(const QString& path);
   bool RunLoad(const LoadRunner::Command& command);
@@ -137,6 +145,8 @@ class TMainWin : public QMainWindow {
   FrameSequence sequence_;
   CollatorOrder order_;
   LoadRunner* loader_ = nullptr;
+  AnimationRunner* animation_ = nullptr;
+  AnimationRequest lastAnimation_;
   std::array<QLabel*, kStatusPanels> panels_{};
   int32_t zoomSixteenths_ = FrameView::kUnitZoom;
   float frameRate_ = 10.0f;

@@ -3,69 +3,34 @@
 #include <string>
 
 #include "core/raster/grid_file.h"
-#include "core/sequence/legend_ranges.h"
-#include "core/video/clip_writing.h"
 #include "export/progress_meter.h"
 
 namespace qm {
 namespace {
 
-ClipLook LookOf(const FrameSequence& sequence, const ExportOptions& options) {
-  ClipLook look;
-  look.scale = options.scale;
-  look.legend = options.legend;
-  look.ranges = LegendRangesOf(sequence);
-  look.label = options.label;
-  if (options.labelFormat) look.labelFormat = *options.labelFormat;
-  return look;
-}
-
-PixelSize CellsOf(const FrameSequence& sequence, const std::string& clip) {
-  const std::vector<Frame>& frames = sequence.Frames();
-  if (frames.empty() || frames.front().image.PixelCount() == 0) {
-    throw VideoError(clip + ": cannot make the clip: the grid has no cells");
-  }
-  return {frames.front().image.Width(), frames.front().image.Height()};
+SequenceClipRequest RequestOf(const ExportOptions& options) {
+  SequenceClipRequest r;
+  r.path = *options.video;
+  r.fps = options.fps;
+  r.look.scale = options.scale;
+  r.look.legend = options.legend;
+  r.look.label = options.label;
+  if (options.labelFormat) r.look.labelFormat = *options.labelFormat;
+  return r;
 }
 
 }  // namespace
 
-VideoSettings ClipExport::SettingsFor(const ExportOptions& options, const ClipComposer& composer,
-                                      std::ostream& err) {
-  VideoSettings settings;
-  settings.path = *options.video;
-  settings.format = *VideoFormatOfPath(settings.path);
-  settings.fps = options.fps;
-  const PixelSize size = composer.Size();
-  settings.size = EncodedSize(settings.format, size);
-  if (const std::string note = PaddingNote(settings.format, size); !note.empty()) {
-    err << note << '\n';
-  }
-  return settings;
-}
-
 ClipExport::ClipExport(const FrameSequence& sequence, const ExportOptions& options,
                        std::ostream& err)
-    : sequence_(sequence),
-      composer_(LookOf(sequence, options), CellsOf(sequence, *options.video)),
-      writer_(SettingsFor(options, composer_, err)) {}
+    : clip_(sequence, RequestOf(options)), name_(DisplayName(*options.video)) {
+  if (!clip_.PaddingNote().empty()) err << clip_.PaddingNote() << '\n';
+}
 
 void ClipExport::Write() {
-  const std::vector<Frame>& frames = sequence_.Frames();
-  const std::vector<std::string>& names = sequence_.FileNames();
-  const auto count = static_cast<int32_t>(frames.size());
-  const PixelSize encoded = writer_.Settings().size;
   LoadProgress progress;
-  ProgressMeter meter("Writing " + DisplayName(writer_.Settings().path), progress, "frames");
-  WriteClip(
-      writer_, count,
-      [&](int32_t i, uint8_t* rgb) {
-        const auto at = static_cast<std::size_t>(i);
-        const std::string file = at < names.size() ? names[at] : std::string();
-        composer_.Compose(frames[at].image,
-                          FrameLabel(composer_.Look().labelFormat, i, count, file), encoded, rgb);
-      },
-      &progress);
+  ProgressMeter meter("Writing " + name_, progress, "frames");
+  clip_.Write(&progress);
 }
 
 }  // namespace qm
