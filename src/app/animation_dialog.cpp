@@ -52,6 +52,7 @@ std::optional<AnimationRequest> DialogAnimationAsker::Ask(const AnimationRequest
   for (VideoFormat f : kFormats) format->addItem(QString::fromLatin1(VideoFormatName(f)));
   format->setCurrentIndex(static_cast<int>(initial.Format));
   auto* path = new QLineEdit(initial.Path);
+  path->setMinimumWidth(320);
   auto* browse = new QPushButton(QStringLiteral("Browse\u2026"));
   auto* fileRow = new QHBoxLayout;
   fileRow->addWidget(path);

@@ -1,9 +1,8 @@
 #include "app/animation_runner.h"
 
-#include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStatusBar>
+#include <QToolButton>
 #include <exception>
 
 #include "core/raster/grid_file.h"
@@ -16,22 +15,19 @@ constexpr int kPollMilliseconds = 100;
 }  // namespace
 
 AnimationRunner::AnimationRunner(QStatusBar* statusBar)
-    : QObject(statusBar),
-      what_(new QLabel),
-      bar_(new QProgressBar),
-      cancel_(new QPushButton(QStringLiteral("Cancel"))) {
-  what_->setObjectName(QStringLiteral("AnimationLabel"));
+    : QObject(statusBar), bar_(new QProgressBar), cancel_(new QToolButton) {
+  cancel_->setText(QStringLiteral("Cancel"));
   bar_->setObjectName(QStringLiteral("AnimationProgress"));
   cancel_->setObjectName(QStringLiteral("AnimationCancel"));
-  bar_->setMaximumWidth(160);
-  for (QWidget* w : {static_cast<QWidget*>(what_), static_cast<QWidget*>(bar_),
-                     static_cast<QWidget*>(cancel_)}) {
-    statusBar->addPermanentWidget(w);
-    w->hide();
-  }
+  cancel_->setFocusPolicy(Qt::NoFocus);
+  // Narrow enough that the fixed panels keep their widths.
+  bar_->setMaximumWidth(60);
+  statusBar->addPermanentWidget(bar_);
+  statusBar->addPermanentWidget(cancel_);
+  ShowWidgets(false);
   poll_.setInterval(kPollMilliseconds);
   connect(&poll_, &QTimer::timeout, this, &AnimationRunner::Poll);
-  connect(cancel_, &QPushButton::clicked, this, &AnimationRunner::Cancel);
+  connect(cancel_, &QToolButton::clicked, this, &AnimationRunner::Cancel);
 }
 
 AnimationRunner::~AnimationRunner() {
@@ -47,12 +43,10 @@ void AnimationRunner::Start(const QString& what, Job job) {
   done_ = false;
   error_.clear();
   cancelled_ = false;
-  what_->setText(what);
+  bar_->setToolTip(what);
+  cancel_->setToolTip(QStringLiteral("Stop: %1").arg(what));
   bar_->setRange(0, 0);
-  for (QWidget* w : {static_cast<QWidget*>(what_), static_cast<QWidget*>(bar_),
-                     static_cast<QWidget*>(cancel_)}) {
-    w->show();
-  }
+  ShowWidgets(true);
   thread_ = std::thread([this, job = std::move(job)] {
     try {
       job(progress_);
@@ -79,6 +73,11 @@ void AnimationRunner::CancelAndWait() {
   End();
 }
 
+void AnimationRunner::ShowWidgets(bool shown) {
+  bar_->setVisible(shown);
+  cancel_->setVisible(shown);
+}
+
 void AnimationRunner::Poll() {
   const uint64_t total = progress_.total.load();
   if (total > 0) {
@@ -92,10 +91,7 @@ void AnimationRunner::Poll() {
 
 void AnimationRunner::End() {
   poll_.stop();
-  for (QWidget* w : {static_cast<QWidget*>(what_), static_cast<QWidget*>(bar_),
-                     static_cast<QWidget*>(cancel_)}) {
-    w->hide();
-  }
+  ShowWidgets(false);
   const bool cancelled = cancelled_ || (progress_.cancel && error_.empty());
   emit Finished(cancelled, QString::fromStdString(error_));
 }

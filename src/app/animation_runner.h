@@ -12,9 +12,8 @@
 
 #include "core/sequence/load_command.h"
 
-class QLabel;
 class QProgressBar;
-class QPushButton;
+class QToolButton;
 class QStatusBar;
 
 namespace qm {
@@ -29,7 +28,7 @@ class AnimationRunner : public QObject {
   explicit AnimationRunner(QStatusBar* statusBar);
   ~AnimationRunner() override;  // cancels and waits
 
-  // Starts `job`; `what` names it beside the bar. Does nothing while busy.
+  // Starts `job`; `what` names it in the bar's tip. Does nothing while busy.
   void Start(const QString& what, Job job);
   bool Busy() const { return thread_.joinable(); }
   // Asks the job to stop; Finished follows.
@@ -38,7 +37,7 @@ class AnimationRunner : public QObject {
   void CancelAndWait();
 
   QProgressBar* ProgressBar() const { return bar_; }
-  QPushButton* CancelButton() const { return cancel_; }
+  QToolButton* CancelButton() const { return cancel_; }
 
  signals:
   // The job ended: an empty error when it wrote its clip or was cancelled.
@@ -47,10 +46,10 @@ class AnimationRunner : public QObject {
  private:
   void Poll();
   void End();
+  void ShowWidgets(bool shown);
 
-  QLabel* what_;
   QProgressBar* bar_;
-  QPushButton* cancel_;
+  QToolButton* cancel_;
   QTimer poll_;
   LoadProgress progress_;
   std::atomic<bool> done_{false};

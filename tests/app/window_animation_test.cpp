@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QImageReader>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
