@@ -123,6 +123,7 @@ std::string TMainWin::FollowStatusText() const {
 
 void TMainWin::ShowFollowStatus(const std::string& text) {
   FollowStatus->setText(QString::fromStdString(text));
+  FollowStatus->setToolTip(FollowStatus->text());  // a narrow window cuts the label short
   FollowStatus->setVisible(!text.empty());
 }
 
