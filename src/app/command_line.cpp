@@ -1,12 +1,24 @@
 #include "app/command_line.h"
 
 #include "core/follow/seconds_text.h"
+#include "core/text/memory_size.h"
 
 namespace qm {
 
 namespace {
 
 const QString kDem = QStringLiteral("--dem");
+const QString kCacheMemory = QStringLiteral("--cache-memory");
+
+bool TakeCacheMemory(const QString& text, StartupFiles& files) {
+  files.CacheMemory = ParseMemorySize(text.toStdString());
+  if (!files.CacheMemory)
+    files.Error =
+        QStringLiteral("The option --cache-memory needs a size such as 250M or 2G, not '%1'")
+            .arg(text);
+  return files.Error.isEmpty();
+}
+
 const QString kSettle = QStringLiteral("--settle");
 
 // The value of --settle SECONDS or --settle=SECONDS; false when it is missing
@@ -49,6 +61,14 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
       files.Terrain = arguments[++i];
     } else if (argument.startsWith(kDem + u'=')) {
       files.Terrain = argument.mid(kDem.size() + 1);
+    } else if (argument == kCacheMemory) {
+      if (i + 1 == arguments.size()) {
+        files.Error = QStringLiteral("The option --cache-memory needs a size");
+        return files;
+      }
+      if (!TakeCacheMemory(arguments[++i], files)) return files;
+    } else if (argument.startsWith(kCacheMemory + u'=')) {
+      if (!TakeCacheMemory(argument.mid(kCacheMemory.size() + 1), files)) return files;
     } else if (argument == QLatin1String("--follow")) {
       files.Follow = true;
     } else if (argument == kSettle || argument.startsWith(kSettle + u'=')) {
@@ -69,6 +89,9 @@ QString UsageText() {
       "as the frames of an animation, over a terrain grid.\n"
       "\n"
       "  --dem FILE    load FILE as the terrain (as File > Load DEM would)\n"
+      "  --cache-memory SIZE\n"
+      "                memory for frames held at once (250M, 2G ...); the rest\n"
+      "                wait in the cache folder. Default: half the memory free\n"
       "  FRAME-FILE    open these grids as the frames (as File > Open would);\n"
       "                they are sorted by name\n"
       "  --follow      follow the frames' folder while a model writes it (as\n"

@@ -12,9 +12,10 @@ struct StartupFiles {
   bool Help = false;
   std::optional<QString> Terrain;  // --dem
   QStringList Frames;
-  bool Follow = false;              // --follow
-  std::optional<int64_t> SettleNs;  // --settle
-  QString Error;                    // non-empty when the arguments could not be understood
+  std::optional<uint64_t> CacheMemory;  // --cache-memory
+  bool Follow = false;                  // --follow
+  std::optional<int64_t> SettleNs;      // --settle
+  QString Error;                        // non-empty when the arguments could not be understood
 };
 
 // `arguments` without the program's own name.

@@ -43,7 +43,7 @@ class FolderWatch : public QObject {
 
   QFileSystemWatcher watcher_;
   QSet<QString> files_;  // asked for; a removed file leaves the watcher by itself
-  QTimer gather_;  // a burst of change signals gives one look
+  QTimer gather_;        // a burst of change signals gives one look
   QTimer wake_;
   QTimer poll_;
   bool active_ = false;

@@ -1,5 +1,5 @@
-// quillmere [--dem FILE] [--follow [--settle SECONDS]] [FRAME-FILE ...]: the viewer's window, with
-// the given files opened as if chosen in its dialogs.
+// quillmere [--dem FILE] [--cache-memory SIZE] [--follow [--settle SECONDS]] [FRAME-FILE ...]:
+// the viewer's window, with the given files opened as if chosen in its dialogs.
 #include <QApplication>
 #include <cstdio>
 
@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(qm::kAppTitle));
   try {
     qm::TMainWin window;
+    window.SetCacheMemory(files.CacheMemory);
     window.show();
     if (files.Error.isEmpty()) {
       if (files.SettleNs) {

@@ -147,7 +147,7 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
 // On failure or cancel nothing has changed: the view goes back to the
 // sequence's own picture of the same frame.
 bool TMainWin::RunLoad(const LoadRunner::Command& command) {
-  MainImage->Detach();  // the sequence may replace the shown frame meanwhile
+  // The view holds the cells it shows, so the sequence may replace them meanwhile.
   try {
     if (loader_->Run(command)) return true;
   } catch (...) {
@@ -179,7 +179,7 @@ void TMainWin::SelectCurrentInList() {
 // ---- display and zoom ----
 
 void TMainWin::FormPaint() {
-  MainImage->Display(sequence_.Shown(), zoomSixteenths_);
+  MainImage->Display(sequence_.ShownPicture(), zoomSixteenths_);
   if (follower_) ShowFollowStatus(FollowStatusText());  // the frame shown may be gone
 }
 

@@ -54,6 +54,8 @@ class TMainWin : public QMainWindow {
 
   // Start-up: the terrain first, then the frames, as if chosen in the dialogs.
   void OpenAtStart(const std::optional<QString>& terrain, const QStringList& frames);
+  // The memory for frames held at once (none: a share of what is free).
+  void SetCacheMemory(std::optional<uint64_t> bytes) { sequence_.SetMemoryBytes(bytes); }
   // Shows a message through the error display, with the full-stop rule.
   void ShowError(const QString& message);
 

@@ -112,7 +112,8 @@ void TMainWin::BuildMenu() {
   Follow1 = View->addAction(QStringLiteral("&Follow"));
   Follow1->setObjectName(QStringLiteral("Follow1"));
   Follow1->setCheckable(true);
-  Follow1->setToolTip(QStringLiteral("Follow the folder: new frames join as the model writes them"));
+  Follow1->setToolTip(
+      QStringLiteral("Follow the folder: new frames join as the model writes them"));
 }
 
 void TMainWin::BuildToolBar() {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "core/text/memory_size.h"
 #include "core/video/video_format.h"
 
 namespace qm {
@@ -88,6 +89,13 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--dem", args, i, o.dem, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--out")) {
       if (!TakeValue("--out", args, i, o.outDir, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--cache-memory")) {
+      std::optional<std::string> size;
+      if (!TakeValue("--cache-memory", args, i, size, problem)) return UsageError(problem);
+      if (o.cacheMemory) return UsageError("--cache-memory is given twice");
+      o.cacheMemory = ParseMemorySize(*size);
+      if (!o.cacheMemory)
+        return UsageError("--cache-memory needs a size such as 250M or 2G, not '" + *size + "'");
     } else if (IsOption(arg, "--video")) {
       if (!TakeValue("--video", args, i, o.video, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--fps")) {
@@ -138,6 +146,8 @@ const char* ExportUsage() {
          "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
          "              frame order; with --dem and no frames, DIR/terrain.png.\n"
          "              DIR is created if needed; only those files are overwritten.\n"
+         "  --cache-memory SIZE  memory for frames held at once (250M, 2G ...); the\n"
+         "              rest wait in the cache folder. Default: half the memory free\n"
          "  --video CLIP  write the frames as one clip through ffmpeg: CLIP ending in\n"
          "              .mp4 (H.264), .webm (VP9) or .gif (its own palette). Sides\n"
          "              that H.264 and VP9 need even get one black row or column.\n"

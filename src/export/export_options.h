@@ -14,6 +14,7 @@ struct ExportOptions {
   std::optional<std::string> dem;
   std::optional<std::string> outDir;
   std::vector<std::string> frames;
+  std::optional<uint64_t> cacheMemory;  // --cache-memory: bytes for frames' cells
   // A clip (.mp4, .webm or .gif) and how it looks.
   std::optional<std::string> video;
   int32_t fps = 10;

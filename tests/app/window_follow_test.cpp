@@ -155,9 +155,10 @@ void WindowFollowTest::FollowsAModelWriting() {
   auto check = [&] {
     ++looks;
     const FrameSequence& seq = w.Win->Sequence();
-    for (std::size_t i = 0; i < seq.Frames().size(); ++i) {
+    const std::vector<qm::testing::HeldFrame> frames = qm::testing::Frames(seq);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
       const std::string& path = seq.FileNames()[i];
-      if (Bits(seq.Frames()[i].grid) != finals.at(path)) wrong << QString::fromStdString(path);
+      if (Bits(frames[i].grid) != finals.at(path)) wrong << QString::fromStdString(path);
     }
     if (w.Win->MainImage->Image() != seq.Shown()) wrong << QStringLiteral("the view");
   };
@@ -223,11 +224,11 @@ void WindowFollowTest::ChangedAndVanishedFiles() {
                                    std::filesystem::file_time_type::clock::now() + 2s);
   QTRY_VERIFY(w.Win->Sequence().HMax() > 9.0f);
   QCOMPARE(w.Win->PanelText(0), QString::fromStdString(w.Win->Sequence().HRangeText()));
-  const std::vector<uint32_t> kept = Bits(w.Win->Sequence().Frames()[0].grid);
+  const std::vector<uint32_t> kept = Bits(*w.Win->Sequence().PictureOf(0).h);
   QVERIFY(QFile::remove(first));
   QTRY_VERIFY(
       FollowText(w).startsWith(QStringLiteral("h-0001.asc is gone; its last good frame is shown")));
-  QCOMPARE(Bits(w.Win->Sequence().Frames()[0].grid), kept);
+  QCOMPARE(Bits(*w.Win->Sequence().PictureOf(0).h), kept);
   w.Win->FwdBtn->click();  // another frame: no note
   QVERIFY(!FollowText(w).contains(QStringLiteral("gone")));
   QVERIFY(w.Messages.isEmpty());

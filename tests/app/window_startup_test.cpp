@@ -44,6 +44,14 @@ void WindowStartupTest::Arguments_data() {
                             << QStringList{"--dem", "-x"} << false;
   QTest::newRow("stdin-like name") << QStringList{"-"} << false << "-" << QStringList{"-"} << false;
   QTest::newRow("terrain missing") << QStringList{"--dem"} << false << "-" << QStringList{} << true;
+  QTest::newRow("cache memory") << QStringList{"--cache-memory", "250M", "a"} << false << "-"
+                                << QStringList{"a"} << false;
+  QTest::newRow("cache memory joined")
+      << QStringList{"--cache-memory=2G"} << false << "-" << QStringList{} << false;
+  QTest::newRow("cache memory not a size")
+      << QStringList{"--cache-memory=lots"} << false << "-" << QStringList{} << true;
+  QTest::newRow("cache memory missing")
+      << QStringList{"--cache-memory"} << false << "-" << QStringList{} << true;
   QTest::newRow("unknown option") << QStringList{"--fast", "a"} << false << "-" << QStringList{}
                                   << true;
 }
