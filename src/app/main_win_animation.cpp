@@ -36,7 +36,7 @@ void TMainWin::RefuseWhileAnimating() const {
 
 void TMainWin::ExportAnimationClick() {
   RefuseWhileAnimating();
-  const auto frames = static_cast<int32_t>(sequence_.Frames().size());
+  const int32_t frames = sequence_.PictureCount();
   if (frames == 0) throw std::runtime_error("Open frames or a terrain to export an animation");
   AnimationRequest initial = lastAnimation_;
   if (initial.Path.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/render/frame_picture.h"
 #include "core/sequence/legend_ranges.h"
 #include "core/video/clip_writing.h"
 
@@ -15,8 +16,8 @@ VideoFormat FormatOf(const std::string& path) {
 }
 
 int32_t CountOf(const FrameSequence& sequence, const SequenceClipRequest& r) {
-  const auto frames = static_cast<int32_t>(sequence.Frames().size());
-  if (frames == 0 || sequence.Frames().front().image.PixelCount() == 0) {
+  const int32_t frames = sequence.PictureCount();
+  if (frames == 0 || sequence.GridCols() <= 0 || sequence.GridRows() <= 0) {
     throw VideoError(r.path + ": cannot make the clip: there is no frame with cells");
   }
   const int32_t count = r.count < 0 ? frames - r.first : r.count;
@@ -33,8 +34,7 @@ ClipLook LookFor(const FrameSequence& sequence, ClipLook look) {
 }
 
 PixelSize CellsOf(const FrameSequence& sequence) {
-  const FrameImage& image = sequence.Frames().front().image;
-  return {image.Width(), image.Height()};
+  return {sequence.GridCols(), sequence.GridRows()};
 }
 
 VideoSettings Settings(const SequenceClipRequest& r, PixelSize size) {
@@ -57,9 +57,8 @@ SequenceClip::SequenceClip(const FrameSequence& sequence, const SequenceClipRequ
       writer_(Settings(request, composer_.Size())) {}
 
 void SequenceClip::Write(LoadProgress* progress) {
-  const std::vector<Frame>& frames = sequence_.Frames();
   const std::vector<std::string>& names = sequence_.FileNames();
-  const auto total = static_cast<int32_t>(frames.size());
+  const int32_t total = sequence_.PictureCount();
   const PixelSize encoded = writer_.Settings().size;
   WriteClip(
       writer_, count_,
@@ -67,7 +66,8 @@ void SequenceClip::Write(LoadProgress* progress) {
         const int32_t index = first_ + i;
         const auto at = static_cast<std::size_t>(index);
         const std::string file = at < names.size() ? names[at] : std::string();
-        composer_.Compose(frames[at].image,
+        // Coloured as it goes: the clip's memory does not grow with its frames.
+        composer_.Compose(ColourPicture(sequence_.PictureOf(index)),
                           FrameLabel(composer_.Look().labelFormat, index, total, file), encoded,
                           rgb);
       },
