@@ -8,6 +8,7 @@
 #include "core/asc/grid_input.h"
 #include "core/asc/grid_read_tuning.h"
 #include "core/asc/open_grid_input.h"
+#include "core/platform/platform.h"
 #include "core/text/memory_size.h"
 
 namespace qm {

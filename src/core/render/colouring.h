@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "core/render/float_fault.h"
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
+#include "core/render/float_fault.h"
 
 namespace qm {
 

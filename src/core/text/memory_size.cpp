@@ -1,7 +1,5 @@
 #include "core/text/memory_size.h"
 
-#include <unistd.h>
-
 #include <iterator>
 
 #include "core/text/status_text.h"
@@ -20,13 +18,6 @@ std::string FormatBytes(uint64_t bytes) {
   }
   // Never printf: Qt sets the process locale, which may print a decimal comma.
   return FormatFixed(value, 0, 1) + " " + kUnits[unit];
-}
-
-uint64_t PhysicalMemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
-  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
 }
 
 }  // namespace qm

@@ -1,4 +1,4 @@
-// Sizes of memory: how they are written in messages, and how much the machine has.
+// Sizes of memory as messages write them.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,5 @@ namespace qm {
 
 // "512 bytes", "1.5 KB", "64.0 MB", "14.2 EB": powers of 1024.
 std::string FormatBytes(uint64_t bytes);
-
-// The machine's physical memory in bytes.
-uint64_t PhysicalMemory();
 
 }  // namespace qm
