@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "core/text/status_text.h"
+#include "core/text/number_format.h"
 
 namespace qm {
 
