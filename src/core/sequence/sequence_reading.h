@@ -52,8 +52,8 @@ HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
 struct FrameFiles {
   std::vector<Grid> grids;
   std::vector<std::optional<float>> noData;  // each file's no-data cell value
-  ValueRange range;  // one H range over every grid
-  GridHeader last;   // the last file's header: the georeference
+  ValueRange range;                          // one H range over every grid
+  GridHeader last;                           // the last file's header: the georeference
 };
 
 // How many files may be read at once so that the input their reads hold

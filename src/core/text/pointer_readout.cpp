@@ -32,7 +32,7 @@ Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
   const long double cell = in.CellSize;
   const float mapX = RoundToFloat(static_cast<long double>(col) * cell + in.XllCorner);
   const float mapY = RoundToFloat((static_cast<long double>(in.GridRows) * cell + in.YllCorner) -
-                             static_cast<long double>(row) * cell);
+                                  static_cast<long double>(row) * cell);
   const int64_t c = Limit(col, in.GridCols);
   const int64_t r = Limit(row, in.GridRows);
   Readout out;
