@@ -146,8 +146,8 @@ class FrameSequence {
   struct NewFrames;
   // Reads and ranges `paths` without touching the state. With `keepSize`,
   // every file must have the current GridCols x GridRows.
-  NewFrames LoadFrames(const std::vector<FrameRef>& paths, bool keepSize,
-                       const std::string& what, LoadProgress* progress) const;
+  NewFrames LoadFrames(const std::vector<FrameRef>& paths, bool keepSize, const std::string& what,
+                       LoadProgress* progress) const;
   void CommitFrames(NewFrames&& loaded) noexcept;
   // The maps again from the frames held; none when that fails, so that no
   // map of other frames is ever shown.
