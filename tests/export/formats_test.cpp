@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/asc/grid_reader.h"
+#include "core/sequence/name_order.h"
 #include "export_fixture.h"
 
 namespace qm::test {
@@ -95,6 +96,11 @@ void WriteNetCdf(const std::vector<fs::path>& frames, const std::vector<double>&
   RunTool(QM_NCGEN, {"-o", to.string(), text.string()}, scratch);
 }
 
+// The fixtures the core's GDAL tests share.
+fs::path GdalFixture() {
+  return Paths().fixtures.parent_path().parent_path() / "fixtures" / "gdal";
+}
+
 class Formats : public ExportTest {
  protected:
   static void SetUpTestSuite() {
@@ -175,6 +181,114 @@ TEST_F(Formats, EveryFormatExportsTheAsciiRunExactly) {
     for (const std::string& png : FileNamesIn(out))
       EXPECT_EQ(ReadFileBytes(out / png), ReadFileBytes(dir_ / "ascii" / png)) << png;
   }
+}
+
+// A UTM grid with its .prj: the readout's longitude and latitude are
+// gdaltransform's to 1e-6 degrees at every corner and inside.
+TEST_F(Formats, LonLatAgreeWithGdalTransform) {
+  const fs::path grid = dir_ / "utm.asc";
+  fs::copy_file(ascFrames_.front(), grid);
+  fs::copy_file(GdalFixture() / "utm33.prj", dir_ / "utm.prj");
+  FrameSequence sequence;
+  sequence.Open({grid.string()}, AsciiCaseInsensitiveOrder());
+  EXPECT_EQ(sequence.CrsName(), "EPSG:32633");
+
+  const std::pair<int, int> at[] = {{0, 0}, {299, 0}, {0, 199}, {299, 199}, {123, 77}};
+  std::string points;
+  std::vector<GeoReadout> ours;
+  for (const auto& [x, y] : at) {
+    const std::optional<GeoReadout> geo = sequence.LonLatAt(16, x, y);
+    ASSERT_TRUE(geo);
+    ours.push_back(*geo);
+    // The point the readout names: the cell's north-west corner.
+    const double mx = double{sequence.XllCorner()} + x * double{sequence.CellSize()};
+    const double my =
+        double{sequence.YllCorner()} + (sequence.GridRows() - y) * double{sequence.CellSize()};
+    char line[96];
+    std::snprintf(line, sizeof line, "%.6f %.6f\n", mx, my);
+    points += line;
+    EXPECT_NE(sequence.ReadoutAt(16, x, y).Map.find(std::to_string(static_cast<long>(mx))),
+              std::string::npos);
+  }
+  const ProgramResult r =
+      RunProgram(QM_GDALTRANSFORM, {"-s_srs", (dir_ / "utm.prj").string(), "-t_srs", "EPSG:4326"},
+                 dir_ / "transform", {}, points);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream theirs(r.out);
+  for (const GeoReadout& geo : ours) {
+    double lon = 0, lat = 0, z = 0;
+    ASSERT_TRUE(theirs >> lon >> lat >> z);
+    EXPECT_NEAR(geo.Lon, lon, 1e-6);
+    EXPECT_NEAR(geo.Lat, lat, 1e-6);
+    EXPECT_EQ(geo.Text.substr(0, 4), "Lon ");
+  }
+
+  // Without a coordinate system, map x/y alone.
+  FrameSequence plain;
+  plain.Open({ascFrames_.front().string()}, AsciiCaseInsensitiveOrder());
+  EXPECT_EQ(plain.CrsName(), "");
+  EXPECT_FALSE(plain.LonLatAt(16, 10, 10));
+}
+
+TEST_F(Formats, BadFilesAreRefusedAndNothingIsWritten) {
+  const fs::path bad = dir_ / "bad";
+  fs::create_directories(bad);
+  // A truncated GeoTIFF.
+  const std::string tif = ReadFileBytes(folder_ / "tif" / "h-0025.tif");
+  std::ofstream(bad / "cut.tif", std::ios::binary) << tif.substr(0, tif.size() / 2);
+  // A gzip stream with damage in its middle.
+  std::string gz = ReadFileBytes(folder_ / "gz" / "h-0025.asc.gz");
+  for (std::size_t i = gz.size() / 2; i < gz.size() / 2 + 64; ++i)
+    gz[i] = static_cast<char>(~gz[i]);
+  std::ofstream(bad / "broken.asc.gz", std::ios::binary) << gz;
+  // A .prj that PROJ cannot read.
+  fs::copy_file(ascFrames_.front(), bad / "odd.asc");
+  std::ofstream(bad / "odd.prj") << "PROJCS[\"nonsense\",GEOGCS[";
+  // Frames and terrain in different systems.
+  RunTool(
+      QM_GDAL_TRANSLATE,
+      {"-q", "-a_srs", "EPSG:32632", ascFrames_.front().string(), (bad / "zone32.tif").string()},
+      bad / "run");
+  fs::copy_file(folder_ / "dem.asc", bad / "dem33.asc");
+  fs::copy_file(GdalFixture() / "utm33.prj", bad / "dem33.prj");
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"truncated GeoTIFF", {(bad / "cut.tif").string()}, "cut.tif: cannot read rows"},
+      {"corrupt gzip",
+       {(bad / "broken.asc.gz").string()},
+       "broken.asc.gz: the compressed data is corrupt at byte "},
+      {"unreadable .prj",
+       {(bad / "odd.asc").string()},
+       "odd.asc: PROJ cannot read this coordinate system"},
+      {"frames and terrain in two systems",
+       {"--dem", (bad / "dem33.asc").string(), (bad / "zone32.tif").string()},
+       "zone32.tif is in EPSG:32632, but the terrain dem33.asc is in EPSG:32633"},
+      {"several variables",
+       {(GdalFixture() / "two-variables.nc").string()},
+       "two-variables.nc holds several variables (depth, velocity): choose one with --variable "
+       "NAME"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir_ / "out";
+    std::vector<std::string> args = {"--out", out.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = Export(args);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out) && !FileNamesIn(out).empty());
+  }
+
+  // A NetCDF without a time variable opens, one frame per step, said in the label.
+  FrameSequence steps;
+  steps.Open({(GdalFixture() / "no-time.nc").string()}, AsciiCaseInsensitiveOrder());
+  ASSERT_EQ(steps.FrameCount(), 3);
+  EXPECT_EQ(steps.FrameRefs()[1].label, "step 2 of 3 (no time variable)");
 }
 
 }  // namespace

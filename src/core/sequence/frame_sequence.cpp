@@ -212,17 +212,21 @@ void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder&
   const auto nameOf = [this](const std::string& path) { return NameOf(path); };
   const std::string what = FilesPhrase("open", paths, nameOf);
   std::vector<FrameRef> frames;
+  NamedCrs crs;
   NewFrames loaded = AllOrNothing(what, progress, [&] {
     std::vector<std::string> sorted = paths;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const std::string& a, const std::string& b) { return order.Less(a, b); });
     // A file of many frames keeps its own order among them.
     frames = FramesOfFiles(sorted, variable_, *sources_);
+    crs = SharedCrs(sorted, *sources_);
+    RequireSameCrs(crs, demCrs_);
     return LoadFrames(frames, false, what, progress);
   });
   fileNames_.clear();
   for (const FrameRef& f : frames) fileNames_.push_back(f.path);
   refs_ = std::move(frames);
+  crs_ = std::move(crs);
   CommitFrames(std::move(loaded));
 }
 
@@ -243,6 +247,7 @@ struct FrameSequence::NewTerrain {
   GroundExtent ground;
   std::shared_ptr<const Grid> view;  // the terrain-only frame, without a sequence
   std::shared_ptr<const FramePicture> shown;
+  NamedCrs crs;
 };
 
 FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path,
@@ -252,12 +257,15 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   const std::string name = source.Name(path);
   GridHeader header;
   uint64_t fileBytes = 0;
+  NewTerrain out;
   try {
     header = source.ReadHeader(path);
     fileBytes = source.InputBytes(path);
   } catch (...) {
     RethrowAsLoadError(name);
   }
+  out.crs = SharedCrs({path}, *sources_);
+  if (HasFrames()) RequireSameCrs(crs_, out.crs);
   // The terrain, and the terrain-only frame's grid without a sequence.
   const uint64_t demCells = CellBytes(header.Cols, header.Rows, 1);
   const uint64_t checkCells =
@@ -266,7 +274,6 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   RequireMemory(SaturatingMul(SaturatingAdd(demCells, viewCells), sizeof(float)), what);
   SetProgressTotal(progress, SaturatingAdd(fileBytes, checkCells));
 
-  NewTerrain out;
   try {
     ThrowIfCancelled(progress);
     GridFile file = source.Read(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
@@ -301,6 +308,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
 }
 
 void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
+  demCrs_ = std::move(loaded.crs);
   dem_ = std::move(loaded.dem);
   ground_ = loaded.ground;
   z_ = loaded.z;
@@ -328,6 +336,8 @@ void FrameSequence::Clear() {
   maps_ = FloodMaps();
   std::vector<std::string>().swap(fileNames_);
   std::vector<FrameRef>().swap(refs_);
+  crs_ = NamedCrs();
+  demCrs_ = NamedCrs();
   shown_.reset();
   store_.reset();
   terrainView_.reset();
@@ -408,7 +418,7 @@ bool FrameSequence::SetCurrent(int32_t index) {
   return Pick(index);
 }
 
-Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const {
+ReadoutInput FrameSequence::ReadoutInputFor(int32_t zoomSixteenths) const {
   ReadoutInput in;
   in.ZoomSixteenths = zoomSixteenths;
   in.CellSize = cellSize_;
@@ -418,7 +428,32 @@ Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) c
   in.GridRows = gridRows_;
   in.H = shown_ ? shown_->h.get() : nullptr;
   in.Dem = DemGrid();
-  return PointerReadout(in, x, y);
+  return in;
+}
+
+Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const {
+  return PointerReadout(ReadoutInputFor(zoomSixteenths), x, y);
+}
+
+std::optional<GeoReadout> FrameSequence::LonLatAt(int32_t zoomSixteenths, int32_t x,
+                                                  int32_t y) const {
+  const CoordinateSystem* crs = Crs();
+  const ReadoutInput in = ReadoutInputFor(zoomSixteenths);
+  if (!crs || PointerReadout(in, x, y).Map.empty()) return std::nullopt;
+  const MapPoint map = PointerMapPoint(in, x, y);
+  const std::optional<LonLat> at = crs->ToLonLat(map.X, map.Y);
+  if (!at) return std::nullopt;
+  return GeoReadout{at->Lon, at->Lat, LonLatText(at->Lon, at->Lat)};
+}
+
+const CoordinateSystem* FrameSequence::Crs() const {
+  if (crs_.crs && !terrainOnly_) return crs_.crs.get();
+  return demCrs_.crs.get();
+}
+
+std::string FrameSequence::CrsName() const {
+  const CoordinateSystem* crs = Crs();
+  return crs ? crs->Name() : std::string();
 }
 
 std::string FrameSequence::HRangeText() const {

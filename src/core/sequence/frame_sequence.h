@@ -24,6 +24,7 @@
 #include "core/sequence/frame_source.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/name_order.h"
+#include "core/sequence/sequence_crs.h"
 #include "core/sequence/store_frames.h"
 #include "core/sources/file_sources.h"
 #include "core/store/frame_store.h"
@@ -97,6 +98,9 @@ class FrameSequence {
   void Prefetch(int step) const;
 
   Readout ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const;
+  // Longitude and latitude of the map point ReadoutAt names, when the grid
+  // names its coordinate system.
+  std::optional<GeoReadout> LonLatAt(int32_t zoomSixteenths, int32_t x, int32_t y) const;
   std::string HRangeText() const;  // panel 0
   std::string ZRangeText() const;  // panel 1
 
@@ -123,6 +127,10 @@ class FrameSequence {
   // The variable read from files that hold several (NetCDF); kept for the
   // next Open. "" reads files of one variable only.
   void SetVariable(std::string name) { variable_ = std::move(name); }
+  // The coordinate system of what is shown (the frames', else the
+  // terrain's), none when the files name none; and its name ("EPSG:32633").
+  const CoordinateSystem* Crs() const;
+  std::string CrsName() const;
   const std::string& Variable() const { return variable_; }
   const FrameStore* Store() const { return store_.get(); }
   // The memory for frames' cells that the next load may use.
@@ -166,6 +174,7 @@ class FrameSequence {
                    LoadProgress* progress) const;
   std::optional<uint64_t> MemoryAvailable() const;
   std::string NameOf(const std::string& path) const;  // in messages
+  ReadoutInput ReadoutInputFor(int32_t zoomSixteenths) const;
   void RequireMemory(uint64_t needed, const std::string& what) const;
   uint64_t HeldBytes() const;  // of the frames now held
   // Makes frame `index` current and shown.
@@ -178,6 +187,8 @@ class FrameSequence {
   std::vector<std::string> fileNames_;
   std::vector<FrameRef> refs_;  // beside fileNames_, one per frame
   std::string variable_;
+  NamedCrs crs_;     // of the frames
+  NamedCrs demCrs_;  // of the terrain
   std::unique_ptr<FrameStore> store_;
   std::shared_ptr<const Grid> terrainView_;  // the terrain-only frame's zero grid
   std::shared_ptr<const Grid> dem_;
