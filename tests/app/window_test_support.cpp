@@ -77,8 +77,19 @@ std::optional<AnimationRequest> ScriptedAnimationAsker::Ask(const AnimationReque
   return answer;
 }
 
+std::optional<QString> ScriptedVariableChooser::Choose(const QString&,
+                                                       const QStringList& variables) {
+  Asked << variables.join(u',');
+  if (Answers.empty()) return std::nullopt;
+  QString answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}
+
 TestWindow::TestWindow() {
   auto chooser = std::make_unique<ScriptedChooser>();
+  auto variables = std::make_unique<ScriptedVariableChooser>();
+  Variables = variables.get();
   auto clock = std::make_unique<FakeClock>();
   auto animation = std::make_unique<ScriptedAnimationAsker>();
   Chooser = chooser.get();
@@ -87,6 +98,7 @@ TestWindow::TestWindow() {
   WindowServices services;
   services.Animation = std::move(animation);
   services.Chooser = std::move(chooser);
+  services.Variables = std::move(variables);
   services.Errors = std::make_unique<CapturedMessages>(Messages);
   services.Clock = std::move(clock);
   Win = std::make_unique<TMainWinTestAccess>(std::move(services));

@@ -1,5 +1,7 @@
 #include "core/sequence/frame_source.h"
 
+#include <algorithm>
+
 #include "core/sequence/load_command.h"
 
 namespace qm {
@@ -18,6 +20,24 @@ std::vector<FrameRef> FramesOfFiles(const std::vector<std::string>& paths,
     }
   }
   return frames;
+}
+
+std::optional<VariableQuestion> VariableToChoose(const std::vector<std::string>& paths,
+                                                 const std::string& current,
+                                                 const GridSources& sources) {
+  for (const std::string& path : paths) {
+    const GridSource& source = sources.For(path);
+    std::vector<std::string> variables;
+    try {
+      variables = source.Variables(path);
+    } catch (...) {
+      continue;  // the load says what is wrong with the file
+    }
+    if (variables.size() < 2) continue;
+    if (std::find(variables.begin(), variables.end(), current) != variables.end()) return {};
+    return VariableQuestion{source.Name(path), std::move(variables)};
+  }
+  return {};
 }
 
 std::string FrameName(const FrameRef& frame, const GridSources& sources) {

@@ -2,6 +2,7 @@
 // frames (bands, NetCDF time steps) its place there and its label.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ struct FrameRef {
 // Throws LoadError naming the file that cannot be looked into.
 std::vector<FrameRef> FramesOfFiles(const std::vector<std::string>& paths,
                                     const std::string& variable, const GridSources& sources);
+
+// A file among `paths` that holds several variables, none of them
+// `current`: the user must choose one.
+struct VariableQuestion {
+  std::string file;  // as messages name it
+  std::vector<std::string> variables;
+};
+std::optional<VariableQuestion> VariableToChoose(const std::vector<std::string>& paths,
+                                                 const std::string& current,
+                                                 const GridSources& sources);
 
 // The frame as messages name it: "h-0003.asc", "flood.nc (2 h 30 min)".
 std::string FrameName(const FrameRef& frame, const GridSources& sources);
