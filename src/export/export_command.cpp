@@ -7,12 +7,13 @@
 #include <system_error>
 #include <vector>
 
-#include "qtsupport/collator_order.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/text/message_text.h"
 #include "core/work/thread_pool.h"
+#include "export/flood_export.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
+#include "qtsupport/collator_order.h"
 
 namespace qm {
 namespace {
@@ -51,10 +52,22 @@ void Load(FrameSequence& sequence, const ExportOptions& options) {
 }
 
 void PrintRanges(const FrameSequence& sequence, const ExportOptions& options, std::ostream& out) {
+  if (options.flood.PrintsCsv()) return;  // standard output holds the CSV alone
   if (!options.frames.empty()) out << sequence.HRangeText() << '\n';
   if (options.dem) out << sequence.ZRangeText() << '\n';
   out.flush();
   if (!out) throw ExportError("cannot write the range lines to standard output");
+}
+
+// The maps asked for take the place of the frames.
+std::vector<PngTarget> MapPngTargets(const std::vector<FrameImage>& images,
+                                     const FloodRequest& request, const fs::path& dir) {
+  std::vector<PngTarget> targets;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const std::string stem = MapFileStem(request.maps[i]);
+    targets.push_back({&images[i], stem, dir / (stem + ".png")});
+  }
+  return targets;
 }
 
 std::vector<PngTarget> PngTargets(const FrameSequence& sequence, const ExportOptions& options,
@@ -71,6 +84,13 @@ std::vector<PngTarget> PngTargets(const FrameSequence& sequence, const ExportOpt
   return targets;
 }
 
+void CheckTarget(const fs::path& path, const std::string& what) {
+  std::error_code ec;
+  if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+    throw ExportError(path.string() + ": cannot write " + what + ": it exists and is not a file");
+  }
+}
+
 // Everything that can be known before the first byte is written.
 void CheckTargets(const std::vector<PngTarget>& targets) {
   for (const PngTarget& t : targets) {
@@ -78,10 +98,7 @@ void CheckTargets(const std::vector<PngTarget>& targets) {
       throw ExportError(DisplayName(t.source) + ": the grid has no cells, and a PNG needs one; " +
                         t.path.filename().string() + " is not written");
     }
-    std::error_code ec;
-    if (fs::exists(t.path, ec) && !fs::is_regular_file(t.path, ec)) {
-      throw ExportError(t.path.string() + ": cannot write PNG: it exists and is not a file");
-    }
+    CheckTarget(t.path, "PNG");
   }
 }
 
@@ -109,15 +126,29 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     ThreadPool pool;
     FrameSequence sequence(&pool);
     Load(sequence, options);
+    CheckFloodRequest(sequence, options.flood);
+    const std::vector<FrameImage> mapImages = ColourRequestedMaps(sequence, options.flood, pool);
     std::vector<PngTarget> targets;
     if (options.outDir) {
-      targets = PngTargets(sequence, options, fs::path(*options.outDir));
+      const fs::path dir(*options.outDir);
+      targets = options.flood.maps.empty() ? PngTargets(sequence, options, dir)
+                                           : MapPngTargets(mapImages, options.flood, dir);
       CheckTargets(targets);
-      MakeFolder(fs::path(*options.outDir));
+      for (const fs::path& grid : MapGridPaths(options.flood, dir)) CheckTarget(grid, "the grid");
+      MakeFolder(dir);
     }
     PrintRanges(sequence, options, out);
-    if (options.outDir) WritePngs(targets, pool);
+    if (options.outDir) {
+      WritePngs(targets, pool);
+      WriteMapGrids(sequence, options.flood, fs::path(*options.outDir));
+    }
+    PrintFloodCsv(sequence, options.flood, out);
+    out.flush();
+    if (!out) throw ExportError("cannot write the CSV to standard output");
     return 0;
+  } catch (const OutsideGridError& e) {
+    err << WithFullStop(e.what()) << '\n';
+    return 2;
   } catch (const std::exception& e) {
     err << WithFullStop(e.what()) << '\n';
   } catch (...) {

@@ -1,6 +1,9 @@
 #include "export/export_options.h"
 
+#include <string>
 #include <string_view>
+
+#include "export/option_values.h"
 
 namespace qm {
 namespace {
@@ -10,32 +13,6 @@ ParsedCommandLine UsageError(std::string problem) {
   parsed.kind = ParsedCommandLine::Kind::UsageError;
   parsed.problem = std::move(problem);
   return parsed;
-}
-
-// Takes the value of `--name VALUE` or `--name=VALUE` into `slot`. Returns
-// false (and sets `problem`) when it is missing or given twice.
-bool TakeValue(std::string_view name, const std::vector<std::string>& args, std::size_t& i,
-               std::optional<std::string>& slot, std::string& problem) {
-  const std::string_view arg = args[i];
-  std::optional<std::string> value;
-  if (arg.size() > name.size()) {
-    value = std::string(arg.substr(name.size() + 1));
-  } else if (i + 1 < args.size()) {
-    value = args[++i];
-  }
-  if (!value || value->empty()) {
-    problem = std::string(name) + " needs a value";
-  } else if (slot) {
-    problem = std::string(name) + " is given twice";
-  } else {
-    slot = std::move(value);
-  }
-  return problem.empty();
-}
-
-bool IsOption(std::string_view arg, std::string_view name) {
-  return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
-                         arg[name.size()] == '=');
 }
 
 }  // namespace
@@ -58,28 +35,37 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--dem", args, i, o.dem, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--out")) {
       if (!TakeValue("--out", args, i, o.outDir, problem)) return UsageError(problem);
+    } else if (TakeFloodOption(args, i, o.flood, problem)) {
+      if (!problem.empty()) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
     }
   }
   if (!o.dem && o.frames.empty()) return UsageError("no terrain and no frame files given");
+  const std::string floodProblem =
+      FloodRequestProblem(o.flood, o.outDir.has_value(), !o.frames.empty());
+  if (!floodProblem.empty()) return UsageError(floodProblem);
   return parsed;
 }
 
 const char* ExportUsage() {
-  return "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE ...\n"
-         "Reads flood frames (Esri ASCII grids of water depth) and a terrain exactly as\n"
-         "the Quillmere viewer does, and prints the \"H Range\" and \"Z Range\" lines of\n"
-         "its status bar.\n"
-         "\n"
-         "  --dem FILE  the terrain (DEM) drawn beneath the frames\n"
-         "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
-         "              frame order; with --dem and no frames, DIR/terrain.png.\n"
-         "              DIR is created if needed; only those files are overwritten.\n"
-         "  --help      show this text\n"
-         "\n"
-         "Exit status: 0 on success, 1 when a file is refused (nothing is written),\n"
-         "2 for a wrong command line.\n";
+  static const std::string usage =
+      std::string(
+          "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE ...\n"
+          "Reads flood frames (Esri ASCII grids of water depth) and a terrain exactly as\n"
+          "the Quillmere viewer does, and prints the \"H Range\" and \"Z Range\" lines of\n"
+          "its status bar.\n"
+          "\n"
+          "  --dem FILE  the terrain (DEM) drawn beneath the frames\n"
+          "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
+          "              frame order; with --dem and no frames, DIR/terrain.png.\n"
+          "              DIR is created if needed; only those files are overwritten.\n") +
+      FloodUsage() +
+      "  --help      show this text\n"
+      "\n"
+      "Exit status: 0 on success, 1 when a file is refused (nothing is written),\n"
+      "2 for a wrong command line, or a cell, point or frame the frames do not have.\n";
+  return usage.c_str();
 }
 
 }  // namespace qm

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "export/flood_options.h"
+
 namespace qm {
 
 struct ExportOptions {
   std::optional<std::string> dem;
   std::optional<std::string> outDir;
   std::vector<std::string> frames;
+  FloodRequest flood;
 };
 
 struct ParsedCommandLine {

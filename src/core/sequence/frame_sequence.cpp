@@ -4,6 +4,7 @@
 #include <new>
 #include <span>
 
+#include "core/raster/no_data.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_colouring.h"
 #include "core/sequence/sequence_reading.h"
@@ -238,6 +239,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
 
 void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   dem_ = std::move(loaded.dem.grid);
+  demNoData_ = NoDataCell(loaded.dem.header);
   z_ = loaded.z;
   zRangeSet_ = true;
   xll_ = loaded.dem.header.XllCorner;
@@ -266,6 +268,7 @@ void FrameSequence::Clear() {
   std::vector<Frame>().swap(frames_);
   maps_ = FloodMaps();
   dem_.reset();
+  demNoData_.reset();
   terrainOnly_ = false;
   gridCols_ = -1;
   gridRows_ = -1;

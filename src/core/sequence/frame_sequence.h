@@ -84,6 +84,7 @@ class FrameSequence {
   float ZMax() const { return z_.Max; }
   bool HasTerrain() const { return dem_.has_value(); }
   const Grid* DemGrid() const { return dem_ ? &*dem_ : nullptr; }
+  std::optional<float> DemNoData() const { return demNoData_; }  // the terrain file's
   int32_t FrameCount() const { return static_cast<int32_t>(fileNames_.size()); }
   int32_t CurrentFrame() const { return current_; }
   const std::vector<std::string>& FileNames() const { return fileNames_; }
@@ -128,6 +129,7 @@ class FrameSequence {
   std::vector<Frame> frames_;
   FloodMaps maps_;
   std::optional<Grid> dem_;
+  std::optional<float> demNoData_;
   bool terrainOnly_ = false;
   int32_t gridCols_ = -1;
   int32_t gridRows_ = -1;
