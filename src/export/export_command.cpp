@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "core/sequence/frame_sequence.h"
 #include "core/text/message_text.h"
 #include "core/work/thread_pool.h"
+#include "export/clip_export.h"
 #include "export/flood_export.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
@@ -114,7 +116,7 @@ void WritePngs(const std::vector<PngTarget>& targets, ThreadPool& pool) {
   progress.total = targets.size();
   ProgressMeter meter("Writing " + std::to_string(targets.size()) + " PNG files", progress);
   pool.ParallelFor(targets.size(), [&](std::size_t i) {
-    WritePng(*targets[i].image, targets[i].path.string());
+    WritePng(*targets[i].image, targets[i].path.string(), &pool);
     ++progress.done;
   });
 }
@@ -137,11 +139,14 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
       for (const fs::path& grid : MapGridPaths(options.flood, dir)) CheckTarget(grid, "the grid");
       MakeFolder(dir);
     }
+    std::optional<ClipExport> clip;
+    if (options.video) clip.emplace(sequence, options, err);
     PrintRanges(sequence, options, out);
     if (options.outDir) {
       WritePngs(targets, pool);
       WriteMapGrids(sequence, options.flood, fs::path(*options.outDir));
     }
+    if (clip) clip->Write();
     PrintFloodCsv(sequence, options.flood, out);
     out.flush();
     if (!out) throw ExportError("cannot write the CSV to standard output");
