@@ -7,6 +7,7 @@
 
 #include "core/flood/frame_cells.h"
 #include "core/flood/hydrograph.h"
+#include "core/flood/pinned_cells.h"
 #include "core/flood/profile.h"
 #include "core/raster/grid.h"
 
@@ -156,6 +157,30 @@ TEST(Profile, ViewPositionsBecomeMapPositions) {
   const MapPoint q = ViewToMap(g, 8, 1.0, 0.0);  // half a pixel a cell
   EXPECT_DOUBLE_EQ(q.x, 120.0);
   EXPECT_DOUBLE_EQ(q.y, 230.0);
+}
+
+TEST(PinnedCells, ToggleKeepsEachPinsColourAndReusesFreedOnes) {
+  PinnedCells pins;
+  EXPECT_TRUE(pins.Toggle({1, 2}));
+  EXPECT_TRUE(pins.Toggle({3, 0}));
+  EXPECT_TRUE(pins.Toggle({0, 0}));
+  EXPECT_FALSE(pins.Toggle({3, 0}));  // unpinned
+  ASSERT_EQ(pins.Pins().size(), 2u);
+  EXPECT_EQ(pins.Pins()[0].colour, 0);
+  EXPECT_EQ(pins.Pins()[1].colour, 2);
+  EXPECT_TRUE(pins.Toggle({2, 2}));
+  EXPECT_EQ(pins.Pins()[2].colour, 1);  // the freed colour
+  pins.KeepInside(2, 3);
+  ASSERT_EQ(pins.Pins().size(), 2u);  // 2,2 is outside two columns
+  EXPECT_EQ(pins.Pins()[1].cell.col, 0);
+}
+
+TEST(PinnedCells, TitleNamesEveryCellWithItsTerrain) {
+  const Grid dem = GridOf(2, 1, {105.25f, -9999.0f});
+  const std::vector<Pin> pins = {{{0, 0}, 0}, {{1, 0}, 1}, {{5, 5}, 2}};
+  EXPECT_EQ(HydrographTitle(pins, &dem, -9999.0f),
+            "Hydrograph: 0,0 (Z 105.250), 1,0 (Z no data), 5,5 (Z no data)");
+  EXPECT_EQ(HydrographTitle({pins[0]}, nullptr, std::nullopt), "Hydrograph: 0,0");
 }
 
 }  // namespace
