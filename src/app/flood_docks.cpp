@@ -178,7 +178,7 @@ void FloodDocks::ProfileBetween(QPointF from, QPointF to) {
 
 std::string FloodDocks::HydrographCsvText() const {
   std::vector<Hydrograph> series;
-  const GridFrames cells = sequence_.Cells();
+  const StoreFrames cells = sequence_.Cells();
   for (const Pin& p : pins_.Pins())
     series.push_back({p.cell, HydrographAt(cells, sequence_.Maps().georef.Cols, p.cell)});
   return series.empty() ? std::string() : HydrographCsv(sequence_.FileNames(), series);
@@ -197,7 +197,7 @@ void FloodDocks::ShowHydrograph() {
     hydrographDock_->hide();
     return;
   }
-  const GridFrames cells = sequence_.Cells();
+  const StoreFrames cells = sequence_.Cells();
   std::vector<PlotSeries> series;
   for (const Pin& p : pins_.Pins()) {
     PlotSeries s;

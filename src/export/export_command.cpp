@@ -1,5 +1,6 @@
 #include "export/export_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -8,10 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include "core/render/frame_picture.h"
 #include "core/sequence/frame_sequence.h"
+#include "core/sequence/memory_budget.h"
 #include "core/text/message_text.h"
+#include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"
 #include "export/clip_export.h"
+#include "export/export_follow.h"
 #include "export/flood_export.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
@@ -28,9 +33,10 @@ class ExportError : public std::runtime_error {
 };
 
 struct PngTarget {
-  const FrameImage* image;
+  int32_t picture;     // of the sequence
   std::string source;  // the grid file it shows
   fs::path path;
+  const FrameImage* image = nullptr;  // a picture made already (a flood map), or none
 };
 
 std::string FramePngName(std::size_t index) {
@@ -67,7 +73,7 @@ std::vector<PngTarget> MapPngTargets(const std::vector<FrameImage>& images,
   std::vector<PngTarget> targets;
   for (std::size_t i = 0; i < images.size(); ++i) {
     const std::string stem = MapFileStem(request.maps[i]);
-    targets.push_back({&images[i], stem, dir / (stem + ".png")});
+    targets.push_back({0, stem, dir / (stem + ".png"), &images[i]});
   }
   return targets;
 }
@@ -76,12 +82,12 @@ std::vector<PngTarget> PngTargets(const FrameSequence& sequence, const ExportOpt
                                   const fs::path& dir) {
   std::vector<PngTarget> targets;
   if (sequence.TerrainOnly()) {
-    targets.push_back({sequence.Shown(), options.dem.value_or(""), dir / "terrain.png"});
+    targets.push_back({0, options.dem.value_or(""), dir / "terrain.png"});
     return targets;
   }
-  const std::vector<Frame>& frames = sequence.Frames();
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    targets.push_back({&frames[i].image, sequence.FileNames()[i], dir / FramePngName(i)});
+  for (int32_t i = 0; i < sequence.FrameCount(); ++i) {
+    targets.push_back({i, sequence.FileNames()[static_cast<std::size_t>(i)],
+                       dir / FramePngName(static_cast<std::size_t>(i))});
   }
   return targets;
 }
@@ -94,9 +100,10 @@ void CheckTarget(const fs::path& path, const std::string& what) {
 }
 
 // Everything that can be known before the first byte is written.
-void CheckTargets(const std::vector<PngTarget>& targets) {
+void CheckTargets(const FrameSequence& sequence, const std::vector<PngTarget>& targets) {
+  const bool noCells = sequence.GridCols() <= 0 || sequence.GridRows() <= 0;
   for (const PngTarget& t : targets) {
-    if (t.image == nullptr || t.image->PixelCount() == 0) {
+    if (noCells) {
       throw ExportError(DisplayName(t.source) + ": the grid has no cells, and a PNG needs one; " +
                         t.path.filename().string() + " is not written");
     }
@@ -111,22 +118,38 @@ void MakeFolder(const fs::path& dir) {
   if (ec) throw ExportError(dir.string() + ": cannot create folder: " + ec.message());
 }
 
-void WritePngs(const std::vector<PngTarget>& targets, ThreadPool& pool) {
+// Each frame is coloured and written as it comes, a few at once: the memory
+// taken does not grow with the number of frames.
+void WritePngs(const FrameSequence& sequence, const std::vector<PngTarget>& targets,
+               ThreadPool& pool) {
   LoadProgress progress;
   progress.total = targets.size();
   ProgressMeter meter("Writing " + std::to_string(targets.size()) + " PNG files", progress);
-  pool.ParallelFor(targets.size(), [&](std::size_t i) {
-    WritePng(*targets[i].image, targets[i].path.string(), &pool);
+  // A frame's cells and its image: eight bytes a cell while it is written.
+  const uint64_t perFrame = CellBytes(sequence.GridCols(), sequence.GridRows(), 8);
+  const std::size_t atOnce = static_cast<std::size_t>(std::clamp<uint64_t>(
+      sequence.MemoryBudget() / std::max<uint64_t>(1, perFrame), 1, pool.Size()));
+  ForEachInOrder(&pool, targets.size(), atOnce, [&](std::size_t i) {
+    if (targets[i].image) {
+      WritePng(*targets[i].image, targets[i].path.string(), &pool);
+    } else {
+      const FrameImage image = ColourPicture(sequence.PictureOf(targets[i].picture));
+      WritePng(image, targets[i].path.string(), &pool);
+    }
     ++progress.done;
   });
 }
 
 }  // namespace
 
-int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) {
   try {
     ThreadPool pool;
-    FrameSequence sequence(&pool);
+    StoreSettings settings = StoreSettings::FromEnvironment();
+    settings.MemoryBytes = given.cacheMemory;
+    FrameSequence sequence(&pool, settings);
+    ExportOptions options = given;
+    if (given.follow.on) options.frames = WaitForFrames(given, err);  // a model still writing
     Load(sequence, options);
     CheckFloodRequest(sequence, options.flood);
     const std::vector<FrameImage> mapImages = ColourRequestedMaps(sequence, options.flood, pool);
@@ -135,7 +158,7 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
       const fs::path dir(*options.outDir);
       targets = options.flood.maps.empty() ? PngTargets(sequence, options, dir)
                                            : MapPngTargets(mapImages, options.flood, dir);
-      CheckTargets(targets);
+      CheckTargets(sequence, targets);
       for (const fs::path& grid : MapGridPaths(options.flood, dir)) CheckTarget(grid, "the grid");
       MakeFolder(dir);
     }
@@ -143,7 +166,7 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     if (options.video) clip.emplace(sequence, options, err);
     PrintRanges(sequence, options, out);
     if (options.outDir) {
-      WritePngs(targets, pool);
+      WritePngs(sequence, targets, pool);
       WriteMapGrids(sequence, options.flood, fs::path(*options.outDir));
     }
     if (clip) clip->Write();

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/memory_size.h"
 #include "core/video/video_format.h"
 #include "export/option_values.h"
 
@@ -64,6 +65,13 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--dem", args, i, o.dem, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--out")) {
       if (!TakeValue("--out", args, i, o.outDir, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--cache-memory")) {
+      std::optional<std::string> size;
+      if (!TakeValue("--cache-memory", args, i, size, problem)) return UsageError(problem);
+      if (o.cacheMemory) return UsageError("--cache-memory is given twice");
+      o.cacheMemory = ParseMemorySize(*size);
+      if (!o.cacheMemory)
+        return UsageError("--cache-memory needs a size such as 250M or 2G, not '" + *size + "'");
     } else if (IsOption(arg, "--video")) {
       if (!TakeValue("--video", args, i, o.video, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--fps")) {
@@ -79,6 +87,14 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
         return UsageError(problem);
       }
       o.label = clipOptionGiven = true;
+    } else if (arg == "--follow") {
+      o.follow.on = true;
+    } else if (IsOption(arg, "--until")) {
+      if (!TakeValue("--until", args, i, o.follow.until, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--idle")) {
+      if (!TakeValue("--idle", args, i, o.follow.idle, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--settle")) {
+      if (!TakeValue("--settle", args, i, o.follow.settle, problem)) return UsageError(problem);
     } else if (TakeFloodOption(args, i, o.flood, problem)) {
       if (!problem.empty()) return UsageError(problem);
     } else {
@@ -92,6 +108,8 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
   if (const std::string problem = ClipProblem(o, clipOptionGiven); !problem.empty()) {
     return UsageError(problem);
   }
+  if (std::string problem = CheckFollowOptions(o.follow, !o.frames.empty()); !problem.empty())
+    return UsageError(problem);
   return parsed;
 }
 
@@ -101,6 +119,8 @@ const char* ExportUsage() {
           "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE ...\n"
           "       quillmere-export [--dem FILE] --video CLIP [--fps N] [--scale N]\n"
           "                        [--label | --label-format TEXT] FRAME-FILE ...\n"
+          "       quillmere-export --follow (--until N | --idle SECONDS) [--settle SECONDS]\n"
+          "                        [--dem FILE] [--out DIR] FRAME-FILE ...\n"
           "Reads flood frames (Esri ASCII grids of water depth) and a terrain exactly as\n"
           "the Quillmere viewer does, and prints the \"H Range\" and \"Z Range\" lines of\n"
           "its status bar.\n"
@@ -109,6 +129,8 @@ const char* ExportUsage() {
           "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
           "              frame order; with --dem and no frames, DIR/terrain.png.\n"
           "              DIR is created if needed; only those files are overwritten.\n"
+          "  --cache-memory SIZE  memory for frames held at once (250M, 2G ...); the\n"
+          "              rest wait in the cache folder. Default: half the memory free\n"
           "  --video CLIP  write the frames as one clip through ffmpeg: CLIP ending in\n"
           "              .mp4 (H.264), .webm (VP9) or .gif (its own palette). Sides\n"
           "              that H.264 and VP9 need even get one black row or column.\n"
@@ -116,7 +138,13 @@ const char* ExportUsage() {
           "  --scale N   pixels a cell each way, as the viewer's zoom (default 1);\n"
           "              2 or more keeps single cells crisp in MP4 and WebM\n"
           "  --label     burn in \"Frame 13 of 30 \u00B7 h-0012.asc\"\n"
-          "  --label-format TEXT  the label from TEXT, with {index}, {count}, {file}\n") +
+          "  --label-format TEXT  the label from TEXT, with {index}, {count}, {file}\n"
+          "  --follow    wait for a running model first: new files of the frames' name\n"
+          "              pattern (h-0031.asc after h-0030.asc) join once they have held\n"
+          "              still for the settle time and read completely\n"
+          "  --until N   with --follow: export once N frames are there\n"
+          "  --idle SECONDS  with --follow: export once nothing has changed for SECONDS\n"
+          "  --settle SECONDS  with --follow: how long a file must hold still (0.5)\n") +
       FloodUsage() +
       "  --help      show this text\n"
       "\n"

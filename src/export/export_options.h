@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export/flood_options.h"
+#include "export/follow_options.h"
 
 namespace qm {
 
@@ -15,6 +16,7 @@ struct ExportOptions {
   std::optional<std::string> outDir;
   std::vector<std::string> frames;
   FloodRequest flood;
+  std::optional<uint64_t> cacheMemory;  // --cache-memory: bytes for frames' cells
   // A clip (.mp4, .webm or .gif) and how it looks.
   std::optional<std::string> video;
   int32_t fps = 10;
@@ -22,6 +24,7 @@ struct ExportOptions {
   bool legend = false;
   bool label = false;
   std::optional<std::string> labelFormat;  // sets label
+  FollowOptions follow;
 };
 
 struct ParsedCommandLine {

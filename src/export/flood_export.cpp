@@ -82,7 +82,7 @@ void WriteMapGrids(const FrameSequence& sequence, const FloodRequest& request,
 }
 
 void PrintFloodCsv(const FrameSequence& sequence, const FloodRequest& request, std::ostream& out) {
-  const GridFrames cells = sequence.Cells();
+  const StoreFrames cells = sequence.Cells();
   const GridHeader& g = sequence.Maps().georef;
   if (request.series) {
     out << HydrographCsv(sequence.FileNames(),
