@@ -53,8 +53,8 @@ class MapMarks : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     for (const Mark& m : cells) {
-      const QRectF r = m.cell.width() < 7 ? QRectF(m.cell.center() - QPointF(3.5, 3.5), QSizeF(7, 7))
-                                          : m.cell;
+      const QRectF r =
+          m.cell.width() < 7 ? QRectF(m.cell.center() - QPointF(3.5, 3.5), QSizeF(7, 7)) : m.cell;
       painter.setPen(QPen(Qt::white, 4));
       painter.drawRect(r);
       painter.setPen(QPen(m.colour, 2));

@@ -15,6 +15,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::Exit1;
   using TMainWin::File;
   using TMainWin::FileListBox;
+  using TMainWin::flood_;
   using TMainWin::Follow1;
   using TMainWin::FollowBtn;
   using TMainWin::FollowStatus;

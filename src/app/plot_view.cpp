@@ -84,19 +84,19 @@ void PlotView::paintEvent(QPaintEvent*) {
     const int px = int(std::lround(ax.At(t.Value)));
     painter.drawLine(px, area.bottom(), px, area.bottom() + 3);
     const QString text = QString::fromStdString(t.Text);
-    painter.drawText(px - metrics.horizontalAdvance(text) / 2,
-                     area.bottom() + 4 + metrics.ascent(), text);
+    painter.drawText(px - metrics.horizontalAdvance(text) / 2, area.bottom() + 4 + metrics.ascent(),
+                     text);
   }
   for (const LegendTick& t : LegendTicks(float(ys.lo), float(ys.hi))) {
     const int py = int(std::lround(ay.At(t.Value)));
     painter.drawLine(area.left() - 3, py, area.left(), py);
     const QString text = QString::fromStdString(t.Text);
-    painter.drawText(area.left() - 5 - metrics.horizontalAdvance(text),
-                     py + metrics.ascent() / 2, text);
+    painter.drawText(area.left() - 5 - metrics.horizontalAdvance(text), py + metrics.ascent() / 2,
+                     text);
   }
-  painter.drawText(QRect(area.left(), area.bottom() + metrics.height() + 4, area.width(),
-                         metrics.height()),
-                   Qt::AlignHCenter, xTitle_);
+  painter.drawText(
+      QRect(area.left(), area.bottom() + metrics.height() + 4, area.width(), metrics.height()),
+      Qt::AlignHCenter, xTitle_);
   painter.drawText(4, metrics.ascent() + 2, yTitle_);
 
   painter.setClipRect(area.adjusted(-2, -2, 2, 2));

@@ -4,6 +4,7 @@
 #include <new>
 #include <span>
 
+#include "core/flood/flood_map_readout.h"
 #include "core/raster/no_data.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
@@ -404,6 +405,15 @@ bool FrameSequence::SetCurrent(int32_t index) {
 }
 
 Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const {
+  return PointerReadout(ReadoutIn(zoomSixteenths), x, y);
+}
+
+Readout FrameSequence::MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x,
+                                    int32_t y) const {
+  return FloodMapReadout(ReadoutIn(zoomSixteenths), maps_, map, x, y);
+}
+
+ReadoutInput FrameSequence::ReadoutIn(int32_t zoomSixteenths) const {
   ReadoutInput in;
   in.ZoomSixteenths = zoomSixteenths;
   in.CellSize = cellSize_;
@@ -413,7 +423,7 @@ Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) c
   in.GridRows = gridRows_;
   in.H = shown_ ? shown_->h.get() : nullptr;
   in.Dem = DemGrid();
-  return PointerReadout(in, x, y);
+  return in;
 }
 
 std::string FrameSequence::HRangeText() const {
