@@ -312,10 +312,10 @@ void Soak::CheckInvariants(const QString& where) {
     faults << QStringLiteral("current frame %1 of %2").arg(seq.CurrentFrame()).arg(count);
   if (w_->ListItems() != shownFiles_ || count != shownFiles_.size())
     faults << QStringLiteral("list [%1]").arg(w_->ListItems().join(u','));
-  const QStringList maps = count > 0 ? QStringList{QStringLiteral("Maximum depth"),
-                                                   QStringLiteral("Arrival (frame)"),
-                                                   QStringLiteral("Duration (frames)")}
-                                     : QStringList();
+  const QStringList maps =
+      count > 0 ? QStringList{QStringLiteral("Maximum depth"), QStringLiteral("Arrival (frame)"),
+                              QStringLiteral("Duration (frames)")}
+                : QStringList();
   if (w_->MapEntries() != maps)
     faults << QStringLiteral("map entries [%1]").arg(w_->MapEntries().join(u','));
   if (count > 0 && win.FileListBox->currentIndex() != seq.CurrentFrame() &&

@@ -1,10 +1,10 @@
 #include "window_state.h"
 
-#include "core/flood/flood_map_image.h"
-
 #include <QComboBox>
 #include <QStringList>
 #include <algorithm>
+
+#include "core/flood/flood_map_image.h"
 
 namespace qm::test {
 
