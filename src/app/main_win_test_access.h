@@ -29,6 +29,20 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::StatusBar;
   using TMainWin::ZoomInButton;
   using TMainWin::ZoomOutButton;
+
+  using TMainWin::ActualSizeItem;
+  using TMainWin::FirstItem;
+  using TMainWin::FrameSliderBar;
+  using TMainWin::FramesMenu;
+  using TMainWin::LastItem;
+  using TMainWin::Legend;
+  using TMainWin::NextItem;
+  using TMainWin::PlayItem;
+  using TMainWin::PreviousItem;
+  using TMainWin::RefreshItem;
+  using TMainWin::ViewMenu;
+  using TMainWin::ZoomInItem;
+  using TMainWin::ZoomOutItem;
 };
 
 }  // namespace qm

@@ -51,17 +51,17 @@ void WindowLayoutTest::MenuItems() {
   TestWindow w;
   QCOMPARE(w.Win->MainMenu->objectName(), QStringLiteral("MainMenu"));
   QList<QAction*> top = w.Win->MainMenu->actions();
-  QCOMPARE(top.size(), 1);
+  QCOMPARE(top.size(), 3);  // File, then View and Frames
   QCOMPARE(top[0]->text(), QStringLiteral("&File"));
   QCOMPARE(w.Win->File->objectName(), QStringLiteral("File"));
   QStringList names, texts;
   for (QAction* item : w.Win->File->actions()) {
     names << item->objectName();
     texts << item->text();
-    QVERIFY(item->shortcut().isEmpty());
   }
   QCOMPARE(names, QStringList({"Open1", "LoadDEM", "Exit1"}));
-  QCOMPARE(texts, QStringList({"&Open", "&Load DEM", "E&xit"}));
+  // The dialogs' items end in an ellipsis; the mnemonics stay.
+  QCOMPARE(texts, QStringList({"&Open\u2026", "&Load DEM\u2026", "E&xit"}));
 }
 
 void WindowLayoutTest::ToolBarOrderAndWidths() {

@@ -1,0 +1,25 @@
+// A drop-down list of file paths that keeps each file's name in sight: a long
+// path loses the middle of its folders, and the tooltip shows it whole.
+#pragma once
+
+#include <QComboBox>
+
+namespace qm {
+
+class PathComboBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit PathComboBox(QWidget* parent = nullptr);
+
+  // The current path as the closed box shows it.
+  QString ShownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QRect TextRect() const;
+};
+
+}  // namespace qm
