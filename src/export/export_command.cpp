@@ -2,17 +2,19 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "qtsupport/collator_order.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/text/message_text.h"
 #include "core/work/thread_pool.h"
+#include "export/clip_export.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
+#include "qtsupport/collator_order.h"
 
 namespace qm {
 namespace {
@@ -97,7 +99,7 @@ void WritePngs(const std::vector<PngTarget>& targets, ThreadPool& pool) {
   progress.total = targets.size();
   ProgressMeter meter("Writing " + std::to_string(targets.size()) + " PNG files", progress);
   pool.ParallelFor(targets.size(), [&](std::size_t i) {
-    WritePng(*targets[i].image, targets[i].path.string());
+    WritePng(*targets[i].image, targets[i].path.string(), &pool);
     ++progress.done;
   });
 }
@@ -115,8 +117,11 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
       CheckTargets(targets);
       MakeFolder(fs::path(*options.outDir));
     }
+    std::optional<ClipExport> clip;
+    if (options.video) clip.emplace(sequence, options, err);
     PrintRanges(sequence, options, out);
     if (options.outDir) WritePngs(targets, pool);
+    if (clip) clip->Write();
     return 0;
   } catch (const std::exception& e) {
     err << WithFullStop(e.what()) << '\n';

@@ -1,6 +1,7 @@
 // The command line of quillmere-export.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,13 @@ struct ExportOptions {
   std::optional<std::string> dem;
   std::optional<std::string> outDir;
   std::vector<std::string> frames;
+  // A clip (.mp4, .webm or .gif) and how it looks.
+  std::optional<std::string> video;
+  int32_t fps = 10;
+  int32_t scale = 1;
+  bool legend = false;
+  bool label = false;
+  std::optional<std::string> labelFormat;  // sets label
 };
 
 struct ParsedCommandLine {

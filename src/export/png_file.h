@@ -8,13 +8,16 @@
 
 namespace qm {
 
+class ThreadPool;
+
 class PngWriteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Each pixel is the image's word 0x00RRGGBB as red, green, blue. Throws
-// PngWriteError naming the file when it cannot be written.
-void WritePng(const FrameImage& image, const std::string& path);
+// Each pixel is the image's word 0x00RRGGBB as red, green, blue. A big
+// image's strips are compressed across `pool`. Throws PngWriteError naming
+// the file when it cannot be written.
+void WritePng(const FrameImage& image, const std::string& path, ThreadPool* pool = nullptr);
 
 }  // namespace qm

@@ -348,7 +348,8 @@ void WindowBadInputTest::SmallerTerrainLeavesUncoveredCellsBare() {
 // Every file alone would fit, but not all of them together: the estimate from
 // the headers refuses them before a grid is allocated.
 void WindowBadInputTest::SequenceBeyondMemoryIsRefusedBeforeReading() {
-  constexpr int kFiles = 100;  // of 46000 x 46000 cells: 17 GB each as a frame
+  // Of 46000 x 46000 cells: 17 GB each as a frame, and 25 GB of flood maps.
+  constexpr int kFiles = 100;
   LoadedWindow loaded;
   const WindowState before = TakeState(loaded.w);
   QStringList huge;
@@ -364,7 +365,7 @@ void WindowBadInputTest::SequenceBeyondMemoryIsRefusedBeforeReading() {
   const QStringList& messages = loaded.w.Messages;
   QVERIFY2(messages.size() == 1, qPrintable(Listing(messages)));
   QVERIFY2(QRegularExpression(QStringLiteral("^Not enough memory to open these 100 files: "
-                                             "1\\.5 TB needed, [0-9.]+ [KMGT]?B available\\.$"))
+                                             "1\\.6 TB needed, [0-9.]+ [KMGT]?B available\\.$"))
                .match(messages[0])
                .hasMatch(),
            qPrintable(Listing(messages)));

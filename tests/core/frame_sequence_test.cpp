@@ -520,8 +520,9 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
   ThreeFrames files(dir);
   FrameSequence seq;
   seq.Open({files.a}, kOrder);
-  // Two frames of 12 cells: a grid and an image of 4 bytes per cell each.
-  seq.SetAvailableMemoryForTesting(191);
+  // Two frames of 12 cells: a grid and an image of 4 bytes per cell each,
+  // and the three flood maps of 4 bytes per cell.
+  seq.SetAvailableMemoryForTesting(335);
   const testing::Snapshot before = Snap(seq);
   struct Case {
     const char* what;
@@ -533,7 +534,7 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
        [&] {
          seq.Open({files.b, files.c}, kOrder);
        },
-       "Not enough memory to open these 2 files: 192 bytes needed, 191 bytes available"},
+       "Not enough memory to open these 2 files: 336 bytes needed, 335 bytes available"},
       // The terrain of 12 cells and one new image of the frame.
       {"terrain",
        [&] {
@@ -543,10 +544,10 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
        "Not enough memory to load the terrain dem.asc: 96 bytes needed, 95 bytes available"},
       {"refresh",
        [&] {
-         seq.SetAvailableMemoryForTesting(95);
+         seq.SetAvailableMemoryForTesting(239);
          seq.Refresh();
        },
-       "Not enough memory to refresh a.asc: 96 bytes needed, 95 bytes available"},
+       "Not enough memory to refresh a.asc: 240 bytes needed, 239 bytes available"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -558,7 +559,7 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
     }
     EXPECT_EQ(Snap(seq), before);
   }
-  seq.SetAvailableMemoryForTesting(192);
+  seq.SetAvailableMemoryForTesting(336);
   seq.Open({files.b, files.c}, kOrder);
   EXPECT_EQ(seq.FrameCount(), 2);
 }

@@ -35,6 +35,7 @@ struct Snapshot {
   std::vector<std::vector<uint32_t>> images;
   std::vector<int32_t> imageSizes;
   std::vector<uint32_t> dem;
+  std::vector<std::vector<uint32_t>> maps;
   bool hasTerrain = false;
   std::vector<uint32_t> shown;
 
@@ -66,6 +67,7 @@ inline Snapshot Snap(const FrameSequence& s) {
     out.imageSizes.push_back(f.image.Width());
     out.imageSizes.push_back(f.image.Height());
   }
+  for (FloodMap map : kFloodMaps) out.maps.push_back(Bits(s.Maps().Of(map)));
   out.hasTerrain = s.HasTerrain();
   if (s.DemGrid()) out.dem = Bits(*s.DemGrid());
   if (s.Shown()) out.shown = Words(*s.Shown());

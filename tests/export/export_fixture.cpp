@@ -83,6 +83,24 @@ void ExpectPngsShow(const fs::path& dir, const FrameSequence& sequence) {
   }
 }
 
+const fs::path& SampleFolder() {
+  static const fs::path folder = [] {
+    const fs::path f = Paths().work / "sample";
+    fs::remove_all(f);
+    const ProgramResult made =
+        RunProgram(Paths().makeSample, {f.string()}, Paths().work / "sample-run");
+    EXPECT_EQ(made.status, 0) << made.err;
+    return f;
+  }();
+  return folder;
+}
+
+std::string SampleFrame(int index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "h-%04d.asc", index);
+  return (SampleFolder() / name).string();
+}
+
 std::vector<std::string> FileNamesIn(const fs::path& dir) {
   std::vector<std::string> names;
   if (!fs::is_directory(dir)) return names;
@@ -102,8 +120,9 @@ void ExportTest::SetUp() {
   fs::create_directories(dir_);
 }
 
-ProgramResult ExportTest::Export(const std::vector<std::string>& args) const {
-  return RunProgram(Paths().exportProgram, args, dir_ / "run");
+ProgramResult ExportTest::Export(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& env) const {
+  return RunProgram(Paths().exportProgram, args, dir_ / "run", env);
 }
 
 }  // namespace qm::test

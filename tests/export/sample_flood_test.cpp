@@ -1,7 +1,6 @@
 // The bundled sample: make-sample writes a valley and a flood the viewer
 // reads, and quillmere-export shows it exactly as the viewer colours it.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -21,28 +20,19 @@ constexpr int kFrames = 30;
 
 class SampleFlood : public ExportTest {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = Paths().work / "sample";
-    fs::remove_all(folder_);
-    made_ = RunProgram(Paths().makeSample, {folder_.string()}, Paths().work / "sample-run");
-  }
+  static void SetUpTestSuite() { folder_ = SampleFolder(); }
   void SetUp() override {
     ExportTest::SetUp();
-    ASSERT_EQ(made_.status, 0) << made_.err;
+    ASSERT_TRUE(fs::exists(folder_ / "dem.asc"));
   }
   static std::string Dem() { return (folder_ / "dem.asc").string(); }
   static std::vector<std::string> Frames() {
     std::vector<std::string> frames;
-    for (int i = 0; i < kFrames; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "h-%04d.asc", i);
-      frames.push_back((folder_ / name).string());
-    }
+    for (int i = 0; i < kFrames; ++i) frames.push_back(SampleFrame(i));
     return frames;
   }
 
   static inline fs::path folder_;
-  static inline ProgramResult made_;
 };
 
 struct WetArea {

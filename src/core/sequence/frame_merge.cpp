@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/raster/no_data.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/sequence_colouring.h"
 #include "core/sequence/sequence_reading.h"
@@ -91,8 +92,8 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
   // Replacements first: an insertion moves the frames after it.
   for (std::size_t k = 0; k < taken.size(); ++k) {
     if (slots[k] < 0) continue;
-    frames_[static_cast<std::size_t>(slots[k])] =
-        Frame{std::move(taken[k].file.grid), std::move(images[k])};
+    frames_[static_cast<std::size_t>(slots[k])] = Frame{
+        std::move(taken[k].file.grid), std::move(images[k]), NoDataCell(taken[k].file.header)};
     result.replaced.push_back(std::move(taken[k].path));
   }
   for (std::size_t k = 0; k < taken.size(); ++k) {
@@ -101,13 +102,15 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
         fileNames_.begin(), fileNames_.end(), taken[k].path,
         [&](const std::string& a, const std::string& b) { return order.Less(a, b); });
     frames_.insert(frames_.begin() + (at - fileNames_.begin()),
-                   Frame{std::move(taken[k].file.grid), std::move(images[k])});
+                   Frame{std::move(taken[k].file.grid), std::move(images[k]),
+                         NoDataCell(taken[k].file.header)});
     fileNames_.insert(at, taken[k].path);
     result.joined.push_back(std::move(taken[k].path));
   }
   h_ = range;
   current_ = static_cast<int32_t>(std::find(fileNames_.begin(), fileNames_.end(), currentPath) -
                                   fileNames_.begin());
+  RemakeMaps();
   return result;
 }
 

@@ -15,6 +15,8 @@ namespace {
 
 // A frame holds its H grid and its image: four bytes per cell each.
 constexpr uint64_t kCellBytes = 4;
+// The three flood maps of a sequence, a float per cell each.
+constexpr uint64_t kMapBytes = 3 * sizeof(float);
 
 template <typename NameOf>
 std::string FilesPhrase(const std::string& verb, const std::vector<std::string>& paths,
@@ -48,12 +50,20 @@ std::vector<const Grid*> GridsOf(const std::vector<Frame>& frames) {
   return grids;
 }
 
+GridFrames CellsOf(const std::vector<Frame>& frames) {
+  std::vector<std::optional<float>> noData;
+  noData.reserve(frames.size());
+  for (const Frame& f : frames) noData.push_back(f.noData);
+  return GridFrames(GridsOf(frames), std::move(noData));
+}
+
 }  // namespace
 
 struct FrameSequence::NewFrames {
   std::vector<Frame> frames;
   ValueRange h;
   GridHeader last;
+  FloodMaps maps;
 };
 
 FrameSequence::FrameSequence(ThreadPool* pool, const GridSources& sources)
@@ -96,7 +106,9 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   std::optional<FrameSize> size;
   if (keepSize) size = FrameSize{gridCols_, gridRows_, "the sequence"};
   const HeaderCheck check = CheckHeaders(paths, size, *sources_, pool_);
-  const uint64_t needed = FrameBytes(check);
+  const uint64_t maps =
+      check.headers.empty() ? 0 : CellBytes(check.size.Cols, check.size.Rows, kMapBytes);
+  const uint64_t needed = SaturatingAdd(FrameBytes(check), maps);
   RequireMemory(needed, what);
   SetProgressTotal(progress, WorkUnits(check));
 
@@ -106,9 +118,11 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
                      *sources_, pool_, progress);
   if (check.firstError) std::rethrow_exception(check.firstError);
 
-  NewFrames out{{}, files.range, files.last};
+  NewFrames out{{}, files.range, files.last, {}};
   out.frames.reserve(files.grids.size());
-  for (Grid& g : files.grids) out.frames.push_back(Frame{std::move(g), FrameImage()});
+  for (std::size_t i = 0; i < files.grids.size(); ++i)
+    out.frames.push_back(Frame{std::move(files.grids[i]), FrameImage(), files.noData[i]});
+  out.maps = ComputeFloodMaps(CellsOf(out.frames), files.last, kWetThreshold, pool_);
   RenderParams params = TerrainParams();
   params.HMin = files.range.Min;
   params.HMax = files.range.Max;
@@ -121,6 +135,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
 
 void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   frames_ = std::move(loaded.frames);  // the old frames go only now
+  maps_ = std::move(loaded.maps);
   terrainOnly_ = false;
   gridCols_ = loaded.last.Cols;
   gridRows_ = loaded.last.Rows;
@@ -130,6 +145,16 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   h_ = loaded.h;
   hRangeSet_ = true;
   current_ = 0;
+}
+
+void FrameSequence::RemakeMaps() noexcept {
+  const GridHeader georef = maps_.georef;
+  maps_ = FloodMaps();  // the old maps leave memory first
+  maps_.georef = georef;
+  try {
+    maps_ = ComputeFloodMaps(Cells(), georef, kWetThreshold, pool_);
+  } catch (...) {
+  }
 }
 
 void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder& order,
@@ -203,8 +228,8 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   if (HasFrames()) {
     out.images = ColourFrames(GridsOf(frames_), params, nameOf, pool_, progress);
   } else {
-    out.view.push_back(
-        Frame{Grid::Zeros(out.dem.grid.Cols(), out.dem.grid.Rows(), pool_), FrameImage()});
+    out.view.push_back(Frame{Grid::Zeros(out.dem.grid.Cols(), out.dem.grid.Rows(), pool_),
+                             FrameImage(), std::nullopt});
     out.images = ColourFrames(GridsOf(out.view), params, nameOf, pool_, progress);
     out.view[0].image = std::move(out.images[0]);
   }
@@ -223,6 +248,7 @@ void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
     return;
   }
   frames_ = std::move(loaded.view);
+  maps_ = FloodMaps();
   terrainOnly_ = true;
   gridCols_ = dem_->Cols();
   gridRows_ = dem_->Rows();
@@ -238,6 +264,7 @@ void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress)
 void FrameSequence::Clear() {
   std::vector<std::string>().swap(fileNames_);
   std::vector<Frame>().swap(frames_);
+  maps_ = FloodMaps();
   dem_.reset();
   terrainOnly_ = false;
   gridCols_ = -1;
@@ -272,6 +299,10 @@ bool FrameSequence::Pick(int32_t index) {
 
 bool FrameSequence::SetCurrent(int32_t index) {
   return Pick(index);
+}
+
+GridFrames FrameSequence::Cells() const {
+  return terrainOnly_ ? GridFrames({}, {}) : CellsOf(frames_);
 }
 
 const FrameImage* FrameSequence::Shown() const {

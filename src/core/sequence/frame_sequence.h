@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/flood/flood_maps.h"
+#include "core/flood/frame_cells.h"
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
 #include "core/raster/grid_source.h"
@@ -25,6 +27,7 @@ class ThreadPool;
 struct Frame {
   Grid grid;
   FrameImage image;
+  std::optional<float> noData;  // the file's no-data cell value
 };
 
 class FrameSequence {
@@ -85,6 +88,12 @@ class FrameSequence {
   int32_t CurrentFrame() const { return current_; }
   const std::vector<std::string>& FileNames() const { return fileNames_; }
   const std::vector<Frame>& Frames() const { return frames_; }  // includes the terrain-only frame
+  // The frames' cells (none in the terrain-only view) and the maps made from
+  // them at the latest Open or Refresh.
+  GridFrames Cells() const;
+  const FloodMaps& Maps() const { return maps_; }
+  // The colouring of the frames now: their H range over the terrain.
+  RenderParams ColourParams() const { return TerrainParams(); }
 
   static constexpr float kWetThreshold = 0.001f;
 
@@ -99,6 +108,9 @@ class FrameSequence {
   NewFrames LoadFrames(const std::vector<std::string>& paths, bool keepSize,
                        const std::string& what, LoadProgress* progress) const;
   void CommitFrames(NewFrames&& loaded) noexcept;
+  // The maps again from the frames held; none when that fails, so that no
+  // map of other frames is ever shown.
+  void RemakeMaps() noexcept;
   struct NewTerrain;
   // Reads a terrain and colours the frames (or the terrain-only frame) over
   // it without touching the state.
@@ -114,6 +126,7 @@ class FrameSequence {
   const GridSources* sources_;
   std::vector<std::string> fileNames_;
   std::vector<Frame> frames_;
+  FloodMaps maps_;
   std::optional<Grid> dem_;
   bool terrainOnly_ = false;
   int32_t gridCols_ = -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/raster/no_data.h"
 #include "core/sequence/memory_budget.h"
 #include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"
@@ -85,6 +86,7 @@ FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& s
                           LoadProgress* progress) {
   FrameFiles out;
   out.grids.resize(paths.size());
+  out.noData.resize(paths.size());
   std::vector<ValueRange> ranges(paths.size());
   std::vector<GridHeader> headers(paths.size());
   const ReadOptions options{pool, progress ? &progress->done : nullptr,
@@ -98,6 +100,7 @@ FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& s
       RequireSize(source.Name(paths[i]), file.grid.Cols(), file.grid.Rows(), size);
       ScanGridRange(file.grid, file.header, ranges[i]);
       headers[i] = file.header;
+      out.noData[i] = NoDataCell(file.header);
       out.grids[i] = std::move(file.grid);
     } catch (...) {
       RethrowAsLoadError(source.Name(paths[i]));

@@ -51,6 +51,7 @@ HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
 
 struct FrameFiles {
   std::vector<Grid> grids;
+  std::vector<std::optional<float>> noData;  // each file's no-data cell value
   ValueRange range;  // one H range over every grid
   GridHeader last;   // the last file's header: the georeference
 };

@@ -1,0 +1,27 @@
+// Which cells of a grid hold no data: non-finite ones, and those equal to the
+// file's NODATA value. One rule for the ranges and for every map made from
+// the cells.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <optional>
+
+#include "core/raster/grid_file.h"
+
+namespace qm {
+
+// The cell value that stands for no data in a file with this header, if a
+// cell can hold it at all.
+inline std::optional<float> NoDataCell(const GridHeader& header) {
+  if (!header.HasNoData) return std::nullopt;
+  const auto cell = static_cast<float>(header.NoData);
+  if (static_cast<double>(cell) != header.NoData) return std::nullopt;
+  return cell;
+}
+
+inline bool HasData(float v, const std::optional<float>& noData) {
+  return std::fabs(v) <= FLT_MAX && !(noData && v == *noData);
+}
+
+}  // namespace qm

@@ -1,0 +1,32 @@
+// quillmere-export --video: the loaded frames as one clip through ffmpeg.
+#pragma once
+
+#include <ostream>
+
+#include "core/sequence/frame_sequence.h"
+#include "core/video/video_writer.h"
+#include "export/export_options.h"
+#include "qtsupport/clip_frame.h"
+
+namespace qm {
+
+class ClipExport {
+ public:
+  // Checks all that can be known before a frame is made (ffmpeg is there,
+  // the folder takes a file) and notes any padding on `err`. Throws
+  // VideoError, with nothing written.
+  ClipExport(const FrameSequence& sequence, const ExportOptions& options, std::ostream& err);
+
+  // Throws VideoError, with no clip left behind.
+  void Write();
+
+ private:
+  static VideoSettings SettingsFor(const FrameSequence& sequence, const ExportOptions& options,
+                                   const ClipLook& look, std::ostream& err);
+
+  const FrameSequence& sequence_;
+  ClipLook look_;
+  VideoWriter writer_;
+};
+
+}  // namespace qm
