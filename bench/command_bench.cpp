@@ -51,7 +51,7 @@ void FloodMapsS(benchmark::State& state) {
   Loader loader(true);
   loader.sequence.LoadTerrain(s->dem);
   loader.sequence.Open(s->frames, kOrder);
-  const qm::GridFrames cells = loader.sequence.Cells();
+  const auto cells = loader.sequence.Cells();
   for (auto _ : state) {
     benchmark::DoNotOptimize(qm::ComputeFloodMaps(cells, loader.sequence.Maps().georef,
                                                   qm::FrameSequence::kWetThreshold, &loader.pool));

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/png/png_encoder.h"
+#include "core/render/frame_picture.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/work/thread_pool.h"
 #include "workloads.h"
@@ -12,16 +13,15 @@
 namespace {
 
 const qm::FrameImage* TheFrame() {
-  static std::unique_ptr<qm::FrameSequence> sequence = [] {
-    std::unique_ptr<qm::FrameSequence> s;
+  static std::unique_ptr<qm::FrameImage> image = []() -> std::unique_ptr<qm::FrameImage> {
     const std::optional<qm::bench::Workload> w = qm::bench::FindWorkload("S");
-    if (!w) return s;
-    s = std::make_unique<qm::FrameSequence>();
-    s->LoadTerrain(w->dem);
-    s->Open({w->frames.front()}, qm::AsciiCaseInsensitiveOrder());
-    return s;
+    if (!w) return nullptr;
+    qm::FrameSequence s;
+    s.LoadTerrain(w->dem);
+    s.Open({w->frames.front()}, qm::AsciiCaseInsensitiveOrder());
+    return std::make_unique<qm::FrameImage>(qm::ColourPicture(*s.Shown()));
   }();
-  return sequence ? sequence->Shown() : nullptr;
+  return image.get();
 }
 
 void Run(benchmark::State& state, qm::ThreadPool* pool) {

@@ -91,6 +91,7 @@ void TMainWin::closeEvent(QCloseEvent* event) {
 }
 
 void TMainWin::FormClose() {
+  StopFollowing();
   MainImage->Display(nullptr, zoomSixteenths_);
   sequence_.Clear();
   FileListBox->clear();
@@ -116,6 +117,7 @@ void TMainWin::OpenFrames(const QStringList& paths) {
   FillFileList();
   SetPanel(kHRangePanel, sequence_.HRangeText());
   FitImageToGrid();
+  FollowNewSequence();
 }
 
 void TMainWin::RefreshBtnClick() {
@@ -145,7 +147,7 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
 // On failure or cancel nothing has changed: the view goes back to the
 // sequence's own picture of the same frame.
 bool TMainWin::RunLoad(const LoadRunner::Command& command) {
-  MainImage->Detach();  // the sequence may replace the shown frame meanwhile
+  // The view holds the cells it shows, so the sequence may replace them meanwhile.
   try {
     if (loader_->Run(command)) return true;
   } catch (...) {
@@ -183,7 +185,8 @@ void TMainWin::SelectCurrentInList() {
 // ---- display and zoom ----
 
 void TMainWin::FormPaint() {
-  MainImage->Display(sequence_.Shown(), zoomSixteenths_);
+  MainImage->Display(sequence_.ShownPicture(), zoomSixteenths_);
+  if (follower_) ShowFollowStatus(FollowStatusText());  // the frame shown may be gone
   SyncDesktop();
 }
 

@@ -17,9 +17,11 @@
 #include "app/error_display.h"
 #include "app/file_chooser.h"
 #include "app/file_drop.h"
+#include "app/folder_watch.h"
 #include "app/frame_view.h"
 #include "app/load_runner.h"
 #include "app/window_settings.h"
+#include "core/follow/folder_follower.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/playback.h"
 #include "core/work/thread_pool.h"
@@ -61,6 +63,8 @@ class TMainWin : public QMainWindow {
 
   // Start-up: the terrain first, then the frames, as if chosen in the dialogs.
   void OpenAtStart(const std::optional<QString>& terrain, const QStringList& frames);
+  // The memory for frames held at once (none: a share of what is free).
+  void SetCacheMemory(std::optional<uint64_t> bytes) { sequence_.SetMemoryBytes(bytes); }
   // Shows a message through the error display, with the full-stop rule.
   void ShowError(const QString& message);
 
@@ -69,6 +73,17 @@ class TMainWin : public QMainWindow {
   float FrameRate() const { return frameRate_; }
   QString PanelText(int panel) const;
   LoadRunner& Loader() { return *loader_; }
+
+  // Follow (View > Follow, --follow): the window watches the folder of its
+  // frames. Without frames it starts with the next Open.
+  void StartFollowing();
+  // OpenAtStart, then Follow. The newest file may still be being written:
+  // when the frames do not open, they open without it and it joins later.
+  void OpenFollowingAtStart(const std::optional<QString>& terrain, QStringList frames);
+  void StopFollowing();
+  bool Following() const { return follower_ != nullptr; }
+  void SetFollowTiming(const FollowTiming& timing);  // --settle
+  FolderWatch& FollowWatch() { return *folderWatch_; }
 
  public slots:
   void ExitClick();
@@ -86,6 +101,8 @@ class TMainWin : public QMainWindow {
   void FPSBoxChange();
   void FormClose();
   void RefreshBtnClick();
+  void FollowClick();
+  void FollowLook();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -102,6 +119,8 @@ class TMainWin : public QMainWindow {
   QAction* Open1;
   QAction* LoadDEM;
   QAction* Exit1;
+  QMenu* View;
+  QAction* Follow1;
   QStatusBar* StatusBar;
   QToolBar* MainToolBar;
   QToolButton* ZoomInButton;
@@ -113,12 +132,14 @@ class TMainWin : public QMainWindow {
   QComboBox* FPSBox;
   QLabel* Label1;
   QToolButton* RefreshBtn;
+  QToolButton* FollowBtn;
+  QLabel* FollowStatus;
   QScrollArea* ScrollBox;
   FrameView* MainImage;
 
-  // Beyond the design: the View and Frames menus with the keyboard's
+  // Beyond the design: the View menu's zoom and legend items and the Frames
+  // menu with the keyboard's
   // commands, the frame bar under the tool bar and the legend.
-  QMenu* ViewMenu;
   QAction* ZoomInItem;
   QAction* ZoomOutItem;
   QAction* ActualSizeItem;
@@ -162,6 +183,9 @@ class TMainWin : public QMainWindow {
   void FillFileList();
   void SelectCurrentInList();
   void SetPanel(int panel, const std::string& text);
+  void FollowNewSequence();
+  std::string FollowStatusText() const;
+  void ShowFollowStatus(const std::string& text);
 
   // The frame bar, the legend and the list's tooltip follow what is shown.
   void SyncDesktop();
@@ -185,6 +209,11 @@ class TMainWin : public QMainWindow {
   float frameRate_ = 10.0f;
   QString lastChosen_;
   bool closePending_ = false;
+  FolderWatch* folderWatch_ = nullptr;
+  std::unique_ptr<FolderFollower> follower_;
+  FollowTiming followTiming_;
+  std::string lastTimeout_;  // shown until something else happens
+  bool followPending_ = false;
 };
 
 }  // namespace qm

@@ -40,19 +40,17 @@ int ClampedTo(const QScrollBar* bar, int64_t value) {
 }  // namespace
 
 void TMainWin::BuildDesktop() {
-  ViewMenu = MainMenu->addMenu(QStringLiteral("&View"));
-  ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+  View->addSeparator();
   ZoomInItem =
-      Item(ViewMenu, "ZoomInItem", QStringLiteral("Zoom &In"),
+      Item(View, "ZoomInItem", QStringLiteral("Zoom &In"),
            {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-  ZoomOutItem = Item(ViewMenu, "ZoomOutItem", QStringLiteral("Zoom &Out"),
+  ZoomOutItem = Item(View, "ZoomOutItem", QStringLiteral("Zoom &Out"),
                      {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-  ActualSizeItem = Item(ViewMenu, "ActualSizeItem", QStringLiteral("&Actual Size"),
+  ActualSizeItem = Item(View, "ActualSizeItem", QStringLiteral("&Actual Size"),
                         {QKeySequence(Qt::CTRL | Qt::Key_0)});
-  ViewMenu->addSeparator();
-  RefreshItem =
-      Item(ViewMenu, "RefreshItem", QStringLiteral("&Refresh"), {QKeySequence(Qt::Key_F5)});
-  ViewMenu->addSeparator();
+  View->addSeparator();
+  RefreshItem = Item(View, "RefreshItem", QStringLiteral("&Refresh"), {QKeySequence(Qt::Key_F5)});
+  View->addSeparator();
 
   FramesMenu = MainMenu->addMenu(QStringLiteral("F&rames"));
   FramesMenu->setObjectName(QStringLiteral("FramesMenu"));
@@ -73,7 +71,7 @@ void TMainWin::BuildDesktop() {
 
   Legend = new LegendDock(this);
   addDockWidget(Qt::RightDockWidgetArea, Legend);
-  ViewMenu->addAction(Legend->toggleViewAction());
+  View->addAction(Legend->toggleViewAction());
 
   new ViewMouse(ScrollBox, MainImage);
   setAcceptDrops(true);

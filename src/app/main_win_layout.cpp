@@ -117,6 +117,13 @@ void TMainWin::BuildMenu() {
   Exit1 = File->addAction(QStringLiteral("E&xit"));
   Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Exit1->setObjectName(QStringLiteral("Exit1"));
+  View = MainMenu->addMenu(QStringLiteral("&View"));
+  View->setObjectName(QStringLiteral("View"));
+  Follow1 = View->addAction(QStringLiteral("&Follow"));
+  Follow1->setObjectName(QStringLiteral("Follow1"));
+  Follow1->setCheckable(true);
+  Follow1->setToolTip(
+      QStringLiteral("Follow the folder: new frames join as the model writes them"));
 }
 
 void TMainWin::BuildToolBar() {
@@ -142,10 +149,14 @@ void TMainWin::BuildToolBar() {
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   RefreshBtn = GlyphButton("RefreshBtn", Glyph::Refresh, "Refresh", 20);
+  FollowBtn = new QToolButton;
+  FollowBtn->setObjectName(QStringLiteral("FollowBtn"));
+  FollowBtn->setDefaultAction(Follow1);
+  FollowBtn->setFocusPolicy(Qt::TabFocus);
 
   for (QWidget* control :
        std::initializer_list<QWidget*>{ZoomInButton, ZoomOutButton, FileListBox, BackBtn, PlayBtn,
-                                       FwdBtn, FPSBox, Label1, RefreshBtn}) {
+                                       FwdBtn, FPSBox, Label1, RefreshBtn, FollowBtn}) {
     MainToolBar->addWidget(control);
   }
 }
@@ -180,7 +191,13 @@ void TMainWin::BuildStatusBar() {
     StatusBar->addWidget(panel, last ? 1 : 0);
     panels_[static_cast<std::size_t>(i)] = panel;
   }
+  FollowStatus = new QLabel;
+  FollowStatus->setObjectName(QStringLiteral("FollowStatus"));
+  FollowStatus->setTextFormat(Qt::PlainText);
+  FollowStatus->hide();
+  StatusBar->addPermanentWidget(FollowStatus);
   loader_ = new LoadRunner(StatusBar);
+  folderWatch_ = new FolderWatch(this);
 }
 
 // Tool bar first (in its own order), then the image area.
@@ -200,6 +217,9 @@ void TMainWin::BindEvents() {
   Bind(PlayBtn, &QToolButton::clicked, &TMainWin::PlayBtnClick);
   Bind(FwdBtn, &QToolButton::clicked, &TMainWin::FwdBtnClick);
   Bind(RefreshBtn, &QToolButton::clicked, &TMainWin::RefreshBtnClick);
+  Bind(Follow1, &QAction::triggered, &TMainWin::FollowClick);
+  // Following never raises a message box: it reports in the status bar.
+  connect(folderWatch_, &FolderWatch::LookWanted, this, &TMainWin::FollowLook);
   // The user's own picks and edits only: changes made from code raise nothing.
   Bind(FileListBox, &QComboBox::activated, &TMainWin::FileListBoxChange);
   Bind(FPSBox, &QComboBox::activated, &TMainWin::FPSBoxChange);

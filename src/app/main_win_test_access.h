@@ -15,6 +15,9 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::Exit1;
   using TMainWin::File;
   using TMainWin::FileListBox;
+  using TMainWin::Follow1;
+  using TMainWin::FollowBtn;
+  using TMainWin::FollowStatus;
   using TMainWin::FPSBox;
   using TMainWin::FwdBtn;
   using TMainWin::Label1;
@@ -27,6 +30,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::RefreshBtn;
   using TMainWin::ScrollBox;
   using TMainWin::StatusBar;
+  using TMainWin::View;
   using TMainWin::ZoomInButton;
   using TMainWin::ZoomOutButton;
 
@@ -40,7 +44,6 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::PlayItem;
   using TMainWin::PreviousItem;
   using TMainWin::RefreshItem;
-  using TMainWin::ViewMenu;
   using TMainWin::ZoomInItem;
   using TMainWin::ZoomOutItem;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/raster/grid_file.h"
+#include "core/render/frame_picture.h"
 #include "core/video/clip_writing.h"
 #include "export/progress_meter.h"
 
@@ -21,15 +22,15 @@ ClipLook LookOf(const ExportOptions& options) {
 
 VideoSettings ClipExport::SettingsFor(const FrameSequence& sequence, const ExportOptions& options,
                                       const ClipLook& look, std::ostream& err) {
-  const std::vector<Frame>& frames = sequence.Frames();
-  if (frames.empty() || frames.front().image.PixelCount() == 0) {
+  if (sequence.PictureCount() == 0 || sequence.GridCols() <= 0 || sequence.GridRows() <= 0) {
     throw VideoError(*options.video + ": cannot make the clip: the grid has no cells");
   }
   VideoSettings settings;
   settings.path = *options.video;
   settings.format = *VideoFormatOfPath(settings.path);
   settings.fps = options.fps;
-  const PixelSize size = ClipFrameSize(frames.front().image, look);
+  // Only its size is looked at: its words are never written, nor touched.
+  const PixelSize size = ClipFrameSize(FrameImage(sequence.GridCols(), sequence.GridRows()), look);
   settings.size = EncodedSize(settings.format, size);
   if (const std::string note = PaddingNote(settings.format, size); !note.empty()) {
     err << note << '\n';
@@ -44,9 +45,8 @@ ClipExport::ClipExport(const FrameSequence& sequence, const ExportOptions& optio
       writer_(SettingsFor(sequence, options, look_, err)) {}
 
 void ClipExport::Write() {
-  const std::vector<Frame>& frames = sequence_.Frames();
   const std::vector<std::string>& names = sequence_.FileNames();
-  const auto count = static_cast<int32_t>(frames.size());
+  const int32_t count = sequence_.PictureCount();
   const PixelSize encoded = writer_.Settings().size;
   LoadProgress progress;
   ProgressMeter meter("Writing " + DisplayName(writer_.Settings().path), progress, "frames");
@@ -55,8 +55,9 @@ void ClipExport::Write() {
       [&](int32_t i, uint8_t* rgb) {
         const auto at = static_cast<std::size_t>(i);
         const std::string file = at < names.size() ? names[at] : std::string();
-        ComposeClipFrame(frames[at].image, look_, FrameLabel(look_.labelFormat, i, count, file),
-                         encoded, rgb);
+        // Coloured as it goes: the clip's memory does not grow with its frames.
+        ComposeClipFrame(ColourPicture(sequence_.PictureOf(i)), look_,
+                         FrameLabel(look_.labelFormat, i, count, file), encoded, rgb);
       },
       &progress);
 }

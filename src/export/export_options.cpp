@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "core/text/memory_size.h"
 #include "core/video/video_format.h"
 
 namespace qm {
@@ -88,6 +89,13 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--dem", args, i, o.dem, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--out")) {
       if (!TakeValue("--out", args, i, o.outDir, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--cache-memory")) {
+      std::optional<std::string> size;
+      if (!TakeValue("--cache-memory", args, i, size, problem)) return UsageError(problem);
+      if (o.cacheMemory) return UsageError("--cache-memory is given twice");
+      o.cacheMemory = ParseMemorySize(*size);
+      if (!o.cacheMemory)
+        return UsageError("--cache-memory needs a size such as 250M or 2G, not '" + *size + "'");
     } else if (IsOption(arg, "--video")) {
       if (!TakeValue("--video", args, i, o.video, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--fps")) {
@@ -103,6 +111,14 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
         return UsageError(problem);
       }
       o.label = clipOptionGiven = true;
+    } else if (arg == "--follow") {
+      o.follow.on = true;
+    } else if (IsOption(arg, "--until")) {
+      if (!TakeValue("--until", args, i, o.follow.until, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--idle")) {
+      if (!TakeValue("--idle", args, i, o.follow.idle, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--settle")) {
+      if (!TakeValue("--settle", args, i, o.follow.settle, problem)) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
     }
@@ -111,6 +127,8 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
   if (const std::string problem = ClipProblem(o, clipOptionGiven); !problem.empty()) {
     return UsageError(problem);
   }
+  if (std::string problem = CheckFollowOptions(o.follow, !o.frames.empty()); !problem.empty())
+    return UsageError(problem);
   return parsed;
 }
 
@@ -118,6 +136,8 @@ const char* ExportUsage() {
   return "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE ...\n"
          "       quillmere-export [--dem FILE] --video CLIP [--fps N] [--scale N]\n"
          "                        [--label | --label-format TEXT] FRAME-FILE ...\n"
+         "       quillmere-export --follow (--until N | --idle SECONDS) [--settle SECONDS]\n"
+         "                        [--dem FILE] [--out DIR] FRAME-FILE ...\n"
          "Reads flood frames (Esri ASCII grids of water depth) and a terrain exactly as\n"
          "the Quillmere viewer does, and prints the \"H Range\" and \"Z Range\" lines of\n"
          "its status bar.\n"
@@ -126,6 +146,8 @@ const char* ExportUsage() {
          "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
          "              frame order; with --dem and no frames, DIR/terrain.png.\n"
          "              DIR is created if needed; only those files are overwritten.\n"
+         "  --cache-memory SIZE  memory for frames held at once (250M, 2G ...); the\n"
+         "              rest wait in the cache folder. Default: half the memory free\n"
          "  --video CLIP  write the frames as one clip through ffmpeg: CLIP ending in\n"
          "              .mp4 (H.264), .webm (VP9) or .gif (its own palette). Sides\n"
          "              that H.264 and VP9 need even get one black row or column.\n"
@@ -134,6 +156,12 @@ const char* ExportUsage() {
          "              2 or more keeps single cells crisp in MP4 and WebM\n"
          "  --label     burn in \"Frame 13 of 30 \u00B7 h-0012.asc\"\n"
          "  --label-format TEXT  the label from TEXT, with {index}, {count}, {file}\n"
+         "  --follow    wait for a running model first: new files of the frames' name\n"
+         "              pattern (h-0031.asc after h-0030.asc) join once they have held\n"
+         "              still for the settle time and read completely\n"
+         "  --until N   with --follow: export once N frames are there\n"
+         "  --idle SECONDS  with --follow: export once nothing has changed for SECONDS\n"
+         "  --settle SECONDS  with --follow: how long a file must hold still (0.5)\n"
          "  --help      show this text\n"
          "\n"
          "Exit status: 0 on success, 1 when a file is refused (nothing is written),\n"

@@ -140,7 +140,7 @@ void WindowDesktopTest::MenusShowShortcutsAndDialogsEndInAnEllipsis() {
     QCOMPARE(item.action->text(), QString::fromUtf8(item.text));
     QCOMPARE(item.action->shortcut().toString(), QString::fromLatin1(item.shortcut));
   }
-  QCOMPARE(w.Win->ViewMenu->actions().contains(w.Win->Legend->toggleViewAction()), true);
+  QCOMPARE(w.Win->View->actions().contains(w.Win->Legend->toggleViewAction()), true);
 }
 
 void WindowDesktopTest::FrameAndZoomKeys_data() {

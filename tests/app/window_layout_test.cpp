@@ -51,8 +51,11 @@ void WindowLayoutTest::MenuItems() {
   TestWindow w;
   QCOMPARE(w.Win->MainMenu->objectName(), QStringLiteral("MainMenu"));
   QList<QAction*> top = w.Win->MainMenu->actions();
-  QCOMPARE(top.size(), 3);  // File, then View and Frames
+  QCOMPARE(top.size(), 3);  // File, View, then Frames
   QCOMPARE(top[0]->text(), QStringLiteral("&File"));
+  QCOMPARE(top[1]->text(), QStringLiteral("&View"));
+  QCOMPARE(w.Win->View->actions().front(), w.Win->Follow1);
+  QVERIFY(w.Win->Follow1->isCheckable());
   QCOMPARE(w.Win->File->objectName(), QStringLiteral("File"));
   QStringList names, texts;
   for (QAction* item : w.Win->File->actions()) {
@@ -73,7 +76,8 @@ void WindowLayoutTest::ToolBarOrderAndWidths() {
   };
   const Control expected[] = {{"ZoomInButton", 25}, {"ZoomOutButton", 24}, {"FileListBox", 256},
                               {"BackBtn", 24},      {"PlayBtn", 24},       {"FwdBtn", 24},
-                              {"FPSBox", 56},       {"Label1", 0},         {"RefreshBtn", 20}};
+                              {"FPSBox", 56},       {"Label1", 0},         {"RefreshBtn", 20},
+                              {"FollowBtn", 0}};
   QList<QAction*> actions = w.Win->MainToolBar->actions();
   QCOMPARE(actions.size(), static_cast<qsizetype>(std::size(expected)));
   QWidget* previous = nullptr;

@@ -136,8 +136,9 @@ Snapshot TakeSnapshot(TestWindow& window) {
   s.ViewSize = win.MainImage->size();
   s.Zoom = win.ZoomSixteenths();
   s.Current = win.Sequence().CurrentFrame();
-  if (const FrameImage* image = win.Sequence().Shown()) {
-    s.Words.assign(image->Words(), image->Words() + image->PixelCount());
+  if (win.Sequence().Shown()) {
+    const FrameImage image = qm::testing::ShownImage(win.Sequence());
+    s.Words.assign(image.Words(), image.Words() + image.PixelCount());
   }
   for (const std::string& name : win.Sequence().FileNames()) {
     s.FileNames << QString::fromStdString(name);

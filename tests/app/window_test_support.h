@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/main_win_test_access.h"
+#include "sequence_snapshot.h"
 
 namespace qm::test {
 

@@ -73,13 +73,13 @@ void ExpectPngShows(const fs::path& png, const FrameImage& image) {
 void ExpectPngsShow(const fs::path& dir, const FrameSequence& sequence) {
   if (sequence.TerrainOnly()) {
     ASSERT_NE(sequence.Shown(), nullptr);
-    ExpectPngShows(dir / "terrain.png", *sequence.Shown());
+    ExpectPngShows(dir / "terrain.png", ColourPicture(*sequence.Shown()));
     return;
   }
-  for (std::size_t i = 0; i < sequence.Frames().size(); ++i) {
+  for (int32_t i = 0; i < sequence.PictureCount(); ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "frame-%04zu.png", i);
-    ExpectPngShows(dir / name, sequence.Frames()[i].image);
+    std::snprintf(name, sizeof name, "frame-%04d.png", i);
+    ExpectPngShows(dir / name, ColourPicture(sequence.PictureOf(i)));
   }
 }
 

@@ -2,6 +2,8 @@
 // reads, and quillmere-export shows it exactly as the viewer colours it.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -125,6 +127,33 @@ TEST_F(SampleFlood, ExportsEveryFrameAsTheViewerColoursIt) {
   EXPECT_EQ(r.out, viewer.HRangeText() + "\n" + viewer.ZRangeText() + "\n");
   EXPECT_EQ(FileNamesIn(dir_ / "png").size(), static_cast<std::size_t>(kFrames));
   ExpectPngsShow(dir_ / "png", viewer);
+}
+
+// Memory for a single frame: the frames come back from the cache folder (or
+// their files) one by one, and every byte written is the same.
+TEST_F(SampleFlood, ExportsTheSameBytesInTheLeastMemory) {
+  std::vector<std::string> args = {"--dem", Dem()};
+  const std::vector<std::string> frames = Frames();
+  args.insert(args.end(), frames.begin(), frames.end());
+  std::vector<std::string> roomy = args;
+  roomy.insert(roomy.end(), {"--out", (dir_ / "roomy").string()});
+  std::vector<std::string> tight = args;
+  tight.insert(tight.end(), {"--cache-memory", "1", "--out", (dir_ / "tight").string()});
+  const ProgramResult a = Export(roomy);
+  const ProgramResult b = Export(tight);
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.out, a.out);
+  const std::vector<std::string> names = FileNamesIn(dir_ / "roomy");
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(kFrames));
+  EXPECT_EQ(FileNamesIn(dir_ / "tight"), names);
+  for (const std::string& name : names) {
+    std::ifstream x(dir_ / "roomy" / name, std::ios::binary);
+    std::ifstream y(dir_ / "tight" / name, std::ios::binary);
+    EXPECT_TRUE(
+        std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {}))
+        << name;
+  }
 }
 
 TEST_F(SampleFlood, ExportsTheTerrainAloneAsTheTerrainOnlyView) {

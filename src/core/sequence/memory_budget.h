@@ -10,7 +10,6 @@
 
 namespace qm {
 
-
 // cols x rows x bytesPerCell; saturates instead of wrapping, negatives count as 0.
 uint64_t CellBytes(int64_t cols, int64_t rows, uint64_t bytesPerCell);
 uint64_t SaturatingAdd(uint64_t a, uint64_t b);
