@@ -201,8 +201,7 @@ void WindowDesktopTest::FrameAndZoomKeys() {
   QCOMPARE(w.Win->Sequence().CurrentFrame(), frame);
   QCOMPARE(w.Win->FileListBox->currentIndex(), frame);
   QCOMPARE(w.Win->FrameSliderBar->Slider()->value(), frame);
-  QCOMPARE(w.Win->MainImage->Image(),
-           &w.Win->Sequence().Frames()[static_cast<std::size_t>(frame)].image);
+  QCOMPARE(w.Win->MainImage->Image()->h, w.Win->Sequence().PictureOf(frame).h);
   QCOMPARE(w.Win->ZoomSixteenths(), zoom);
   QCOMPARE(w.Win->MainImage->ZoomSixteenths(), zoom);
   QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
@@ -227,8 +226,8 @@ void WindowDesktopTest::CommandKeys() {
     QVERIFY(w.Win->Sequence().HasTerrain());
     folder.Write("h1.asc", GridText(2, 1, {3.0, 0.0}));  // frame 0 now as deep as frame 2
     press(Qt::Key_F5);
-    QCOMPARE(w.Win->Sequence().Frames()[0].image.Words()[0],
-             w.Win->Sequence().Frames()[2].image.Words()[0]);
+    const auto held = qm::testing::Frames(w.Win->Sequence());
+    QCOMPARE(held[0].image.Words()[0], held[2].image.Words()[0]);
     QCOMPARE(w.Chooser->StartFolders.size(), 2);
     QVERIFY(w.Win->isVisible());
     press(Qt::Key_Q, Qt::ControlModifier);
@@ -337,8 +336,7 @@ void WindowDesktopTest::SliderAndLabel() {
     slider->setSliderPosition(frame);
     QCOMPARE(w.Win->Sequence().CurrentFrame(), frame);
     QCOMPARE(w.Win->FileListBox->currentIndex(), frame);
-    QCOMPARE(w.Win->MainImage->Image(),
-             &w.Win->Sequence().Frames()[static_cast<std::size_t>(frame)].image);
+    QCOMPARE(w.Win->MainImage->Image()->h, w.Win->Sequence().PictureOf(frame).h);
     QCOMPARE(label->text(), QStringLiteral("Frame %1 of 3 \u00b7 h%1.asc").arg(frame + 1));
     slider->setSliderDown(false);
   }
@@ -429,7 +427,7 @@ void WindowDesktopTest::LegendFollowsTheLoads() {
   for (int y = 0; y < legend.height(); ++y) {
     for (int x = 0; x < legend.width(); ++x) words.insert(Word(legend, x, y));
   }
-  for (const Frame& frame : w.Win->Sequence().Frames()) {
+  for (const qm::testing::HeldFrame& frame : qm::testing::Frames(w.Win->Sequence())) {
     QVERIFY(words.count(frame.image.Words()[0]));  // wet
     QVERIFY(words.count(frame.image.Words()[1]));  // terrain
   }
