@@ -82,6 +82,7 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   if (!services_.Chooser) services_.Chooser = std::make_unique<DialogFileChooser>(this);
   if (!services_.Errors) services_.Errors = std::make_unique<MessageBoxSink>(this);
   if (!services_.Clock) services_.Clock = std::make_unique<SteadyClock>();
+  if (!services_.Animation) services_.Animation = std::make_unique<DialogAnimationAsker>(this);
   if (!services_.Drops) services_.Drops = std::make_unique<MessageBoxDropQuestion>(this);
 
   setObjectName(QStringLiteral("MainWin"));
@@ -101,7 +102,10 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   RestoreWindow();
 }
 
-TMainWin::~TMainWin() = default;
+// A clip being written reads the frames: it stops before they go.
+TMainWin::~TMainWin() {
+  animation_->CancelAndWait();
+}
 
 void TMainWin::BuildMenu() {
   MainMenu = menuBar();
@@ -114,6 +118,8 @@ void TMainWin::BuildMenu() {
   LoadDEM = File->addAction(QStringLiteral("&Load DEM\u2026"));
   LoadDEM->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   LoadDEM->setObjectName(QStringLiteral("LoadDEM"));
+  ExportAnimation1 = File->addAction(QStringLiteral("Export &Animation\u2026"));
+  ExportAnimation1->setObjectName(QStringLiteral("ExportAnimation1"));
   Exit1 = File->addAction(QStringLiteral("E&xit"));
   Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Exit1->setObjectName(QStringLiteral("Exit1"));
@@ -197,6 +203,7 @@ void TMainWin::BuildStatusBar() {
   FollowStatus->hide();
   StatusBar->addPermanentWidget(FollowStatus);
   loader_ = new LoadRunner(StatusBar);
+  animation_ = new AnimationRunner(StatusBar);
   folderWatch_ = new FolderWatch(this);
 }
 
@@ -210,6 +217,7 @@ void TMainWin::SetTabOrder() {
 void TMainWin::BindEvents() {
   Bind(Open1, &QAction::triggered, &TMainWin::LoadFile);
   Bind(LoadDEM, &QAction::triggered, &TMainWin::LoadDEMClick);
+  Bind(ExportAnimation1, &QAction::triggered, &TMainWin::ExportAnimationClick);
   Bind(Exit1, &QAction::triggered, &TMainWin::ExitClick);
   Bind(ZoomInButton, &QToolButton::clicked, &TMainWin::ZoomInButtonClick);
   Bind(ZoomOutButton, &QToolButton::clicked, &TMainWin::ZoomOutButtonClick);
@@ -228,6 +236,7 @@ void TMainWin::BindEvents() {
   connect(loader_, &LoadRunner::Finished, this, [this] {
     if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   });
+  connect(animation_, &AnimationRunner::Finished, this, &TMainWin::AnimationFinished);
   connect(MainImage, &FrameView::MouseMoved, this,
           [this](int32_t x, int32_t y) { Guarded([this, x, y] { MainImageMouseMove(x, y); }); });
 }
