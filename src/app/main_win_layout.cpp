@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/flood_docks.h"
 #include "app/glyphs.h"
 #include "app/main_win.h"
 #include "app/path_combo_box.h"
@@ -95,6 +96,7 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   BuildStatusBar();
   SetTabOrder();
   BindEvents();
+  flood_ = new FloodDocks(this, MainImage, sequence_, [this] { return zoomSixteenths_; });
   BuildDesktop();
   BindDesktop();
   move(kWindowPosition);
