@@ -1,6 +1,7 @@
 #include "app/path_combo_box.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -18,6 +19,19 @@ PathComboBox::PathComboBox(QWidget* parent) : QComboBox(parent) {
           });
   connect(this, &QComboBox::currentIndexChanged, this,
           [this](int index) { setToolTip(index < 0 ? QString() : itemText(index)); });
+}
+
+bool PathComboBox::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool entryKey = key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
+                          key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+    if (entryKey && key->modifiers() == Qt::NoModifier) {
+      event->accept();
+      return true;
+    }
+  }
+  return QComboBox::event(event);
 }
 
 QRect PathComboBox::TextRect() const {

@@ -1,5 +1,7 @@
 // A drop-down list of file paths that keeps each file's name in sight: a long
-// path loses the middle of its folders, and the tooltip shows it whole.
+// path loses the middle of its folders, and the tooltip shows it whole. The
+// keys that move through its entries (Home, End, Page Up, Page Down) stay its
+// own while it has the focus, ahead of the window's shortcuts.
 #pragma once
 
 #include <QComboBox>
@@ -16,6 +18,7 @@ class PathComboBox : public QComboBox {
   QString ShownText() const;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

@@ -147,7 +147,7 @@ void WindowDesktopTest::FrameAndZoomKeys_data() {
   QTest::addColumn<QString>("focus");
   QTest::addColumn<int>("key");
   QTest::addColumn<int>("modifiers");
-  QTest::addColumn<int>("frame");  // from frame 1 of 3
+  QTest::addColumn<int>("frame");  // from frame 1 of 3; -1: the list's last entry
   QTest::addColumn<int>("zoom");   // from 32
   struct Key {
     const char* name;
@@ -173,9 +173,16 @@ void WindowDesktopTest::FrameAndZoomKeys_data() {
     const bool rateBox = QLatin1String(focus) == QLatin1String("FPSBox");
     for (const Key& key : keys) {
       const bool kept = rateBox && key.typing;
-      QTest::addRow("%s on %s", key.name, focus)
-          << QString::fromLatin1(focus) << key.key << key.modifiers << (kept ? 1 : key.frame)
-          << (kept ? 32 : key.zoom);
+      // The list moves through its own entries with these keys; only End
+      // differs, reaching the flood maps after the last frame.
+      const bool listEnd =
+          QLatin1String(focus) == QLatin1String("FileListBox") && key.key == Qt::Key_End;
+      const QByteArray row = QByteArray(key.name) + " on " + focus;
+      QTest::newRow(row.constData()) << QString::fromLatin1(focus) << key.key << key.modifiers
+                                     << (kept      ? 1
+                                         : listEnd ? -1
+                                                   : key.frame)
+                                     << (kept ? 32 : key.zoom);
     }
   }
 }
@@ -198,6 +205,11 @@ void WindowDesktopTest::FrameAndZoomKeys() {
   QTRY_VERIFY(control->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
                   static_cast<Qt::KeyboardModifiers>(modifiers));
+  if (frame < 0) {  // the list's own End: its last entry, a flood map after the frames
+    QCOMPARE(w.Win->FileListBox->currentIndex(), w.Win->FileListBox->count() - 1);
+    QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
+    return;
+  }
   QCOMPARE(w.Win->Sequence().CurrentFrame(), frame);
   QCOMPARE(w.Win->FileListBox->currentIndex(), frame);
   QCOMPARE(w.Win->FrameSliderBar->Slider()->value(), frame);
