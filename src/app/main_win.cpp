@@ -11,7 +11,9 @@
 #include <exception>
 #include <new>
 
+#include "app/flood_docks.h"
 #include "app/user_locale.h"
+#include "core/flood/flood_map_image.h"
 #include "core/text/rate_text.h"
 
 namespace qm {
@@ -151,7 +153,10 @@ bool TMainWin::RunLoad(const LoadRunner::Command& command) {
   RefuseWhileAnimating();  // the clip being written reads these frames
   // The view holds the cells it shows, so the sequence may replace them meanwhile.
   try {
-    if (loader_->Run(command)) return true;
+    if (loader_->Run(command)) {
+      mapPicture_.reset();  // made from the frames and terrain before
+      return true;
+    }
   } catch (...) {
     FormPaint();
     throw;
@@ -171,17 +176,32 @@ QString TMainWin::StartFolder() const {
 void TMainWin::FillFileList() {
   FileListBox->clear();
   for (const std::string& name : sequence_.FileNames()) FileListBox->addItem(ShownPath(name));
+  if (sequence_.HasFrames() && sequence_.Maps().frameCount == sequence_.FrameCount()) {
+    for (FloodMap map : kFloodMaps) FileListBox->addItem(QString::fromUtf8(FloodMapEntryName(map)));
+  }
   SelectCurrentInList();
 }
 
 void TMainWin::SelectCurrentInList() {
+  shownMap_.reset();  // the list names a frame again
   FileListBox->setCurrentIndex(sequence_.CurrentFrame());
 }
 
 // ---- display and zoom ----
 
+std::shared_ptr<const FramePicture> TMainWin::FloodMapShown() {
+  if (!shownMap_ || sequence_.Maps().frameCount != sequence_.FrameCount()) return nullptr;
+  if (!mapPicture_) {
+    mapPicture_ = std::make_shared<const FramePicture>(FloodMapPicture(
+        sequence_.Maps(), *shownMap_, sequence_.SharedDem(), sequence_.ColourParams(), &pool_));
+  }
+  return mapPicture_;
+}
+
 void TMainWin::FormPaint() {
-  MainImage->Display(sequence_.ShownPicture(), zoomSixteenths_);
+  std::shared_ptr<const FramePicture> map = FloodMapShown();
+  MainImage->Display(map ? map : sequence_.ShownPicture(), zoomSixteenths_);
+  if (flood_) flood_->Update();
   if (follower_) ShowFollowStatus(FollowStatusText());  // the frame shown may be gone
 }
 
@@ -203,7 +223,9 @@ void TMainWin::ZoomOutButtonClick() {
 }
 
 void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
-  Readout readout = sequence_.ReadoutAt(zoomSixteenths_, x, y);
+  Readout readout = shownMap_ && FloodMapShown()
+                        ? sequence_.MapReadoutAt(*shownMap_, zoomSixteenths_, x, y)
+                        : sequence_.ReadoutAt(zoomSixteenths_, x, y);
   SetPanel(kFilePanel, readout.File);
   SetPanel(kMapPanel, readout.Map);
   SetPanel(kValuePanel, readout.Value);
@@ -212,6 +234,15 @@ void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
 // ---- navigation and playback ----
 
 void TMainWin::FileListBoxChange() {
+  const std::optional<FloodMap> map =
+      FloodMapAtEntry(FileListBox->currentIndex(), sequence_.FrameCount());
+  if (map) {
+    if (map != shownMap_) mapPicture_.reset();
+    shownMap_ = map;
+    FormPaint();
+    return;
+  }
+  shownMap_.reset();
   if (sequence_.Pick(FileListBox->currentIndex())) FormPaint();
 }
 
@@ -230,6 +261,7 @@ void TMainWin::FwdBtnClick() {
 // No events are handled until the last frame's period has passed: each frame
 // is repainted at once and the list follows it.
 void TMainWin::PlayBtnClick() {
+  shownMap_.reset();  // playback shows the frames
   float period = PlaybackPeriod(frameRate_);
   RunPlayback(sequence_.FrameCount(), period, *services_.Clock, [this](int32_t frame) {
     sequence_.SetCurrent(frame);

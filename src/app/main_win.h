@@ -26,6 +26,9 @@
 #include "qtsupport/collator_order.h"
 
 class QAction;
+namespace qm {
+class FloodDocks;
+}
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -160,6 +163,8 @@ class TMainWin : public QMainWindow {
   void FillFileList();
   void SelectCurrentInList();
   void SetPanel(int panel, const std::string& text);
+  // The flood map shown in place of the frame, picked from the frame list.
+  std::shared_ptr<const FramePicture> FloodMapShown();
   void FollowNewSequence();
   std::string FollowStatusText() const;
   void ShowFollowStatus(const std::string& text);
@@ -176,6 +181,9 @@ class TMainWin : public QMainWindow {
   float frameRate_ = 10.0f;
   QString lastChosen_;
   bool closePending_ = false;
+  std::optional<FloodMap> shownMap_;
+  std::shared_ptr<const FramePicture> mapPicture_;  // of shownMap_, made when first shown
+  FloodDocks* flood_ = nullptr;
   FolderWatch* folderWatch_ = nullptr;
   std::unique_ptr<FolderFollower> follower_;
   FollowTiming followTiming_;

@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/flood_docks.h"
 #include "app/glyphs.h"
 #include "app/main_win.h"
 
@@ -91,6 +92,7 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   BuildStatusBar();
   SetTabOrder();
   BindEvents();
+  flood_ = new FloodDocks(this, MainImage, sequence_, [this] { return zoomSixteenths_; });
   move(kWindowPosition);
   resize(kWindowSize);
 }
