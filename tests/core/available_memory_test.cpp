@@ -166,8 +166,8 @@ TEST(AvailableMemory, HonoursARealCgroupLimit) {
   const std::string limit = child + (v2 ? "/memory.max" : "/memory.limit_in_bytes");
   const std::string pid = std::to_string(::getpid());
   std::optional<uint64_t> available;
-  const bool joined = WriteFile(limit, std::to_string(64 * kMiB)) &&
-                      WriteFile(child + "/cgroup.procs", pid);
+  const bool joined =
+      WriteFile(limit, std::to_string(64 * kMiB)) && WriteFile(child + "/cgroup.procs", pid);
   if (joined) {
     available = AvailableMemory();
     WriteFile(own + "/cgroup.procs", pid);

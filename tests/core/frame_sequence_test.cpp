@@ -234,14 +234,11 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
       {"terrain: a file cut short",
        [&](const TempDir& d, FrameSequence& s) { s.LoadTerrain(d.Write("t.asc", truncated)); },
        "t.asc"},
-      {"terrain: a cell that cannot be coloured beneath dry frames",
+      {"terrain: a header entry repeated",
        [&](const TempDir& d, FrameSequence& s) {
-         GridSpec t{4, 3, Ramp(4, 3, 5.0f, 1.0f)};
-         t.noData = -0x1p60;
-         t.cells[0] = -0x1p60f;
-         s.LoadTerrain(d.Write("t.asc", t));
+         s.LoadTerrain(d.Write("t.asc", "ncols 4 nrows 3 ncols 4\n"));
        },
-       std::string("t.asc: ") + kInvalidOperation},
+       "t.asc: line 1: ncols is given twice (first at line 1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -19,7 +19,7 @@ void ScanCells(const float* cells, std::size_t count, const GridHeader& header, 
     const float v = cells[i];
     // Non-finite cells are no data, like the file's own NODATA cells.
     if (!std::isfinite(v)) continue;
-    if (header.HasNoData && static_cast<double>(v) == header.NoData) continue;
+    if (header.HasNoData && v == header.NoData) continue;
     if (v < lo) lo = v;
     if (v > hi) hi = v;
   }

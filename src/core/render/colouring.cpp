@@ -16,8 +16,8 @@ namespace {
 bool IsWet(float h, float threshold) {
   return h > threshold && h <= FLT_MAX;
 }
-bool HasGround(float z) {
-  return std::fabs(z) <= FLT_MAX;
+bool HasGround(float z, float noData) {
+  return std::fabs(z) <= FLT_MAX && z != noData;
 }
 uint32_t WaterWord(uint32_t c) {
   return (c << 16) + (255u - c);
@@ -30,6 +30,7 @@ struct Scales {
   ColourScale water;
   ColourScale ground;
   float threshold;
+  float groundNoData;
 };
 
 // One stretch of a row. h and z are null where the grid does not cover it.
@@ -61,6 +62,7 @@ void FillSpan(const Span& span, const Scales& scales) {
   const ColourScale groundScale = scales.ground;
   const __m128 threshold = _mm_set1_ps(scales.threshold);
   const __m128 maxFinite = _mm_set1_ps(FLT_MAX);
+  const __m128 groundNoData = _mm_set1_ps(scales.groundNoData);
   const std::size_t quads = span.count & ~std::size_t{3};
   for (std::size_t j = 0; j < quads; j += 4) {
     __m128i word = _mm_setzero_si128();
@@ -70,7 +72,8 @@ void FillSpan(const Span& span, const Scales& scales) {
       __m128i g, certain;
       groundScale.Estimate(z, g, certain);
       const __m128i hasGround =
-          _mm_castps_si128(_mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), z), maxFinite));
+          _mm_castps_si128(_mm_and_ps(_mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), z), maxFinite),
+                                      _mm_cmpneq_ps(z, groundNoData)));
       const __m128i grey =
           _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
       word = _mm_and_si128(hasGround, grey);
@@ -99,7 +102,7 @@ void FillExact(const Span& span, const Scales& scales) {
     uint32_t word = 0;
     if (span.h && IsWet(span.h[j], scales.threshold)) {
       word = WaterWord(scales.water.Index(span.h[j]));
-    } else if (span.z && HasGround(span.z[j])) {
+    } else if (span.z && HasGround(span.z[j], scales.groundNoData)) {
       word = GreyWord(scales.ground.Index(span.z[j]));
     }
     span.out[j] = word;
@@ -147,7 +150,7 @@ void FillRow(FrameImage& image, int32_t row, const Grid* h, const Grid* dem, con
 
 void RenderFrame(FrameImage& image, const Grid* h, const RenderParams& params, ThreadPool* pool) {
   const Scales scales{ColourScale(params.HMin, params.HMax), ColourScale(params.ZMin, params.ZMax),
-                      params.WetThreshold};
+                      params.WetThreshold, params.DemNoData};
   const int32_t rows = image.Height();
   if (rows <= 0 || image.Width() <= 0) return;
   auto fillRows = [&](int32_t from, int32_t to) {

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
-#include "core/render/float_fault.h"
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
+#include "core/render/float_fault.h"
 
 namespace qm {
 
@@ -18,6 +19,9 @@ struct RenderParams {
   const Grid* Dem = nullptr;  // terrain, or none
   float ZMin = 0.0f;
   float ZMax = 0.0f;
+  // Terrain cells equal to it hold no data and are drawn black, as
+  // non-finite ones are. NaN, the default, equals no cell.
+  float DemNoData = std::numeric_limits<float>::quiet_NaN();
 };
 
 // Colour index of x over lo..hi: (x - lo) / (hi - lo) * 255 in extended

@@ -4,10 +4,10 @@
 #include <new>
 #include <span>
 
-#include "core/work/big_blocks.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_colouring.h"
 #include "core/sequence/sequence_reading.h"
+#include "core/work/big_blocks.h"
 
 namespace qm {
 
@@ -39,6 +39,11 @@ auto AllOrNothing(const std::string& what, const LoadProgress* progress, Work&& 
   }
 }
 
+// The terrain's NODATA for the colouring; NaN, which equals no cell, when it has none.
+float TerrainNoData(const GridHeader& h) {
+  return h.HasNoData ? h.NoData : std::numeric_limits<float>::quiet_NaN();
+}
+
 std::vector<const Grid*> GridsOf(const std::vector<Frame>& frames) {
   std::vector<const Grid*> grids;
   grids.reserve(frames.size());
@@ -66,6 +71,7 @@ RenderParams FrameSequence::TerrainParams() const {
   params.Dem = DemGrid();
   params.ZMin = z_.Min;
   params.ZMax = z_.Max;
+  params.DemNoData = demNoData_;
   return params;
 }
 
@@ -120,6 +126,7 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   xll_ = loaded.last.XllCorner;
   yll_ = loaded.last.YllCorner;
   cellSize_ = loaded.last.CellSize;
+  cellHeight_ = CellHeightOf(loaded.last);
   h_ = loaded.h;
   hRangeSet_ = true;
   current_ = 0;
@@ -189,6 +196,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   params.Dem = &out.dem.grid;
   params.ZMin = out.z.Min;
   params.ZMax = out.z.Max;
+  params.DemNoData = TerrainNoData(out.dem.header);
   const auto nameOf = [&](std::size_t) { return name; };
   if (HasFrames()) {
     out.images = ColourFrames(GridsOf(frames_), params, nameOf, pool_, progress);
@@ -208,6 +216,8 @@ void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   xll_ = loaded.dem.header.XllCorner;
   yll_ = loaded.dem.header.YllCorner;
   cellSize_ = loaded.dem.header.CellSize;
+  cellHeight_ = CellHeightOf(loaded.dem.header);
+  demNoData_ = TerrainNoData(loaded.dem.header);
   if (HasFrames()) {
     for (std::size_t i = 0; i < frames_.size(); ++i) frames_[i].image = std::move(loaded.images[i]);
     return;
@@ -235,6 +245,8 @@ void FrameSequence::Clear() {
   xll_ = 0.0f;
   yll_ = 0.0f;
   cellSize_ = 0.0f;
+  cellHeight_ = 0.0f;
+  demNoData_ = std::numeric_limits<float>::quiet_NaN();
   h_ = ValueRange{0.0f, 0.0f};
   z_ = ValueRange{0.0f, 0.0f};
   hRangeSet_ = false;
@@ -272,6 +284,7 @@ Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) c
   ReadoutInput in;
   in.ZoomSixteenths = zoomSixteenths;
   in.CellSize = cellSize_;
+  in.CellHeight = cellHeight_;
   in.XllCorner = xll_;
   in.YllCorner = yll_;
   in.GridCols = gridCols_;

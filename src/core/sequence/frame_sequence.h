@@ -3,19 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/render/colouring.h"
+#include "core/asc/grid_reader.h"
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
+#include "core/raster/value_range.h"
+#include "core/render/colouring.h"
 #include "core/sequence/frame_merge.h"
-#include "core/asc/grid_reader.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/name_order.h"
 #include "core/text/status_text.h"
-#include "core/raster/value_range.h"
 
 namespace qm {
 
@@ -72,7 +73,8 @@ class FrameSequence {
   int32_t DemRows() const { return dem_ ? dem_->Rows() : 0; }
   float XllCorner() const { return xll_; }
   float YllCorner() const { return yll_; }
-  float CellSize() const { return cellSize_; }
+  float CellSize() const { return cellSize_; }      // dx, across
+  float CellHeight() const { return cellHeight_; }  // dy, down
   float HMin() const { return h_.Min; }
   float HMax() const { return h_.Max; }
   float ZMin() const { return z_.Min; }
@@ -117,6 +119,8 @@ class FrameSequence {
   float xll_ = 0.0f;
   float yll_ = 0.0f;
   float cellSize_ = 0.0f;
+  float cellHeight_ = 0.0f;
+  float demNoData_ = std::numeric_limits<float>::quiet_NaN();  // none: NaN equals no cell
   ValueRange h_{0.0f, 0.0f};
   ValueRange z_{0.0f, 0.0f};
   bool hRangeSet_ = false;  // panel 0 has been written
