@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "../workloads.h"
-#include "app/main_win.h"
+#include "app/main_win_test_access.h"
 
 namespace qm::bench {
 
@@ -41,7 +41,7 @@ inline QStringList Paths(const std::vector<std::string>& paths, std::size_t coun
 
 // Makes the scroll area's visible part `view` pixels (or as much of it as the
 // image fills) and shows the middle of the image.
-inline void ResizeView(TMainWin& window, QSize view) {
+inline void ResizeView(TMainWinTestAccess& window, QSize view) {
   for (int pass = 0; pass < 2; ++pass) {  // scroll bars come and go with the size
     QApplication::processEvents();
     window.resize(window.size() + view - window.ScrollBox->viewport()->size());
@@ -53,13 +53,13 @@ inline void ResizeView(TMainWin& window, QSize view) {
   QApplication::processEvents();
 }
 
-inline std::unique_ptr<TMainWin> OpenWindow(const std::optional<std::string>& dem,
-                                            const QStringList& frames, QSize view,
-                                            std::unique_ptr<PlaybackClock> clock = nullptr) {
+inline std::unique_ptr<TMainWinTestAccess> OpenWindow(
+    const std::optional<std::string>& dem, const QStringList& frames, QSize view,
+    std::unique_ptr<PlaybackClock> clock = nullptr) {
   WindowServices services;
   services.Errors = std::make_unique<FatalMessages>();
   services.Clock = std::move(clock);
-  auto window = std::make_unique<TMainWin>(std::move(services));
+  auto window = std::make_unique<TMainWinTestAccess>(std::move(services));
   window->show();
   std::optional<QString> terrain;
   if (dem) terrain = QString::fromStdString(*dem);
@@ -69,7 +69,7 @@ inline std::unique_ptr<TMainWin> OpenWindow(const std::optional<std::string>& de
 }
 
 // Steps the zoom with the tool bar's buttons until it is `sixteenths`.
-inline void SetZoom(TMainWin& window, int32_t sixteenths) {
+inline void SetZoom(TMainWinTestAccess& window, int32_t sixteenths) {
   while (window.ZoomSixteenths() < sixteenths) window.ZoomInButtonClick();
   while (window.ZoomSixteenths() > sixteenths) window.ZoomOutButtonClick();
 }
@@ -95,8 +95,8 @@ class PaintWatch : public QObject {
 
 // Windows kept open from one benchmark to the next; they close before the
 // application ends.
-inline std::map<std::string, std::unique_ptr<TMainWin>>& KeptWindows() {
-  static std::map<std::string, std::unique_ptr<TMainWin>> windows;
+inline std::map<std::string, std::unique_ptr<TMainWinTestAccess>>& KeptWindows() {
+  static std::map<std::string, std::unique_ptr<TMainWinTestAccess>> windows;
   return windows;
 }
 

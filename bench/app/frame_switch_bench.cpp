@@ -14,7 +14,7 @@ namespace {
 
 constexpr QSize kView{1200, 800};
 
-qm::TMainWin* WindowOn(const std::string& which) {
+qm::TMainWinTestAccess* WindowOn(const std::string& which) {
   auto& kept = qm::bench::KeptWindows()[which];
   if (!kept) {
     const auto workload = qm::bench::FindWorkload(which);
@@ -26,7 +26,7 @@ qm::TMainWin* WindowOn(const std::string& which) {
 }
 
 void Switch(benchmark::State& state, const std::string& which, int32_t zoomSixteenths) {
-  qm::TMainWin* window = WindowOn(which);
+  qm::TMainWinTestAccess* window = WindowOn(which);
   if (!window) return state.SkipWithError(qm::bench::MissingWorkload(which).c_str());
   qm::bench::SetZoom(*window, zoomSixteenths);
   qm::bench::ResizeView(*window, kView);

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/wait_cursor.h"
-#include "core/asc/grid_reader.h"
+#include "core/raster/grid_file.h"
 
 namespace qm {
 

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-#include "qtsupport/collator_order.h"
 #include "app/error_display.h"
 #include "app/file_chooser.h"
 #include "app/frame_view.h"
@@ -20,6 +19,7 @@
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/playback.h"
 #include "core/work/thread_pool.h"
+#include "qtsupport/collator_order.h"
 
 class QAction;
 class QComboBox;
@@ -61,26 +61,6 @@ class TMainWin : public QMainWindow {
   QString PanelText(int panel) const;
   LoadRunner& Loader() { return *loader_; }
 
-  // The controls, under the names of the window's design.
-  QMenuBar* MainMenu;
-  QMenu* File;
-  QAction* Open1;
-  QAction* LoadDEM;
-  QAction* Exit1;
-  QStatusBar* StatusBar;
-  QToolBar* MainToolBar;
-  QToolButton* ZoomInButton;
-  QToolButton* ZoomOutButton;
-  QComboBox* FileListBox;
-  QToolButton* BackBtn;
-  QToolButton* PlayBtn;
-  QToolButton* FwdBtn;
-  QComboBox* FPSBox;
-  QLabel* Label1;
-  QToolButton* RefreshBtn;
-  QScrollArea* ScrollBox;
-  FrameView* MainImage;
-
  public slots:
   void ExitClick();
   void LoadFile();
@@ -102,6 +82,29 @@ class TMainWin : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Tests and benchmarks reach the controls through it (main_win_test_access.h).
+  friend class TMainWinTestAccess;
+
+  // The controls, under the names of the window's design.
+  QMenuBar* MainMenu;
+  QMenu* File;
+  QAction* Open1;
+  QAction* LoadDEM;
+  QAction* Exit1;
+  QStatusBar* StatusBar;
+  QToolBar* MainToolBar;
+  QToolButton* ZoomInButton;
+  QToolButton* ZoomOutButton;
+  QComboBox* FileListBox;
+  QToolButton* BackBtn;
+  QToolButton* PlayBtn;
+  QToolButton* FwdBtn;
+  QComboBox* FPSBox;
+  QLabel* Label1;
+  QToolButton* RefreshBtn;
+  QScrollArea* ScrollBox;
+  FrameView* MainImage;
+
   // Layout, in the order of the window's design.
   void BuildMenu();
   void BuildToolBar();

@@ -291,7 +291,7 @@ void Soak::Step(int number) {
 }
 
 void Soak::CheckInvariants(const QString& where) {
-  const TMainWin& win = *w_->Win;
+  const TMainWinTestAccess& win = *w_->Win;
   const FrameSequence& seq = win.Sequence();
   QStringList faults;
   if (w_->Messages != expectedMessages_) {

@@ -59,7 +59,7 @@ QString PictureFault(const QImage& picture, const FrameImage& image, int32_t zoo
 }  // namespace
 
 QString DisplayFault(TestWindow& window) {
-  const TMainWin& win = *window.Win;
+  const TMainWinTestAccess& win = *window.Win;
   const FrameImage* shown = win.Sequence().Shown();
   if (win.MainImage->Image() != shown) return QStringLiteral("the view shows another image");
   if (!shown) return {};

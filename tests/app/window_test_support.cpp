@@ -77,7 +77,7 @@ TestWindow::TestWindow() {
   services.Chooser = std::move(chooser);
   services.Errors = std::make_unique<CapturedMessages>(Messages);
   services.Clock = std::move(clock);
-  Win = std::make_unique<TMainWin>(std::move(services));
+  Win = std::make_unique<TMainWinTestAccess>(std::move(services));
   Win->show();
 }
 
@@ -111,7 +111,7 @@ QStringList TestWindow::ListItems() const {
 }
 
 Snapshot TakeSnapshot(TestWindow& window) {
-  TMainWin& win = *window.Win;
+  TMainWinTestAccess& win = *window.Win;
   Snapshot s;
   s.Items = window.ListItems();
   s.ListIndex = win.FileListBox->currentIndex();

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/main_win.h"
+#include "app/main_win_test_access.h"
 
 namespace qm::test {
 
@@ -79,7 +79,7 @@ struct TestWindow {
   ScriptedChooser* Chooser;
   FakeClock* Clock;
   QStringList Messages;
-  std::unique_ptr<TMainWin> Win;
+  std::unique_ptr<TMainWinTestAccess> Win;
 };
 
 // Everything a user can see of the window's data, for before/after checks.

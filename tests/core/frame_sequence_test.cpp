@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/asc/grid_reader.h"
 #include "core/render/colouring.h"
 #include "core/work/thread_pool.h"
 #include "sequence_fixture.h"

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/render/colour_ramp.h"
 #include "core/render/colour_scale.h"
 #include "core/work/thread_pool.h"
 
@@ -18,12 +19,6 @@ bool IsWet(float h, float threshold) {
 }
 bool HasGround(float z, float noData) {
   return std::fabs(z) <= FLT_MAX && z != noData;
-}
-uint32_t WaterWord(uint32_t c) {
-  return (c << 16) + (255u - c);
-}
-uint32_t GreyWord(uint32_t g) {
-  return g * 0x010101u;
 }
 
 struct Scales {
@@ -50,6 +45,23 @@ __m128i Select(__m128i mask, __m128i yes, __m128i no) {
   return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
+// One channel of RampColours.
+template <int kSign, int kShift>
+__m128i RampChannel(__m128i word, __m128i index) {
+  if constexpr (kSign > 0) return _mm_add_epi32(word, _mm_slli_epi32(index, kShift));
+  if constexpr (kSign < 0) return _mm_sub_epi32(word, _mm_slli_epi32(index, kShift));
+  return word;
+}
+
+// RampColour of four indices.
+template <ColourRamp kRamp>
+__m128i RampColours(__m128i index) {
+  __m128i word = _mm_set1_epi32(static_cast<int>(kRamp.base));
+  word = RampChannel<kRamp.red, 16>(word, index);
+  word = RampChannel<kRamp.green, 8>(word, index);
+  return RampChannel<kRamp.blue, 0>(word, index);
+}
+
 void FillExact(const Span& span, const Scales& scales);
 
 // Four cells at a time from estimates; a quad with an uncertain cell, and the
@@ -74,9 +86,7 @@ void FillSpan(const Span& span, const Scales& scales) {
       const __m128i hasGround =
           _mm_castps_si128(_mm_and_ps(_mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), z), maxFinite),
                                       _mm_cmpneq_ps(z, groundNoData)));
-      const __m128i grey =
-          _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
-      word = _mm_and_si128(hasGround, grey);
+      word = _mm_and_si128(hasGround, RampColours<kTerrainRamp>(g));
       needsExact = _mm_andnot_si128(certain, hasGround);
     }
     if constexpr (kHasH) {
@@ -85,9 +95,7 @@ void FillSpan(const Span& span, const Scales& scales) {
       waterScale.Estimate(h, c, certain);
       const __m128i wet =
           _mm_castps_si128(_mm_and_ps(_mm_cmpgt_ps(h, threshold), _mm_cmple_ps(h, maxFinite)));
-      const __m128i water =
-          _mm_add_epi32(_mm_slli_epi32(c, 16), _mm_sub_epi32(_mm_set1_epi32(255), c));
-      word = Select(wet, water, word);
+      word = Select(wet, RampColours<kWaterRamp>(c), word);
       needsExact = Select(wet, _mm_andnot_si128(certain, wet), needsExact);
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(span.out + j), word);
@@ -101,9 +109,9 @@ void FillExact(const Span& span, const Scales& scales) {
   for (std::size_t j = 0; j < span.count; ++j) {
     uint32_t word = 0;
     if (span.h && IsWet(span.h[j], scales.threshold)) {
-      word = WaterWord(scales.water.Index(span.h[j]));
+      word = WaterColour(scales.water.Index(span.h[j]));
     } else if (span.z && HasGround(span.z[j], scales.groundNoData)) {
-      word = GreyWord(scales.ground.Index(span.z[j]));
+      word = TerrainGrey(scales.ground.Index(span.z[j]));
     }
     span.out[j] = word;
   }

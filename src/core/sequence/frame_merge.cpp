@@ -30,8 +30,8 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
   const FrameSize size{gridCols_, gridRows_, "the sequence"};
   for (ReadFrame& f : files) {
     try {
-      if (!HasFrames()) throw LoadError(DisplayName(f.path) + ": no sequence is open");
-      RequireSize(f.path, f.file.grid.Cols(), f.file.grid.Rows(), size);
+      if (!HasFrames()) throw LoadError(NameOf(f.path) + ": no sequence is open");
+      RequireSize(NameOf(f.path), f.file.grid.Cols(), f.file.grid.Rows(), size);
       ValueRange own;
       ScanGridRange(f.file.grid, f.file.header, own, pool_);
       range.Min = std::min(range.Min, own.Min);
@@ -56,7 +56,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
   std::vector<std::string> names;
   for (const ReadFrame& f : taken) {
     grids.push_back(&f.file.grid);
-    names.push_back(DisplayName(f.path));
+    names.push_back(NameOf(f.path));
   }
   std::vector<std::size_t> others;
   if (result.rangeWidened) {
@@ -65,7 +65,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
         continue;
       others.push_back(i);
       grids.push_back(&frames_[i].grid);
-      names.push_back(DisplayName(fileNames_[i]));
+      names.push_back(NameOf(fileNames_[i]));
     }
   }
   std::vector<FrameImage> images;

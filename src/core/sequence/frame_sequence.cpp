@@ -16,8 +16,10 @@ namespace {
 // A frame holds its H grid and its image: four bytes per cell each.
 constexpr uint64_t kCellBytes = 4;
 
-std::string FilesPhrase(const std::string& verb, const std::vector<std::string>& paths) {
-  if (paths.size() == 1) return verb + " " + DisplayName(paths.front());
+template <typename NameOf>
+std::string FilesPhrase(const std::string& verb, const std::vector<std::string>& paths,
+                        NameOf&& nameOf) {
+  if (paths.size() == 1) return verb + " " + nameOf(paths.front());
   return verb + " these " + std::to_string(paths.size()) + " files";
 }
 
@@ -59,8 +61,13 @@ struct FrameSequence::NewFrames {
   GridHeader last;
 };
 
-FrameSequence::FrameSequence(ThreadPool* pool) : pool_(pool) {
+FrameSequence::FrameSequence(ThreadPool* pool, const GridSources& sources)
+    : pool_(pool), sources_(&sources) {
   MapBigBlocks();  // so that the frames a command replaces leave memory with it
+}
+
+std::string FrameSequence::NameOf(const std::string& path) const {
+  return sources_->For(path).Name(path);
 }
 
 RenderParams FrameSequence::TerrainParams() const {
@@ -94,15 +101,15 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
                                                    LoadProgress* progress) const {
   std::optional<FrameSize> size;
   if (keepSize) size = FrameSize{gridCols_, gridRows_, "the sequence"};
-  const HeaderCheck check = CheckHeaders(paths, size);
+  const HeaderCheck check = CheckHeaders(paths, size, *sources_, pool_);
   const uint64_t needed = FrameBytes(check);
   RequireMemory(needed, what);
   SetProgressTotal(progress, WorkUnits(check));
 
   FrameFiles files =
       ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size,
-                     FilesAtOnce(check.fileBytes, SaturatingAdd(needed, HeldBytes()) / 10, pool_),
-                     pool_, progress);
+                     FilesAtOnce(check.heldBytes, SaturatingAdd(needed, HeldBytes()) / 10),
+                     *sources_, pool_, progress);
   if (check.firstError) std::rethrow_exception(check.firstError);
 
   NewFrames out{{}, files.range, files.last};
@@ -112,7 +119,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   params.HMin = files.range.Min;
   params.HMax = files.range.Max;
   std::vector<FrameImage> images = ColourFrames(
-      GridsOf(out.frames), params, [&](std::size_t i) { return DisplayName(paths[i]); }, pool_,
+      GridsOf(out.frames), params, [&](std::size_t i) { return NameOf(paths[i]); }, pool_,
       progress);
   for (std::size_t i = 0; i < images.size(); ++i) out.frames[i].image = std::move(images[i]);
   return out;
@@ -135,7 +142,8 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
 void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder& order,
                          LoadProgress* progress) {
   if (paths.empty()) return;  // a cancelled dialog
-  const std::string what = FilesPhrase("open", paths);
+  const auto nameOf = [this](const std::string& path) { return NameOf(path); };
+  const std::string what = FilesPhrase("open", paths, nameOf);
   std::vector<std::string> sorted;
   NewFrames loaded = AllOrNothing(what, progress, [&] {
     sorted = paths;
@@ -149,7 +157,8 @@ void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder&
 
 void FrameSequence::Refresh(LoadProgress* progress) {
   if (!HasFrames()) return;
-  const std::string what = FilesPhrase("refresh", fileNames_);
+  const std::string what =
+      FilesPhrase("refresh", fileNames_, [this](const std::string& path) { return NameOf(path); });
   CommitFrames(
       AllOrNothing(what, progress, [&] { return LoadFrames(fileNames_, true, what, progress); }));
 }
@@ -164,12 +173,13 @@ struct FrameSequence::NewTerrain {
 FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path,
                                                          const std::string& what,
                                                          LoadProgress* progress) const {
-  const std::string name = DisplayName(path);
+  const GridSource& source = sources_->For(path);
+  const std::string name = source.Name(path);
   GridHeader header;
   uint64_t fileBytes = 0;
   try {
-    header = ReadGridHeader(path);
-    fileBytes = GridFileSize(path);
+    header = source.ReadHeader(path);
+    fileBytes = source.InputBytes(path);
   } catch (...) {
     RethrowAsLoadError(name);
   }
@@ -186,8 +196,8 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   NewTerrain out;
   try {
     ThrowIfCancelled(progress);
-    out.dem = ReadGrid(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
-                                         progress ? &progress->cancel : nullptr});
+    out.dem = source.Read(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
+                                            progress ? &progress->cancel : nullptr});
     ScanGridRange(out.dem.grid, out.dem.header, out.z, pool_);
   } catch (...) {
     RethrowAsLoadError(name);
@@ -230,7 +240,7 @@ void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
 }
 
 void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress) {
-  const std::string what = "load the terrain " + DisplayName(path);
+  const std::string what = "load the terrain " + NameOf(path);
   CommitTerrain(
       AllOrNothing(what, progress, [&] { return LoadTerrainFile(path, what, progress); }));
 }

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "core/asc/grid_reader.h"
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
+#include "core/raster/grid_source.h"
 #include "core/raster/value_range.h"
 #include "core/render/colouring.h"
 #include "core/sequence/frame_merge.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/name_order.h"
+#include "core/sources/file_sources.h"
 #include "core/text/status_text.h"
 
 namespace qm {
@@ -29,7 +30,8 @@ struct Frame {
 
 class FrameSequence {
  public:
-  explicit FrameSequence(ThreadPool* pool = nullptr);
+  // Every file is read through `sources`, which must outlive the sequence.
+  explicit FrameSequence(ThreadPool* pool = nullptr, const GridSources& sources = FileSources());
 
   // Reads, ranges and colours `paths` (sorted by `order`) into a new sequence,
   // then replaces the old one. Throws LoadError (or ReadCancelled) and keeps
@@ -106,10 +108,12 @@ class FrameSequence {
                              LoadProgress* progress) const;
   void CommitTerrain(NewTerrain&& loaded) noexcept;
   RenderParams TerrainParams() const;
+  std::string NameOf(const std::string& path) const;  // in messages
   void RequireMemory(uint64_t needed, const std::string& what) const;
   uint64_t HeldBytes() const;  // of the frames now held
 
   ThreadPool* pool_;
+  const GridSources* sources_;
   std::vector<std::string> fileNames_;
   std::vector<Frame> frames_;
   std::optional<Grid> dem_;

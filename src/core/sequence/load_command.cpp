@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
+#include "core/raster/grid_file.h"
 #include "core/render/float_fault.h"
-#include "core/asc/grid_reader.h"
 
 namespace qm {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/asc/grid_read_tuning.h"
 #include "core/sequence/memory_budget.h"
 #include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"
@@ -21,30 +20,34 @@ std::string SizeText(int32_t cols, int32_t rows) {
 
 }  // namespace
 
-void RequireSize(const std::string& path, int32_t cols, int32_t rows, const FrameSize& size) {
+void RequireSize(const std::string& name, int32_t cols, int32_t rows, const FrameSize& size) {
   if (cols == size.Cols && rows == size.Rows) return;
-  throw LoadError(DisplayName(path) + " has " + SizeText(cols, rows) + ", but " + size.Source +
-                  " has " + SizeText(size.Cols, size.Rows) +
-                  "; every frame must have the same size");
+  throw LoadError(name + " has " + SizeText(cols, rows) + ", but " + size.Source + " has " +
+                  SizeText(size.Cols, size.Rows) + "; every frame must have the same size");
 }
 
 HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
-                         const std::optional<FrameSize>& expected) {
+                         const std::optional<FrameSize>& expected, const GridSources& sources,
+                         const ThreadPool* pool) {
   HeaderCheck check;
+  const std::size_t threads = pool ? pool->Size() : 1;
   for (const std::string& path : paths) {
+    const GridSource& source = sources.For(path);
+    const std::string name = source.Name(path);
     try {
-      GridHeader header = ReadGridHeader(path);
-      const uint64_t bytes = GridFileSize(path);
+      GridHeader header = source.ReadHeader(path);
+      const uint64_t bytes = source.InputBytes(path);
       if (check.headers.empty() && !expected)
-        check.size = FrameSize{header.Cols, header.Rows, DisplayName(path)};
+        check.size = FrameSize{header.Cols, header.Rows, name};
       else if (check.headers.empty())
         check.size = *expected;
-      RequireSize(path, header.Cols, header.Rows, check.size);
+      RequireSize(name, header.Cols, header.Rows, check.size);
       check.headers.push_back(header);
       check.fileBytes.push_back(bytes);
+      check.heldBytes.push_back(source.HeldWhileReading(bytes, threads));
     } catch (...) {
       try {
-        RethrowAsLoadError(DisplayName(path));
+        RethrowAsLoadError(name);
       } catch (...) {
         check.firstError = std::current_exception();
       }
@@ -70,20 +73,16 @@ uint64_t WorkUnits(const HeaderCheck& check) {
   return units;
 }
 
-std::size_t FilesAtOnce(const std::vector<uint64_t>& fileBytes, uint64_t budget,
-                        const ThreadPool* pool) {
-  if (fileBytes.empty()) return 1;
-  // The most of one file's text the reader holds at a time.
-  const ReadTuning tuning;
-  const uint64_t threads = pool ? pool->Size() : 1;
-  const uint64_t window = std::max<uint64_t>(tuning.blockBytes, threads * tuning.chunkBytes);
-  const uint64_t largest = *std::max_element(fileBytes.begin(), fileBytes.end());
-  const uint64_t perFile = std::max<uint64_t>(1, std::min(largest, window));
-  return static_cast<std::size_t>(std::clamp<uint64_t>(budget / perFile, 1, fileBytes.size()));
+std::size_t FilesAtOnce(const std::vector<uint64_t>& heldBytes, uint64_t budget) {
+  if (heldBytes.empty()) return 1;
+  const uint64_t perFile =
+      std::max<uint64_t>(1, *std::max_element(heldBytes.begin(), heldBytes.end()));
+  return static_cast<std::size_t>(std::clamp<uint64_t>(budget / perFile, 1, heldBytes.size()));
 }
 
 FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& size,
-                          std::size_t atOnce, ThreadPool* pool, LoadProgress* progress) {
+                          std::size_t atOnce, const GridSources& sources, ThreadPool* pool,
+                          LoadProgress* progress) {
   FrameFiles out;
   out.grids.resize(paths.size());
   std::vector<ValueRange> ranges(paths.size());
@@ -91,16 +90,17 @@ FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& s
   const ReadOptions options{pool, progress ? &progress->done : nullptr,
                             progress ? &progress->cancel : nullptr};
   ForEachInOrder(pool, paths.size(), atOnce, [&](std::size_t i) {
+    const GridSource& source = sources.For(paths[i]);
     try {
       ThrowIfCancelled(progress);
-      GridFile file = ReadGrid(paths[i], options);
+      GridFile file = source.Read(paths[i], options);
       // The file may have been rewritten since its header was checked.
-      RequireSize(paths[i], file.grid.Cols(), file.grid.Rows(), size);
+      RequireSize(source.Name(paths[i]), file.grid.Cols(), file.grid.Rows(), size);
       ScanGridRange(file.grid, file.header, ranges[i]);
       headers[i] = file.header;
       out.grids[i] = std::move(file.grid);
     } catch (...) {
-      RethrowAsLoadError(DisplayName(paths[i]));
+      RethrowAsLoadError(source.Name(paths[i]));
     }
   });
   for (const ValueRange& r : ranges) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/raster/grid.h"
-#include "core/asc/grid_reader.h"
-#include "core/sequence/load_command.h"
+#include "core/raster/grid_source.h"
 #include "core/raster/value_range.h"
+#include "core/sequence/load_command.h"
 
 namespace qm {
 
@@ -25,13 +25,14 @@ struct FrameSize {
   std::string Source;  // "a.asc", "the open frames"
 };
 
-// Throws LoadError naming `path` when cols x rows is not `size`.
-void RequireSize(const std::string& path, int32_t cols, int32_t rows, const FrameSize& size);
+// Throws LoadError naming the file `name` when cols x rows is not `size`.
+void RequireSize(const std::string& name, int32_t cols, int32_t rows, const FrameSize& size);
 
 struct HeaderCheck {
   FrameSize size;
   std::vector<GridHeader> headers;  // the files that passed, in order
   std::vector<uint64_t> fileBytes;
+  std::vector<uint64_t> heldBytes;  // of each file's input while it is read
   // The error of the file after those, if one failed. The files before it are
   // read first: an error in their cells comes first, as in a one-thread run.
   std::exception_ptr firstError;
@@ -45,7 +46,8 @@ uint64_t WorkUnits(const HeaderCheck& check);
 // Headers of `paths` in order, up to the first file that cannot be read or
 // whose size differs from `expected` (from the first file when none is given).
 HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
-                         const std::optional<FrameSize>& expected);
+                         const std::optional<FrameSize>& expected, const GridSources& sources,
+                         const ThreadPool* pool);
 
 struct FrameFiles {
   std::vector<Grid> grids;
@@ -53,17 +55,17 @@ struct FrameFiles {
   GridHeader last;   // the last file's header: the georeference
 };
 
-// How many files may be read at once so that the text the reader holds of
-// them stays within `budget` bytes; at least one. A big file is read a few
-// blocks at a time and split across the pool, so few files at once still keep
-// the cores busy.
-std::size_t FilesAtOnce(const std::vector<uint64_t>& fileBytes, uint64_t budget,
-                        const ThreadPool* pool);
+// How many files may be read at once so that the input their reads hold
+// (`heldBytes`, one a file) stays within `budget` bytes; at least one. A big
+// file is read a few blocks at a time and split across the pool, so few files
+// at once still keep the cores busy.
+std::size_t FilesAtOnce(const std::vector<uint64_t>& heldBytes, uint64_t budget);
 
 // Reads every file, all of `size`, at most `atOnce` at a time, and takes one
 // range over them. Throws LoadError for the lowest-numbered file that fails,
 // or ReadCancelled.
 FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& size,
-                          std::size_t atOnce, ThreadPool* pool, LoadProgress* progress);
+                          std::size_t atOnce, const GridSources& sources, ThreadPool* pool,
+                          LoadProgress* progress);
 
 }  // namespace qm

@@ -1,0 +1,34 @@
+// The window with its controls in reach, for tests and benchmarks only: they
+// click, type into and look at the controls by the names of the window's
+// design, which the window itself keeps private.
+#pragma once
+
+#include "app/main_win.h"
+
+namespace qm {
+
+class TMainWinTestAccess : public TMainWin {
+ public:
+  using TMainWin::TMainWin;
+
+  using TMainWin::BackBtn;
+  using TMainWin::Exit1;
+  using TMainWin::File;
+  using TMainWin::FileListBox;
+  using TMainWin::FPSBox;
+  using TMainWin::FwdBtn;
+  using TMainWin::Label1;
+  using TMainWin::LoadDEM;
+  using TMainWin::MainImage;
+  using TMainWin::MainMenu;
+  using TMainWin::MainToolBar;
+  using TMainWin::Open1;
+  using TMainWin::PlayBtn;
+  using TMainWin::RefreshBtn;
+  using TMainWin::ScrollBox;
+  using TMainWin::StatusBar;
+  using TMainWin::ZoomInButton;
+  using TMainWin::ZoomOutButton;
+};
+
+}  // namespace qm

@@ -1,0 +1,30 @@
+#include "core/asc/ascii_grid_source.h"
+
+#include <algorithm>
+
+#include "core/asc/grid_read_tuning.h"
+#include "core/asc/grid_reader.h"
+
+namespace qm {
+
+GridHeader AsciiGridSource::ReadHeader(const std::string& path) const {
+  return ReadGridHeader(path);
+}
+
+GridFile AsciiGridSource::Read(const std::string& path, const ReadOptions& options) const {
+  return ReadGrid(path, options);
+}
+
+uint64_t AsciiGridSource::InputBytes(const std::string& path) const {
+  return GridFileSize(path);
+}
+
+uint64_t AsciiGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t threads) const {
+  // One block at a time on one thread; a pool holds a chunk per thread.
+  const ReadTuning tuning;
+  const uint64_t window = std::max<uint64_t>(
+      tuning.blockBytes, uint64_t{std::max<std::size_t>(threads, 1)} * tuning.chunkBytes);
+  return std::min(inputBytes, window);
+}
+
+}  // namespace qm

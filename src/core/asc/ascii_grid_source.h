@@ -1,0 +1,16 @@
+// The Esri ASCII reader as a grid source.
+#pragma once
+
+#include "core/raster/grid_source.h"
+
+namespace qm {
+
+class AsciiGridSource : public GridSource {
+ public:
+  GridHeader ReadHeader(const std::string& path) const override;
+  GridFile Read(const std::string& path, const ReadOptions& options) const override;
+  uint64_t InputBytes(const std::string& path) const override;
+  uint64_t HeldWhileReading(uint64_t inputBytes, std::size_t threads) const override;
+};
+
+}  // namespace qm

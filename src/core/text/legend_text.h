@@ -1,0 +1,25 @@
+// What the legend says in words, for screen readers.
+#pragma once
+
+#include <string>
+
+namespace qm {
+
+// The ranges the legend shows, each present or not.
+struct LegendRanges {
+  bool HasDepth = false;
+  float HMin = 0.0f;
+  float HMax = 0.0f;
+  bool HasTerrain = false;
+  float ZMin = 0.0f;
+  float ZMax = 0.0f;
+};
+
+// "Depth from 0.00 (blue) to 2.50 (red). Terrain from 101.25 (black) to
+// 245.50 (white)." with "No depths." or "No terrain." for a missing range.
+std::string LegendDescription(const LegendRanges& ranges);
+
+// "%.2f" with "." as decimal point: the legend's range ends.
+std::string LegendValueText(float value);
+
+}  // namespace qm

@@ -1,0 +1,16 @@
+// Keeping a point of the image in place while the zoom changes.
+#pragma once
+
+#include <cstdint>
+
+namespace qm {
+
+// The scroll offset after a zoom from `oldZoom` to `newZoom` sixteenths that
+// keeps under the viewport pixel `anchor` the image point that was there:
+// `imagePixel` is the image pixel under it before the zoom. Afterwards the
+// anchor's pixel shows the same first cell when zooming in, and the block of
+// cells that holds it when zooming out. The caller clamps the result to its
+// range.
+int64_t AnchoredScroll(int64_t imagePixel, int64_t anchor, int32_t oldZoom, int32_t newZoom);
+
+}  // namespace qm

@@ -1,0 +1,171 @@
+#include "qtsupport/legend_painter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/render/colour_ramp.h"
+#include "core/render/colouring.h"
+#include "core/text/legend_ticks.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kMargin = 6;
+constexpr int kBarWidth = 16;
+constexpr int kTickLength = 4;
+constexpr int kTickGap = 3;
+constexpr int kStripHeight = 12;
+constexpr int kGap = 4;
+constexpr int kBarHintHeight = 200;
+
+// The value `step` of `steps` of the way from `from` to `to`, both ends exact.
+float ValueAlong(float from, float to, int step, int steps) {
+  if (step <= 0 || steps <= 0) return from;
+  if (step >= steps) return to;
+  const double t = static_cast<double>(step) / steps;
+  return static_cast<float>(from + (static_cast<double>(to) - from) * t);
+}
+
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QImage DepthBarImage(const QSize& size, float lo, float hi) {
+  QImage image(size, QImage::Format_RGB32);
+  for (int r = 0; r < size.height(); ++r) {
+    const float value = ValueAlong(hi, lo, r, size.height() - 1);
+    const uint32_t word =
+        0xff000000u | WaterColour(static_cast<uint32_t>(ColourIndex(value, lo, hi)));
+    std::fill_n(reinterpret_cast<uint32_t*>(image.scanLine(r)), size.width(), word);
+  }
+  return image;
+}
+
+QImage TerrainStripImage(const QSize& size, float lo, float hi) {
+  QImage image(size, QImage::Format_RGB32);
+  auto* first = reinterpret_cast<uint32_t*>(image.scanLine(0));
+  for (int c = 0; c < size.width(); ++c) {
+    first[c] = 0xff000000u | TerrainGrey(static_cast<uint32_t>(
+                                 ColourIndex(ValueAlong(lo, hi, c, size.width() - 1), lo, hi)));
+  }
+  for (int r = 1; r < size.height(); ++r) {
+    std::copy_n(first, size.width(), reinterpret_cast<uint32_t*>(image.scanLine(r)));
+  }
+  return image;
+}
+
+// A one-pixel frame just outside `rect`, so that the scale's own pixels stay exact.
+void Outline(QPainter& painter, const QRect& rect, const QColor& colour) {
+  painter.setPen(colour);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(rect.adjusted(-1, -1, 0, 0));
+}
+
+int TickRow(const QRect& bar, double value, float lo, float hi) {
+  const double down = (static_cast<double>(hi) - value) / (static_cast<double>(hi) - lo);
+  return bar.top() + static_cast<int>(std::lround(down * (bar.height() - 1)));
+}
+
+void PaintDepth(QPainter& painter, const QRect& bar, const LegendRanges& ranges,
+                const QFontMetrics& metrics) {
+  if (!ranges.HasDepth || bar.height() < 2) {
+    painter.drawText(
+        QRect(bar.left(), bar.top(), metrics.horizontalAdvance(QStringLiteral("No depths")) + 1,
+              metrics.height()),
+        Qt::AlignLeft | Qt::AlignTop, QStringLiteral("No depths"));
+    return;
+  }
+  painter.drawImage(bar.topLeft(), DepthBarImage(bar.size(), ranges.HMin, ranges.HMax));
+  Outline(painter, bar, painter.pen().color());
+  const int labelLeft = bar.right() + 1 + kTickLength + kTickGap;
+  for (const LegendTick& tick : LegendTicks(ranges.HMin, ranges.HMax)) {
+    const int y = ranges.HMin == ranges.HMax ? bar.bottom()
+                                             : TickRow(bar, tick.Value, ranges.HMin, ranges.HMax);
+    painter.drawLine(bar.right() + 1, y, bar.right() + kTickLength, y);
+    const QRect label(labelLeft, y - metrics.height() / 2,
+                      metrics.horizontalAdvance(Text(tick.Text)) + 1, metrics.height());
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, Text(tick.Text));
+  }
+}
+
+void PaintTerrain(QPainter& painter, const QRect& strip, const LegendRanges& ranges,
+                  const QFontMetrics& metrics) {
+  const QRect labels(strip.left(), strip.bottom() + 1 + kGap / 2, strip.width(), metrics.height());
+  if (!ranges.HasTerrain || strip.width() < 2) {
+    painter.drawText(QRect(strip.topLeft(), labels.bottomRight()), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("No terrain"));
+    return;
+  }
+  painter.drawImage(strip.topLeft(), TerrainStripImage(strip.size(), ranges.ZMin, ranges.ZMax));
+  Outline(painter, strip, painter.pen().color());
+  painter.drawText(labels, Qt::AlignLeft | Qt::AlignTop, Text(LegendValueText(ranges.ZMin)));
+  painter.drawText(labels, Qt::AlignRight | Qt::AlignTop, Text(LegendValueText(ranges.ZMax)));
+}
+
+}  // namespace
+
+LegendGeometry LayOutLegend(const QRect& area, const QFontMetrics& metrics) {
+  const int line = metrics.height();
+  const QRect inner = area.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  // From the bottom: the terrain's labels, its strip, its title.
+  const int stripTop = inner.bottom() + 1 - line - kGap / 2 - kStripHeight;
+  const QRect strip(inner.left() + 1, stripTop, std::max(0, inner.width() - 2), kStripHeight);
+  // Half a line above and below the bar leaves room for its end labels.
+  const int barTop = inner.top() + line + line / 2;
+  const int barBottom = stripTop - kGap - line - kGap - line / 2;
+  const QRect bar(inner.left() + 1, barTop, kBarWidth, std::max(0, barBottom - barTop + 1));
+  return {bar, strip};
+}
+
+QSize LegendSizeHint(const QFontMetrics& metrics, const LegendRanges& ranges) {
+  int labels = metrics.horizontalAdvance(QStringLiteral("No depths"));
+  for (const LegendTick& tick : LegendTicks(ranges.HMin, ranges.HMax)) {
+    labels = std::max(labels, metrics.horizontalAdvance(Text(tick.Text)));
+  }
+  const int depthWidth = 1 + kBarWidth + kTickLength + kTickGap + labels;
+  const int terrainWidth = metrics.horizontalAdvance(Text(LegendValueText(ranges.ZMin))) +
+                           metrics.horizontalAdvance(Text(LegendValueText(ranges.ZMax))) +
+                           metrics.horizontalAdvance(QStringLiteral("  ")) + 2;
+  const int width =
+      std::max({depthWidth, terrainWidth, metrics.horizontalAdvance(QStringLiteral("Terrain")),
+                metrics.horizontalAdvance(QStringLiteral("No terrain"))});
+  const int line = metrics.height();
+  const int height = line + line / 2 + kBarHintHeight + line / 2 + kGap + line + kGap +
+                     kStripHeight + kGap / 2 + line;
+  return {width + 2 * kMargin, height + 2 * kMargin};
+}
+
+void PaintLegend(QPainter& painter, const QRect& area, const LegendRanges& ranges,
+                 const LegendStyle& style) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setFont(style.Font);
+  if (style.Background.alpha() > 0) painter.fillRect(area, style.Background);
+  painter.setPen(style.Text);
+  const QFontMetrics metrics(style.Font, painter.device());
+  const LegendGeometry geometry = LayOutLegend(area, metrics);
+  const int line = metrics.height();
+  const int left = area.left() + kMargin;
+  painter.drawText(QRect(left, area.top() + kMargin, area.width() - 2 * kMargin, line),
+                   Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Depth"));
+  PaintDepth(painter, geometry.DepthBar, ranges, metrics);
+  painter.drawText(
+      QRect(left, geometry.TerrainStrip.top() - kGap - line, area.width() - 2 * kMargin, line),
+      Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Terrain"));
+  PaintTerrain(painter, geometry.TerrainStrip, ranges, metrics);
+  painter.restore();
+}
+
+QImage LegendImage(const QSize& size, const LegendRanges& ranges, const LegendStyle& style) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  PaintLegend(painter, QRect(QPoint(0, 0), size), ranges, style);
+  return image;
+}
+
+}  // namespace qm

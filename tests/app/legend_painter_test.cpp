@@ -1,0 +1,139 @@
+// The legend's picture: its scales are the frames' own colour words.
+#include "qtsupport/legend_painter.h"
+
+#include <QFontDatabase>
+#include <QTest>
+#include <map>
+#include <set>
+
+#include "core/render/colour_ramp.h"
+#include "core/render/colouring.h"
+
+using namespace qm;
+
+namespace {
+
+// The frames' colour word for every colour index, from the colouring itself:
+// over a range of 1 to 256, depth 1 + i has index i, and so has terrain 1 + i;
+// they are the ramp's own words (empty if not).
+std::map<uint32_t, int> RampIndices(bool terrain) {
+  Grid values(256, 1);
+  for (int i = 0; i < 256; ++i) values.Data()[i] = static_cast<float>(1 + i);
+  FrameImage image(256, 1);
+  RenderParams params{1.0f, 256.0f, 0.001f, terrain ? &values : nullptr, 1.0f, 256.0f};
+  RenderFrame(image, terrain ? nullptr : &values, params);
+  std::map<uint32_t, int> indices;
+  for (int i = 0; i < 256; ++i) {
+    const auto index = static_cast<uint32_t>(i);
+    if (image.Words()[i] != (terrain ? TerrainGrey(index) : WaterColour(index))) return {};
+    indices.emplace(image.Words()[i], i);
+  }
+  return indices;
+}
+
+LegendRanges BothRanges() {
+  LegendRanges ranges;
+  ranges.HasDepth = true;
+  ranges.HMin = 0.0f;
+  ranges.HMax = 2.5f;
+  ranges.HasTerrain = true;
+  ranges.ZMin = 101.25f;
+  ranges.ZMax = 245.5f;
+  return ranges;
+}
+
+LegendStyle Style() {
+  LegendStyle style;
+  style.Font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  return style;
+}
+
+uint32_t WordAt(const QImage& image, int x, int y) {
+  return image.pixel(x, y) & 0x00ffffffu;
+}
+
+}  // namespace
+
+class LegendPainterTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void DepthBarIsTheRampFromRedToBlue();
+  void TerrainStripIsTheGreysFromBlackToWhite();
+  void MissingRangesDrawNoScale();
+  void SizeHintHoldsTheTexts();
+};
+
+// Every row of the bar is one colour word of the frames' ramp, the indices
+// fall from 255 at the top to 0 at the bottom, and a tall bar shows them all.
+void LegendPainterTest::DepthBarIsTheRampFromRedToBlue() {
+  const std::map<uint32_t, int> ramp = RampIndices(false);
+  QCOMPARE(ramp.size(), std::size_t{256});
+  const QImage image = LegendImage(QSize(140, 420), BothRanges(), Style());
+  const QRect bar = LayOutLegend(image.rect(), QFontMetrics(Style().Font, &image)).DepthBar;
+  QVERIFY(bar.height() >= 256);
+  std::set<int> seen;
+  int previous = 256;
+  for (int y = bar.top(); y <= bar.bottom(); ++y) {
+    const uint32_t word = WordAt(image, bar.left(), y);
+    for (int x = bar.left(); x <= bar.right(); ++x) QCOMPARE(WordAt(image, x, y), word);
+    auto found = ramp.find(word);
+    QVERIFY2(found != ramp.end(), qPrintable(QString::number(word, 16)));
+    QVERIFY(found->second <= previous);
+    previous = found->second;
+    seen.insert(found->second);
+  }
+  QCOMPARE(WordAt(image, bar.left(), bar.top()), 0xFF0000u);
+  QCOMPARE(WordAt(image, bar.left(), bar.bottom()), 0x0000FFu);
+  QCOMPARE(seen.size(), std::size_t{256});
+}
+
+void LegendPainterTest::TerrainStripIsTheGreysFromBlackToWhite() {
+  const std::map<uint32_t, int> greys = RampIndices(true);
+  QCOMPARE(greys.size(), std::size_t{256});
+  const QImage image = LegendImage(QSize(300, 300), BothRanges(), Style());
+  const QRect strip = LayOutLegend(image.rect(), QFontMetrics(Style().Font, &image)).TerrainStrip;
+  QVERIFY(strip.width() >= 256);
+  int previous = -1;
+  for (int x = strip.left(); x <= strip.right(); ++x) {
+    const uint32_t word = WordAt(image, x, strip.top());
+    QCOMPARE(WordAt(image, x, strip.bottom()), word);
+    auto found = greys.find(word);
+    QVERIFY2(found != greys.end(), qPrintable(QString::number(word, 16)));
+    QVERIFY(found->second >= previous);
+    previous = found->second;
+  }
+  QCOMPARE(WordAt(image, strip.left(), strip.top()), 0x000000u);
+  QCOMPARE(WordAt(image, strip.right(), strip.top()), 0xFFFFFFu);
+}
+
+// Without ranges nothing of a scale is drawn: no pure blue, red or grey run.
+void LegendPainterTest::MissingRangesDrawNoScale() {
+  const QImage image = LegendImage(QSize(140, 300), LegendRanges{}, Style());
+  const LegendGeometry geometry = LayOutLegend(image.rect(), QFontMetrics(Style().Font, &image));
+  int ramp = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const uint32_t word = WordAt(image, x, y);
+      ramp += word == 0xFF0000u || word == 0x0000FFu;
+    }
+  }
+  QCOMPARE(ramp, 0);
+  QCOMPARE(WordAt(image, geometry.TerrainStrip.right(), geometry.TerrainStrip.center().y()),
+           0xFFFFFFu);  // the background
+}
+
+void LegendPainterTest::SizeHintHoldsTheTexts() {
+  const QFontMetrics metrics(Style().Font);
+  LegendRanges ranges = BothRanges();
+  ranges.ZMin = -12345.75f;
+  ranges.ZMax = 98765.25f;
+  const QSize hint = LegendSizeHint(metrics, ranges);
+  QVERIFY(hint.width() > metrics.horizontalAdvance(QStringLiteral("-12345.75  98765.25")));
+  const LegendGeometry geometry = LayOutLegend(QRect(QPoint(0, 0), hint), metrics);
+  QVERIFY(geometry.DepthBar.height() >= 100);
+  QVERIFY(geometry.TerrainStrip.bottom() < hint.height());
+}
+
+QTEST_MAIN(LegendPainterTest)
+#include "legend_painter_test.moc"
