@@ -580,6 +580,51 @@ TEST(FrameSequenceMemory, RefusesAnImpossibleHeaderWithTheSystemsMemory) {
   }
 }
 
+// Among several files, the refusal names the one that cannot fit, and files
+// of one name in different folders are told apart by their folders.
+TEST(FrameSequenceMemory, NamesTheFileThatCannotFit) {
+  TempDir dir;
+  const std::string big =
+      "ncols 2000000000\nnrows 2000000000\nxllcorner 0\nyllcorner 0\n"
+      "cellsize 1\n1 2 3\n";
+  const std::string small = "ncols 1 nrows 1 xllcorner 0 yllcorner 0 cellsize 1 5\n";
+  std::filesystem::create_directories(dir.Path("run1"));
+  std::filesystem::create_directories(dir.Path("run2"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> paths;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a huge file beside a small one",
+       {dir.Write("huge.asc", big), dir.Write("small.asc", small)},
+       "huge.asc: 2000000000 \u00d7 2000000000 cells need more than 16.0 EB; 1.0 KB available"},
+      {"one name in two folders",
+       {dir.Write("run1/h-1.asc", big), dir.Write("run2/h-1.asc", small)},
+       "run1/h-1.asc: 2000000000 \u00d7 2000000000 cells need more than 16.0 EB; 1.0 KB "
+       "available"},
+      {"a broken file of one name in two folders",
+       {dir.Write("run1/h-2.asc", small), dir.Write("run2/h-2.asc", "ncols 1 nrows 1 ncols 1")},
+       "run2/h-2.asc: line 1: ncols is given twice (first at line 1)"},
+  };
+  FrameSequence seq;
+  seq.SetAvailableMemoryForTesting(1024);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      seq.Open(c.paths, kOrder);
+      ADD_FAILURE() << "no error";
+    } catch (const LoadError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  EXPECT_EQ(DistinctName("h.asc", "/a/x/run/h.asc",
+                         std::vector<std::string>{"/a/x/run/h.asc", "/a/y/run/h.asc"}),
+            "x/run/h.asc");
+  EXPECT_EQ(DistinctName("h.asc", "/a/h.asc", std::vector<std::string>{"/a/h.asc", "/a/g.asc"}),
+            "h.asc");
+}
+
 TEST(FrameSequenceProgress, CountsAllTheWorkAndStopsOnCancel) {
   TempDir dir;
   ThreeFrames files(dir);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,5 +58,9 @@ inline float CellHeightOf(const GridHeader& h) {
 
 // The name used in messages: the file name without its folder.
 std::string DisplayName(std::string_view path);
+// `name` (the file's name in messages), or when another of `all` ends in the
+// same file name, as many of its folders as tell them apart: "run1/h-1.asc".
+std::string DistinctName(const std::string& name, std::string_view path,
+                         std::span<const std::string> all);
 
 }  // namespace qm

@@ -89,11 +89,26 @@ uint64_t FrameSequence::HeldBytes() const {
   return bytes;
 }
 
+std::optional<uint64_t> FrameSequence::Available() const {
+  return memoryForTesting_ ? memoryForTesting_ : AvailableMemory();
+}
+
 void FrameSequence::RequireMemory(uint64_t needed, const std::string& what) const {
-  const std::optional<uint64_t> available =
-      memoryForTesting_ ? memoryForTesting_ : AvailableMemory();
+  const std::optional<uint64_t> available = Available();
   if (available && needed > *available)
     throw LoadError(MemoryShortfallMessage(what, needed, *available));
+}
+
+void FrameSequence::RequireFileMemory(const std::vector<std::string>& paths,
+                                      const std::vector<GridHeader>& headers) const {
+  const std::optional<uint64_t> available = Available();
+  if (!available || paths.size() < 2) return;  // one file: the command's message names it
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    const uint64_t needed = CellBytes(headers[i].Cols, headers[i].Rows, 2 * kCellBytes);
+    if (needed > *available)
+      throw LoadError(FileShortfallMessage(DistinctName(NameOf(paths[i]), paths[i], paths),
+                                           headers[i].Cols, headers[i].Rows, needed, *available));
+  }
 }
 
 FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string>& paths,
@@ -103,6 +118,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   if (keepSize) size = FrameSize{gridCols_, gridRows_, "the sequence"};
   const HeaderCheck check = CheckHeaders(paths, size, *sources_, pool_);
   const uint64_t needed = FrameBytes(check);
+  RequireFileMemory(paths, check.headers);
   RequireMemory(needed, what);
   SetProgressTotal(progress, WorkUnits(check));
 
@@ -119,7 +135,8 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   params.HMin = files.range.Min;
   params.HMax = files.range.Max;
   std::vector<FrameImage> images = ColourFrames(
-      GridsOf(out.frames), params, [&](std::size_t i) { return NameOf(paths[i]); }, pool_,
+      GridsOf(out.frames), params,
+      [&](std::size_t i) { return DistinctName(NameOf(paths[i]), paths[i], paths); }, pool_,
       progress);
   for (std::size_t i = 0; i < images.size(); ++i) out.frames[i].image = std::move(images[i]);
   return out;

@@ -109,7 +109,11 @@ class FrameSequence {
   void CommitTerrain(NewTerrain&& loaded) noexcept;
   RenderParams TerrainParams() const;
   std::string NameOf(const std::string& path) const;  // in messages
+  std::optional<uint64_t> Available() const;
   void RequireMemory(uint64_t needed, const std::string& what) const;
+  // Names the first file that alone needs more than is available.
+  void RequireFileMemory(const std::vector<std::string>& paths,
+                         const std::vector<GridHeader>& headers) const;
   uint64_t HeldBytes() const;  // of the frames now held
 
   ThreadPool* pool_;

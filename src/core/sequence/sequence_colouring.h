@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/render/colouring.h"
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
+#include "core/render/colouring.h"
 #include "core/sequence/load_command.h"
 
 namespace qm {

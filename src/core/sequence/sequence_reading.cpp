@@ -33,7 +33,8 @@ HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
   const std::size_t threads = pool ? pool->Size() : 1;
   for (const std::string& path : paths) {
     const GridSource& source = sources.For(path);
-    const std::string name = source.Name(path);
+    const std::string plain = source.Name(path);
+    const std::string name = DistinctName(plain, path, paths);
     try {
       GridHeader header = source.ReadHeader(path);
       const uint64_t bytes = source.InputBytes(path);
@@ -47,7 +48,7 @@ HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
       check.heldBytes.push_back(source.HeldWhileReading(bytes, threads));
     } catch (...) {
       try {
-        RethrowAsLoadError(name);
+        RethrowAsLoadError(plain, name);
       } catch (...) {
         check.firstError = std::current_exception();
       }
@@ -91,16 +92,18 @@ FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& s
                             progress ? &progress->cancel : nullptr};
   ForEachInOrder(pool, paths.size(), atOnce, [&](std::size_t i) {
     const GridSource& source = sources.For(paths[i]);
+    const std::string plain = source.Name(paths[i]);
+    const std::string name = DistinctName(plain, paths[i], paths);
     try {
       ThrowIfCancelled(progress);
       GridFile file = source.Read(paths[i], options);
       // The file may have been rewritten since its header was checked.
-      RequireSize(source.Name(paths[i]), file.grid.Cols(), file.grid.Rows(), size);
+      RequireSize(name, file.grid.Cols(), file.grid.Rows(), size);
       ScanGridRange(file.grid, file.header, ranges[i]);
       headers[i] = file.header;
       out.grids[i] = std::move(file.grid);
     } catch (...) {
-      RethrowAsLoadError(source.Name(paths[i]));
+      RethrowAsLoadError(plain, name);
     }
   });
   for (const ValueRange& r : ranges) {
