@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -64,6 +65,7 @@ void Playback(benchmark::State& state) {
     const double cpuBefore = CpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
     window->PlayBtnClick();
+    while (window->Playing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     wall += Ms(std::chrono::steady_clock::now() - wallBefore) / 1000.0;
     cpu += CpuSeconds() - cpuBefore;
     const auto& starts = watch.starts;

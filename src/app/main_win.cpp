@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStatusBar>
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -56,8 +57,13 @@ QString TMainWin::PanelText(int panel) const {
   return panels_.at(static_cast<std::size_t>(panel))->text();
 }
 
+// A longer text widens its panel; the window then cannot be made narrower
+// than its status texts, so none is cut or overlaps another.
 void TMainWin::SetPanel(int panel, const std::string& text) {
   panels_.at(static_cast<std::size_t>(panel))->setText(QString::fromStdString(text));
+  int width = kSizeGrip;
+  for (const QLabel* p : panels_) width += p->minimumSizeHint().width() + kPanelGap;
+  StatusBar->setMinimumWidth(width);
 }
 
 // ---- start-up and end ----
@@ -81,6 +87,7 @@ void TMainWin::ExitClick() {
 }
 
 void TMainWin::closeEvent(QCloseEvent* event) {
+  playback_->Stop();
   if (loader_->Busy()) {  // the command ends first, then the window closes
     closePending_ = true;
     event->ignore();
@@ -145,6 +152,7 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
 // On failure or cancel nothing has changed: the view goes back to the
 // sequence's own picture of the same frame.
 bool TMainWin::RunLoad(const LoadRunner::Command& command) {
+  playback_->Stop();    // the frames it plays may go
   MainImage->Detach();  // the sequence may replace the shown frame meanwhile
   try {
     if (loader_->Run(command)) return true;
@@ -176,8 +184,11 @@ void TMainWin::SelectCurrentInList() {
 
 // ---- display and zoom ----
 
+// The readout follows what is shown: the cell under the resting pointer may
+// now be another frame's, or another cell at another zoom.
 void TMainWin::FormPaint() {
   MainImage->Display(sequence_.Shown(), zoomSixteenths_);
+  UpdateReadout();
 }
 
 void TMainWin::FitImageToGrid() {
@@ -198,40 +209,55 @@ void TMainWin::ZoomOutButtonClick() {
 }
 
 void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
+  pointer_ = {x, y};
   Readout readout = sequence_.ReadoutAt(zoomSixteenths_, x, y);
   SetPanel(kFilePanel, readout.File);
   SetPanel(kMapPanel, readout.Map);
   SetPanel(kValuePanel, readout.Value);
 }
 
+void TMainWin::UpdateReadout() {
+  if (pointer_) MainImageMouseMove(pointer_->first, pointer_->second);
+}
+
 // ---- navigation and playback ----
 
+// Stepping and picking stop playback first, then act.
 void TMainWin::FileListBoxChange() {
-  if (sequence_.Pick(FileListBox->currentIndex())) FormPaint();
+  playback_->Stop();
+  if (!sequence_.Pick(FileListBox->currentIndex())) return;
+  FormPaint();
 }
 
 void TMainWin::BackBtnClick() {
+  playback_->Stop();
   if (!sequence_.Back()) return;
   SelectCurrentInList();
   FormPaint();
 }
 
 void TMainWin::FwdBtnClick() {
+  playback_->Stop();
   if (!sequence_.Forward()) return;
   SelectCurrentInList();
   FormPaint();
 }
 
-// No events are handled until the last frame's period has passed: each frame
-// is repainted at once and the list follows it.
+// Plays from the event loop, so the window stays responsive; Play again
+// stops on the frame shown. Each frame is repainted at once and the list and
+// the readout follow it.
 void TMainWin::PlayBtnClick() {
+  if (playback_->Running()) return playback_->Stop();
   float period = PlaybackPeriod(frameRate_);
-  RunPlayback(sequence_.FrameCount(), period, *services_.Clock, [this](int32_t frame) {
-    sequence_.SetCurrent(frame);
-    FormPaint();
-    FileListBox->setCurrentIndex(frame);
-    FileListBox->repaint();
-  });
+  playback_->Start(sequence_.FrameCount(), period,
+                   [this](int32_t frame) { Guarded([this, frame] { ShowPlaybackFrame(frame); }); });
+}
+
+void TMainWin::ShowPlaybackFrame(int32_t frame) {
+  sequence_.SetCurrent(frame);
+  FormPaint();
+  FileListBox->setCurrentIndex(frame);
+  FileListBox->repaint();
 }
 
 void TMainWin::FPSBoxChange() {

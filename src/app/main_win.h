@@ -16,6 +16,7 @@
 #include "app/file_chooser.h"
 #include "app/frame_view.h"
 #include "app/load_runner.h"
+#include "app/playback_timer.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/playback.h"
 #include "core/work/thread_pool.h"
@@ -42,6 +43,9 @@ struct WindowServices {
 };
 
 inline constexpr int kStatusPanels = 5;
+// Room beside each status panel (the bar's spacing and frame) and for the size grip.
+inline constexpr int kPanelGap = 8;
+inline constexpr int kSizeGrip = 24;
 
 class TMainWin : public QMainWindow {
   Q_OBJECT
@@ -60,6 +64,7 @@ class TMainWin : public QMainWindow {
   float FrameRate() const { return frameRate_; }
   QString PanelText(int panel) const;
   LoadRunner& Loader() { return *loader_; }
+  bool Playing() const { return playback_->Running(); }
 
  public slots:
   void ExitClick();
@@ -131,6 +136,9 @@ class TMainWin : public QMainWindow {
   void FillFileList();
   void SelectCurrentInList();
   void SetPanel(int panel, const std::string& text);
+  // The pointer readout again for the frame now shown, where the pointer rests.
+  void UpdateReadout();
+  void ShowPlaybackFrame(int32_t frame);
 
   WindowServices services_;
   ThreadPool pool_;
@@ -141,6 +149,8 @@ class TMainWin : public QMainWindow {
   int32_t zoomSixteenths_ = FrameView::kUnitZoom;
   float frameRate_ = 10.0f;
   QString lastChosen_;
+  PlaybackTimer* playback_ = nullptr;
+  std::optional<std::pair<int32_t, int32_t>> pointer_;  // where the readout was last taken
   bool closePending_ = false;
 };
 

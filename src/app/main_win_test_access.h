@@ -26,6 +26,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::PlayBtn;
   using TMainWin::RefreshBtn;
   using TMainWin::ScrollBox;
+  using TMainWin::SetPanel;
   using TMainWin::StatusBar;
   using TMainWin::ZoomInButton;
   using TMainWin::ZoomOutButton;

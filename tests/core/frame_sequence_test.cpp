@@ -422,7 +422,7 @@ TEST(FrameSequencePool, MatchesAOneThreadRun) {
   }
 }
 
-TEST(FrameSequenceRefresh, RereadsRewrittenFilesAndGoesBackToTheFirstFrame) {
+TEST(FrameSequenceRefresh, RereadsRewrittenFilesAndKeepsTheCurrentFrame) {
   TempDir dir;
   ThreeFrames files(dir);
   ThreadPool pool(3);
@@ -432,7 +432,8 @@ TEST(FrameSequenceRefresh, RereadsRewrittenFilesAndGoesBackToTheFirstFrame) {
   dir.Write("b.asc", GridSpec{4, 3, Ramp(4, 3, 2.0f, 1.0f), 9.0f, 9.0f, 3.0f});
   dir.Write("c.asc", GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.0f), 1.0f, 2.0f, 3.0f});
   seq.Refresh();
-  EXPECT_EQ(seq.CurrentFrame(), 0);
+  EXPECT_EQ(seq.CurrentFrame(), 2);  // the same files again: the user stays where they were
+  EXPECT_EQ(seq.Shown(), &seq.Frames()[2].image);
   EXPECT_EQ(seq.FileNames(), (std::vector<std::string>{files.a, files.b, files.c}));
   EXPECT_EQ(seq.HMin(), 0.0f);
   EXPECT_EQ(seq.HMax(), 13.0f);

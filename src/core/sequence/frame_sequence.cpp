@@ -153,7 +153,7 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   cellHeight_ = CellHeightOf(loaded.last);
   h_ = loaded.h;
   hRangeSet_ = true;
-  current_ = 0;
+  current_ = std::clamp(current_, 0, std::max(0, static_cast<int32_t>(frames_.size()) - 1));
 }
 
 void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder& order,
@@ -169,6 +169,7 @@ void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder&
     return LoadFrames(sorted, false, what, progress);
   });
   fileNames_ = std::move(sorted);
+  current_ = 0;
   CommitFrames(std::move(loaded));
 }
 

@@ -38,8 +38,8 @@ class FrameSequence {
   // everything as it was.
   void Open(const std::vector<std::string>& paths, const NameOrder& order,
             LoadProgress* progress = nullptr);
-  // Re-reads every file of the sequence in place, all or nothing. Frame 0
-  // becomes current. Does nothing without frames.
+  // Re-reads every file of the sequence in place, all or nothing. The
+  // current frame stays current. Does nothing without frames.
   void Refresh(LoadProgress* progress = nullptr);
   // Reads a terrain and colours every frame again with it beneath; builds the
   // terrain-only view when no sequence is open. All or nothing.
