@@ -1,18 +1,22 @@
 #include "export/export_command.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "qtsupport/collator_order.h"
 #include "core/sequence/frame_sequence.h"
+#include "core/sequence/memory_budget.h"
 #include "core/text/message_text.h"
 #include "core/work/thread_pool.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
+#include "qtsupport/collator_order.h"
 
 namespace qm {
 namespace {
@@ -92,13 +96,32 @@ void MakeFolder(const fs::path& dir) {
   if (ec) throw ExportError(dir.string() + ": cannot create folder: " + ec.message());
 }
 
+// How many PNGs may be written at once: each writer holds an RGB copy of its
+// image and the encoder's buffers, counted with a margin against the memory
+// still available once the frames are loaded. Refuses when not even one fits.
+std::size_t PngWriters(const std::vector<PngTarget>& targets, std::size_t threads) {
+  uint64_t largest = 0;
+  for (const PngTarget& t : targets) largest = std::max<uint64_t>(largest, t.image->PixelCount());
+  const uint64_t perWriter = SaturatingAdd(PngWriteBytes(largest), PngWriteBytes(largest) / 4);
+  const std::optional<uint64_t> available = AvailableMemory();
+  if (!available) return threads;
+  if (perWriter > *available)
+    throw ExportError(MemoryShortfallMessage("write the PNG files", perWriter, *available));
+  return static_cast<std::size_t>(
+      std::clamp<uint64_t>(*available / perWriter, 1, std::max<std::size_t>(threads, 1)));
+}
+
 void WritePngs(const std::vector<PngTarget>& targets, ThreadPool& pool) {
+  const std::size_t writers = std::min(PngWriters(targets, pool.Size()), targets.size());
   LoadProgress progress;
   progress.total = targets.size();
   ProgressMeter meter("Writing " + std::to_string(targets.size()) + " PNG files", progress);
-  pool.ParallelFor(targets.size(), [&](std::size_t i) {
-    WritePng(*targets[i].image, targets[i].path.string());
-    ++progress.done;
+  std::atomic<std::size_t> next{0};
+  pool.ParallelFor(writers, [&](std::size_t) {
+    for (std::size_t i = next++; i < targets.size(); i = next++) {
+      WritePng(*targets[i].image, targets[i].path.string());
+      ++progress.done;
+    }
   });
 }
 

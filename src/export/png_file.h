@@ -1,6 +1,7 @@
 // Writing a frame image as an 8-bit RGB PNG, one pixel per cell.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -13,8 +14,14 @@ class PngWriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Each pixel is the image's word 0x00RRGGBB as red, green, blue. Throws
-// PngWriteError naming the file when it cannot be written.
+// Each pixel is the image's word 0x00RRGGBB as red, green, blue. The file is
+// written under a temporary name beside `path` and renamed to it only when
+// complete, so `path` is never a broken PNG. Throws PngWriteError naming the
+// file when it cannot be written; the temporary file is then removed.
 void WritePng(const FrameImage& image, const std::string& path);
+
+// What writing one PNG of `pixels` holds besides the image: the RGB copy of
+// three bytes a pixel and the encoder's buffers.
+uint64_t PngWriteBytes(uint64_t pixels);
 
 }  // namespace qm

@@ -254,6 +254,21 @@ TEST_F(ExportFolder, RefusesANamedFileThatIsAFolderBeforeWritingAny) {
   EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0001.png"});
 }
 
+// Each PNG is written under a temporary name and renamed when complete: an
+// old file is replaced whole, and no temporary file stays behind.
+TEST_F(ExportFolder, ReplacesEachPngWholeAndLeavesNoTemporaryFile) {
+  const fs::path out = dir_ / "png";
+  fs::create_directories(out);
+  std::ofstream(out / "frame-0001.png") << "a PNG cut short by a killed export";
+  const std::vector<std::string> frames = Fixtures(kFrames);
+  std::vector<std::string> args = {"--out", out.string()};
+  args.insert(args.end(), frames.begin(), frames.end());
+  const ProgramResult r = Export(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FileNamesIn(out), kThreePngs);
+  ExpectPngsShow(out, LoadLikeTheViewer(std::nullopt, frames));
+}
+
 TEST_F(ExportFolder, SaysSoWhenAPngCannotBeWritten) {
   const fs::path out = dir_ / "png";
   fs::create_directories(out);
