@@ -4,6 +4,7 @@
 // range, and colour the terrain-only view).
 #include <benchmark/benchmark.h>
 
+#include "core/flood/flood_maps.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/work/thread_pool.h"
 #include "workloads.h"
@@ -44,6 +45,20 @@ void OpenS(benchmark::State& state, bool pooled) {
   Finish(state, loader, FileBytes(s->frames));
 }
 
+void FloodMapsS(benchmark::State& state) {
+  const auto s = qm::bench::FindWorkload("S");
+  if (!s) return state.SkipWithError(qm::bench::MissingWorkload("S").c_str());
+  Loader loader(true);
+  loader.sequence.LoadTerrain(s->dem);
+  loader.sequence.Open(s->frames, kOrder);
+  const auto cells = loader.sequence.Cells();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qm::ComputeFloodMaps(cells, loader.sequence.Maps().georef,
+                                                  qm::FrameSequence::kWetThreshold, &loader.pool));
+  }
+  state.counters["threads"] = loader.threads;
+}
+
 void LoadTerrainL(benchmark::State& state, bool pooled) {
   const auto l = qm::bench::FindWorkload("L");
   if (!l) return state.SkipWithError(qm::bench::MissingWorkload("L").c_str());
@@ -69,6 +84,7 @@ void LoadTerrainLPool(benchmark::State& s) {
 
 BENCHMARK(OpenSOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenSPool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FloodMapsS)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadTerrainLOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadTerrainLPool)->Unit(benchmark::kMillisecond)->UseRealTime();
 

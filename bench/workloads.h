@@ -37,6 +37,8 @@ struct Workload {
     return bytes;
   }
   double DemBytes() const { return 4.0 * CellsOf(dem); }
+  // The three flood maps made at Open: a float per cell each.
+  double MapBytes() const { return frames.empty() ? 0.0 : 12.0 * CellsOf(frames.front()); }
 };
 
 // Workload S (24 frames of 2000 x 2000 and their terrain) or L (an 8000 x 6000

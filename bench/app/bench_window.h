@@ -4,6 +4,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -31,6 +32,16 @@ class FatalMessages : public MessageSink {
     std::exit(1);
   }
 };
+
+// CPU time (user + system) of the whole process so far.
+inline double CpuSeconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
 
 inline QStringList Paths(const std::vector<std::string>& paths, std::size_t count) {
   QStringList out;

@@ -7,8 +7,6 @@
 //   drift_ms  the most a frame started away from first start + index x period
 //   wake_ms   the most the clock's sleep overslept its deadline (the system's part)
 //   cpu       process CPU time (user + system) per wall time while playing
-#include <sys/resource.h>
-
 #include <QComboBox>
 #include <QCoreApplication>
 #include <algorithm>
@@ -21,15 +19,6 @@ namespace {
 
 constexpr QSize kView{1200, 800};
 constexpr double kPeriodMs = 20.0;
-
-double CpuSeconds() {
-  rusage use{};
-  getrusage(RUSAGE_SELF, &use);
-  auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-  };
-  return seconds(use.ru_utime) + seconds(use.ru_stime);
-}
 
 double Ms(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -62,12 +51,12 @@ void Playback(benchmark::State& state) {
   double wall = 0.0;
   for (auto _ : state) {
     qm::bench::PaintWatch watch(window->MainImage);
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = qm::bench::CpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
     window->PlayBtnClick();
     while (window->Playing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     wall += Ms(std::chrono::steady_clock::now() - wallBefore) / 1000.0;
-    cpu += CpuSeconds() - cpuBefore;
+    cpu += qm::bench::CpuSeconds() - cpuBefore;
     const auto& starts = watch.starts;
     if (starts.size() != s->frames.size()) return state.SkipWithError("not one paint per frame");
     for (std::size_t k = 1; k < starts.size(); ++k) {

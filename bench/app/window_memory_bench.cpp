@@ -5,10 +5,11 @@
 // sequence is still held. Counters, in MB (10^6 bytes):
 //   base      resident before anything is opened (the program and Qt)
 //   data      what the viewer holds: 8 bytes x cells x frames + 4 bytes x terrain cells
+//             + 12 bytes x cells for the flood maps
 //   rss       resident after the first Open
 //   peak      the process's peak (getrusage ru_maxrss), during a later Open
 //   again     resident after the third Open: replaced frames left memory
-//   sequence  8 bytes x cells x frames: one sequence, old or new
+//   sequence  8 bytes x cells x frames + the maps: one sequence, old or new
 #include <sys/resource.h>
 
 #include <fstream>
@@ -50,8 +51,8 @@ void OpenSThrice(benchmark::State& state) {
     state.counters["peak"] = PeakMb();
     state.counters["again"] = ResidentMb();
   }
-  state.counters["data"] = (s->SequenceBytes() + s->DemBytes()) / 1e6;
-  state.counters["sequence"] = s->SequenceBytes() / 1e6;
+  state.counters["data"] = (s->SequenceBytes() + s->DemBytes() + s->MapBytes()) / 1e6;
+  state.counters["sequence"] = (s->SequenceBytes() + s->MapBytes()) / 1e6;
 }
 
 }  // namespace

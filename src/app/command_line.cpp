@@ -1,10 +1,40 @@
 #include "app/command_line.h"
 
+#include "core/follow/seconds_text.h"
+#include "core/text/memory_size.h"
+
 namespace qm {
 
 namespace {
 
 const QString kDem = QStringLiteral("--dem");
+const QString kCacheMemory = QStringLiteral("--cache-memory");
+
+bool TakeCacheMemory(const QString& text, StartupFiles& files) {
+  files.CacheMemory = ParseMemorySize(text.toStdString());
+  if (!files.CacheMemory)
+    files.Error =
+        QStringLiteral("The option --cache-memory needs a size such as 250M or 2G, not '%1'")
+            .arg(text);
+  return files.Error.isEmpty();
+}
+
+const QString kSettle = QStringLiteral("--settle");
+
+// The value of --settle SECONDS or --settle=SECONDS; false when it is missing
+// or not a number of seconds.
+bool TakeSettle(const QStringList& arguments, qsizetype& i, StartupFiles& files) {
+  QString value;
+  if (arguments[i].startsWith(kSettle + u'=')) {
+    value = arguments[i].mid(kSettle.size() + 1);
+  } else if (i + 1 < arguments.size()) {
+    value = arguments[++i];
+  }
+  files.SettleNs = qm::ParseSecondsNs(value.toStdString());
+  if (!files.SettleNs)
+    files.Error = QStringLiteral("The option --settle needs a number of seconds, such as 0.5");
+  return files.SettleNs.has_value();
+}
 
 bool IsHelp(const QString& argument) {
   return argument == QLatin1String("--help") || argument == QLatin1String("-h");
@@ -31,6 +61,18 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
       files.Terrain = arguments[++i];
     } else if (argument.startsWith(kDem + u'=')) {
       files.Terrain = argument.mid(kDem.size() + 1);
+    } else if (argument == kCacheMemory) {
+      if (i + 1 == arguments.size()) {
+        files.Error = QStringLiteral("The option --cache-memory needs a size");
+        return files;
+      }
+      if (!TakeCacheMemory(arguments[++i], files)) return files;
+    } else if (argument.startsWith(kCacheMemory + u'=')) {
+      if (!TakeCacheMemory(argument.mid(kCacheMemory.size() + 1), files)) return files;
+    } else if (argument == QLatin1String("--follow")) {
+      files.Follow = true;
+    } else if (argument == kSettle || argument.startsWith(kSettle + u'=')) {
+      if (!TakeSettle(arguments, i, files)) return files;
     } else {
       files.Error = QStringLiteral("Unknown option '%1'; see quillmere --help").arg(argument);
       return files;
@@ -41,14 +83,22 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
 
 QString UsageText() {
   return QStringLiteral(
-      "Usage: quillmere [--dem FILE] [FRAME-FILE ...]\n"
+      "Usage: quillmere [--dem FILE] [--follow] [--settle SECONDS] [FRAME-FILE ...]\n"
       "\n"
       "Shows flood-model output: a sequence of Esri ASCII grids of water depth\n"
       "as the frames of an animation, over a terrain grid.\n"
       "\n"
       "  --dem FILE    load FILE as the terrain (as File > Load DEM would)\n"
+      "  --cache-memory SIZE\n"
+      "                memory for frames held at once (250M, 2G ...); the rest\n"
+      "                wait in the cache folder. Default: half the memory free\n"
       "  FRAME-FILE    open these grids as the frames (as File > Open would);\n"
       "                they are sorted by name\n"
+      "  --follow      follow the frames' folder while a model writes it (as\n"
+      "                View > Follow would): new frames of the same name pattern\n"
+      "                join, changed ones are read again\n"
+      "  --settle SECONDS  how long a file must hold still before it is read\n"
+      "                while following (default 0.5)\n"
       "  -h, --help    show this text and exit\n"
       "\n"
       "The terrain is loaded first, then the frames. Without arguments the\n"

@@ -1,8 +1,9 @@
-// quillmere [--dem FILE] [FRAME-FILE ...]
+// quillmere [--dem FILE] [--follow [--settle SECONDS]] [FRAME-FILE ...]
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 namespace qm {
@@ -11,7 +12,10 @@ struct StartupFiles {
   bool Help = false;
   std::optional<QString> Terrain;  // --dem
   QStringList Frames;
-  QString Error;  // non-empty when the arguments could not be understood
+  std::optional<uint64_t> CacheMemory;  // --cache-memory
+  bool Follow = false;                  // --follow
+  std::optional<int64_t> SettleNs;      // --settle
+  QString Error;                        // non-empty when the arguments could not be understood
 };
 
 // `arguments` without the program's own name.

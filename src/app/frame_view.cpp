@@ -1,21 +1,23 @@
 #include "app/frame_view.h"
 
-#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
+#include <thread>
 
 namespace qm {
 
 namespace {
 
-// Rows filled per drawing step, so that a large exposed area never needs one
-// large temporary picture, and the one in use stays in the cache.
+// Rows coloured per task; an area of more pixels than kParallelPixels is
+// shared among a few threads of the view's own, so that a load running on
+// the window's pool never delays a paint.
 constexpr int kBandRows = 32;
+constexpr qsizetype kParallelPixels = 1 << 17;
+constexpr unsigned kPaintThreads = 4;
 
 int32_t ScreenToCell(int64_t pixel, int32_t zoomSixteenths) {
   return static_cast<int32_t>(pixel * FrameView::kUnitZoom / zoomSixteenths);
@@ -26,6 +28,23 @@ int ScaledLength(int32_t cells, int32_t zoomSixteenths) {
   return static_cast<int>(std::min<int64_t>(length, QWIDGETSIZE_MAX));
 }
 
+// The distinct cells of the screen columns, and which of them each column shows.
+struct ColumnCells {
+  std::vector<int32_t> cells;
+  std::vector<uint32_t> pick;
+};
+
+ColumnCells CellsOfColumns(int left, int width, int32_t zoom) {
+  ColumnCells out;
+  out.pick.resize(static_cast<std::size_t>(width));
+  for (int i = 0; i < width; ++i) {
+    const int32_t cell = ScreenToCell(left + i, zoom);
+    if (out.cells.empty() || out.cells.back() != cell) out.cells.push_back(cell);
+    out.pick[static_cast<std::size_t>(i)] = static_cast<uint32_t>(out.cells.size() - 1);
+  }
+  return out;
+}
+
 }  // namespace
 
 FrameView::FrameView(QWidget* parent) : QWidget(parent) {
@@ -33,80 +52,76 @@ FrameView::FrameView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+FrameView::~FrameView() = default;
+
 QSize FrameView::DisplaySize(int32_t cols, int32_t rows, int32_t zoomSixteenths) {
   return {ScaledLength(cols, zoomSixteenths), ScaledLength(rows, zoomSixteenths)};
 }
 
-void FrameView::Display(const FrameImage* image, int32_t zoomSixteenths) {
-  image_ = image;
+void FrameView::Display(std::shared_ptr<const FramePicture> picture, int32_t zoomSixteenths) {
+  picture_ = std::move(picture);
   zoom_ = zoomSixteenths;
-  if (image_ != &copy_) copy_ = FrameImage();
-  if (image_) setFixedSize(DisplaySize(image_->Width(), image_->Height(), zoom_));
+  if (picture_) setFixedSize(DisplaySize(picture_->Width(), picture_->Height(), zoom_));
   repaint();
-}
-
-// Without the memory for a copy the view shows its background until the next
-// Display: the command that needs the memory is the one to report it.
-void FrameView::Detach() noexcept {
-  if (!image_ || image_ == &copy_) return;
-  try {
-    copy_ = FrameImage(image_->Width(), image_->Height());
-  } catch (const std::bad_alloc&) {
-    image_ = nullptr;
-    return;
-  }
-  std::memcpy(copy_.Words(), image_->Words(), image_->PixelCount() * sizeof(uint32_t));
-  image_ = &copy_;
 }
 
 // The view paints every pixel of itself, so nothing is painted beneath it first.
 void FrameView::paintEvent(QPaintEvent* event) {
-  QRect exposed = event->rect() & rect();
+  const QRect exposed = event->rect() & rect();
   if (exposed.isEmpty()) return;
   QPainter painter(this);
-  if (!image_ || image_->PixelCount() == 0) {
+  if (!picture_ || picture_->PixelCount() == 0) {
     painter.fillRect(exposed, palette().window());
     return;
   }
-  std::vector<int32_t> columns(static_cast<std::size_t>(exposed.width()));
-  for (int i = 0; i < exposed.width(); ++i) {
-    columns[static_cast<std::size_t>(i)] = ScreenToCell(exposed.left() + i, zoom_);
+  try {
+    if (pixels_.size() != exposed.size()) pixels_ = QImage(exposed.size(), QImage::Format_RGB32);
+    if (pixels_.isNull()) throw std::bad_alloc();
+    FillPixels(exposed);
+  } catch (...) {
+    // No memory for the pixels, or cells that no longer colour: the command
+    // that caused it is the one to report it.
+    painter.fillRect(exposed, palette().window());
+    return;
   }
-  if (picture_.width() != exposed.width())
-    picture_ = QImage(exposed.width(), kBandRows, QImage::Format_RGB32);
-  for (int top = exposed.top(); top <= exposed.bottom(); top += kBandRows) {
-    const QRect band(QPoint(exposed.left(), top),
-                     QPoint(exposed.right(), std::min(top + kBandRows - 1, exposed.bottom())));
-    if (picture_.isNull()) {
-      painter.fillRect(band, palette().window());  // no memory for the picture
-      continue;
-    }
-    FillBand(band, columns);
-    painter.drawImage(band.topLeft(), picture_, QRect(QPoint(0, 0), band.size()));
-  }
+  painter.drawImage(exposed.topLeft(), pixels_);
 }
 
 // A screen row that shows the same cells as the row above it is a copy of it.
-void FrameView::FillBand(const QRect& band, const std::vector<int32_t>& columns) {
-  const auto rowBytes = columns.size() * sizeof(uint32_t);
-  const bool unit = zoom_ == kUnitZoom;
-  int32_t previous = -1;
-  for (int y = 0; y < band.height(); ++y) {
-    const int32_t row = ScreenToCell(band.top() + y, zoom_);
-    auto* pixels = reinterpret_cast<uint32_t*>(picture_.scanLine(y));
-    if (row == previous) {
-      std::memcpy(pixels, picture_.constScanLine(y - 1), rowBytes);
-      continue;
+void FrameView::FillPixels(const QRect& exposed) {
+  const ColumnCells columns = CellsOfColumns(exposed.left(), exposed.width(), zoom_);
+  const std::size_t rowBytes = columns.pick.size() * sizeof(uint32_t);
+  const int height = exposed.height();
+  const int bands = (height + kBandRows - 1) / kBandRows;
+  const auto fillBand = [&](std::size_t band) {
+    RowColourer colourer(*picture_);
+    std::vector<uint32_t> words(columns.cells.size());
+    const int from = static_cast<int>(band) * kBandRows;
+    const int to = std::min(height, from + kBandRows);
+    int32_t previous = -1;
+    for (int y = from; y < to; ++y) {
+      const int32_t row = ScreenToCell(exposed.top() + y, zoom_);
+      auto* line = reinterpret_cast<uint32_t*>(pixels_.scanLine(y));
+      if (row == previous) {
+        std::memcpy(line, pixels_.constScanLine(y - 1), rowBytes);
+        continue;
+      }
+      colourer.Fill(row, columns.cells.data(), columns.cells.size(), words.data());
+      for (std::size_t x = 0; x < columns.pick.size(); ++x)
+        line[x] = 0xff000000u | words[columns.pick[x]];
+      previous = row;
     }
-    const uint32_t* cells = image_->Row(row);
-    if (unit) {
-      const uint32_t* run = cells + columns.front();
-      for (std::size_t x = 0; x < columns.size(); ++x) pixels[x] = 0xff000000u | run[x];
-    } else {
-      for (std::size_t x = 0; x < columns.size(); ++x) pixels[x] = 0xff000000u | cells[columns[x]];
-    }
-    previous = row;
+  };
+  // Scan lines are written through scanLine() of one shared image: detach it first.
+  (void)pixels_.bits();
+  if (static_cast<qsizetype>(exposed.width()) * height < kParallelPixels || bands < 2) {
+    for (int b = 0; b < bands; ++b) fillBand(static_cast<std::size_t>(b));
+    return;
   }
+  if (!bands_)
+    bands_ = std::make_unique<ThreadPool>(
+        std::min(kPaintThreads, std::max(1u, std::thread::hardware_concurrency())));
+  bands_->ParallelFor(static_cast<std::size_t>(bands), fillBand);
 }
 
 void FrameView::mouseMoveEvent(QMouseEvent* event) {

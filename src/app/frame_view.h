@@ -1,13 +1,16 @@
-// The image area: one frame image at ZoomSixteenths/16 screen pixels per cell,
-// cell (0, 0) at the top-left corner, nearest neighbour, any size.
+// The image area: one frame picture at ZoomSixteenths/16 screen pixels per
+// cell, cell (0, 0) at the top-left corner, nearest neighbour, any size. Only
+// the cells under the pixels being painted are coloured.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "core/raster/frame_image.h"
+#include "core/render/frame_picture.h"
+#include "core/work/thread_pool.h"
 
 namespace qm {
 
@@ -18,20 +21,18 @@ class FrameView : public QWidget {
   static constexpr int32_t kUnitZoom = 16;
 
   explicit FrameView(QWidget* parent = nullptr);
+  ~FrameView() override;
 
-  // Shows `image` (not owned, may be null) at `zoomSixteenths`, sizes the view
-  // to match and repaints before returning. Without an image the view keeps
-  // its size and shows only the background.
-  void Display(const FrameImage* image, int32_t zoomSixteenths);
-  // Goes on showing a private copy of the current picture, so that whoever owns
-  // the image may replace or release it meanwhile; without memory for the copy,
-  // shows nothing meanwhile.
-  void Detach() noexcept;
+  // Shows `picture` (may be null) at `zoomSixteenths`, sizes the view to
+  // match and repaints before returning. The view holds the picture's cells
+  // while it shows them, so whoever gave it may replace or release its own.
+  // Without a picture the view keeps its size and shows only the background.
+  void Display(std::shared_ptr<const FramePicture> picture, int32_t zoomSixteenths);
 
-  const FrameImage* Image() const { return image_; }
+  const FramePicture* Image() const { return picture_.get(); }
   int32_t ZoomSixteenths() const { return zoom_; }
 
-  // The view's size for an image of cols x rows cells, truncated.
+  // The view's size for a picture of cols x rows cells, truncated.
   static QSize DisplaySize(int32_t cols, int32_t rows, int32_t zoomSixteenths);
 
  signals:
@@ -44,12 +45,12 @@ class FrameView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  void FillBand(const QRect& band, const std::vector<int32_t>& columns);
+  void FillPixels(const QRect& exposed);
 
-  const FrameImage* image_ = nullptr;
-  FrameImage copy_;  // the picture kept by Detach
+  std::shared_ptr<const FramePicture> picture_;
   int32_t zoom_ = kUnitZoom;
-  QImage picture_;  // the band being painted, kept for the next paint
+  QImage pixels_;                      // the exposed area being painted, kept for the next paint
+  std::unique_ptr<ThreadPool> bands_;  // colours a big area's rows in parallel
 };
 
 }  // namespace qm

@@ -1,5 +1,5 @@
-// quillmere [--dem FILE] [FRAME-FILE ...]: the viewer's window, with the
-// given files opened as if chosen in its dialogs.
+// quillmere [--dem FILE] [--cache-memory SIZE] [--follow [--settle SECONDS]] [FRAME-FILE ...]:
+// the viewer's window, with the given files opened as if chosen in its dialogs.
 #include <QApplication>
 #include <cstdio>
 
@@ -27,9 +27,18 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(qm::kAppTitle));
   try {
     qm::TMainWin window;
+    window.SetCacheMemory(files.CacheMemory);
     window.show();
     if (files.Error.isEmpty()) {
-      window.OpenAtStart(files.Terrain, files.Frames);
+      if (files.SettleNs) {
+        qm::FollowTiming timing;
+        timing.settleNs = *files.SettleNs;
+        window.SetFollowTiming(timing);
+      }
+      if (files.Follow)
+        window.OpenFollowingAtStart(files.Terrain, files.Frames);
+      else
+        window.OpenAtStart(files.Terrain, files.Frames);
     } else {
       window.ShowError(files.Error);
     }

@@ -93,11 +93,13 @@ void TMainWin::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  animation_->CancelAndWait();
   Guarded([this] { FormClose(); });
   event->accept();
 }
 
 void TMainWin::FormClose() {
+  StopFollowing();
   MainImage->Display(nullptr, zoomSixteenths_);
   sequence_.Clear();
   FileListBox->clear();
@@ -123,6 +125,7 @@ void TMainWin::OpenFrames(const QStringList& paths) {
   FillFileList();
   SetPanel(kHRangePanel, sequence_.HRangeText());
   FitImageToGrid();
+  FollowNewSequence();
 }
 
 void TMainWin::RefreshBtnClick() {
@@ -152,8 +155,9 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
 // On failure or cancel nothing has changed: the view goes back to the
 // sequence's own picture of the same frame.
 bool TMainWin::RunLoad(const LoadRunner::Command& command) {
-  playback_->Stop();    // the frames it plays may go
-  MainImage->Detach();  // the sequence may replace the shown frame meanwhile
+  RefuseWhileAnimating();  // the clip being written reads these frames
+  playback_->Stop();       // the frames it plays may go
+  // The view holds the cells it shows, so the sequence may replace them meanwhile.
   try {
     if (loader_->Run(command)) return true;
   } catch (...) {
@@ -187,7 +191,8 @@ void TMainWin::SelectCurrentInList() {
 // The readout follows what is shown: the cell under the resting pointer may
 // now be another frame's, or another cell at another zoom.
 void TMainWin::FormPaint() {
-  MainImage->Display(sequence_.Shown(), zoomSixteenths_);
+  MainImage->Display(sequence_.ShownPicture(), zoomSixteenths_);
+  if (follower_) ShowFollowStatus(FollowStatusText());  // the frame shown may be gone
   UpdateReadout();
 }
 

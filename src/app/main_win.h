@@ -12,11 +12,15 @@
 #include <memory>
 #include <optional>
 
+#include "app/animation_dialog.h"
+#include "app/animation_runner.h"
 #include "app/error_display.h"
 #include "app/file_chooser.h"
+#include "app/folder_watch.h"
 #include "app/frame_view.h"
 #include "app/load_runner.h"
 #include "app/playback_timer.h"
+#include "core/follow/folder_follower.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/playback.h"
 #include "core/work/thread_pool.h"
@@ -40,6 +44,7 @@ struct WindowServices {
   std::unique_ptr<FileChooser> Chooser;
   std::unique_ptr<MessageSink> Errors;
   std::unique_ptr<PlaybackClock> Clock;
+  std::unique_ptr<AnimationAsker> Animation;
 };
 
 inline constexpr int kStatusPanels = 5;
@@ -56,6 +61,8 @@ class TMainWin : public QMainWindow {
 
   // Start-up: the terrain first, then the frames, as if chosen in the dialogs.
   void OpenAtStart(const std::optional<QString>& terrain, const QStringList& frames);
+  // The memory for frames held at once (none: a share of what is free).
+  void SetCacheMemory(std::optional<uint64_t> bytes) { sequence_.SetMemoryBytes(bytes); }
   // Shows a message through the error display, with the full-stop rule.
   void ShowError(const QString& message);
 
@@ -65,6 +72,18 @@ class TMainWin : public QMainWindow {
   QString PanelText(int panel) const;
   LoadRunner& Loader() { return *loader_; }
   bool Playing() const { return playback_->Running(); }
+  AnimationRunner& Animation() { return *animation_; }
+
+  // Follow (View > Follow, --follow): the window watches the folder of its
+  // frames. Without frames it starts with the next Open.
+  void StartFollowing();
+  // OpenAtStart, then Follow. The newest file may still be being written:
+  // when the frames do not open, they open without it and it joins later.
+  void OpenFollowingAtStart(const std::optional<QString>& terrain, QStringList frames);
+  void StopFollowing();
+  bool Following() const { return follower_ != nullptr; }
+  void SetFollowTiming(const FollowTiming& timing);  // --settle
+  FolderWatch& FollowWatch() { return *folderWatch_; }
 
  public slots:
   void ExitClick();
@@ -82,6 +101,9 @@ class TMainWin : public QMainWindow {
   void FPSBoxChange();
   void FormClose();
   void RefreshBtnClick();
+  void ExportAnimationClick();
+  void FollowClick();
+  void FollowLook();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -95,7 +117,10 @@ class TMainWin : public QMainWindow {
   QMenu* File;
   QAction* Open1;
   QAction* LoadDEM;
+  QAction* ExportAnimation1;
   QAction* Exit1;
+  QMenu* View;
+  QAction* Follow1;
   QStatusBar* StatusBar;
   QToolBar* MainToolBar;
   QToolButton* ZoomInButton;
@@ -107,6 +132,8 @@ class TMainWin : public QMainWindow {
   QComboBox* FPSBox;
   QLabel* Label1;
   QToolButton* RefreshBtn;
+  QToolButton* FollowBtn;
+  QLabel* FollowStatus;
   QScrollArea* ScrollBox;
   FrameView* MainImage;
 
@@ -128,6 +155,8 @@ class TMainWin : public QMainWindow {
   }
 
   // The loading commands once their files are known.
+  void AnimationFinished(bool cancelled, const QString& error);
+  void RefuseWhileAnimating() const;
   void OpenFrames(const QStringList& paths);
   void LoadTerrainFrom(const QString& path);
   bool RunLoad(const LoadRunner::Command& command);
@@ -139,12 +168,17 @@ class TMainWin : public QMainWindow {
   // The pointer readout again for the frame now shown, where the pointer rests.
   void UpdateReadout();
   void ShowPlaybackFrame(int32_t frame);
+  void FollowNewSequence();
+  std::string FollowStatusText() const;
+  void ShowFollowStatus(const std::string& text);
 
   WindowServices services_;
   ThreadPool pool_;
   FrameSequence sequence_;
   CollatorOrder order_;
   LoadRunner* loader_ = nullptr;
+  AnimationRunner* animation_ = nullptr;
+  AnimationRequest lastAnimation_;
   std::array<QLabel*, kStatusPanels> panels_{};
   int32_t zoomSixteenths_ = FrameView::kUnitZoom;
   float frameRate_ = 10.0f;
@@ -152,6 +186,11 @@ class TMainWin : public QMainWindow {
   PlaybackTimer* playback_ = nullptr;
   std::optional<std::pair<int32_t, int32_t>> pointer_;  // where the readout was last taken
   bool closePending_ = false;
+  FolderWatch* folderWatch_ = nullptr;
+  std::unique_ptr<FolderFollower> follower_;
+  FollowTiming followTiming_;
+  std::string lastTimeout_;  // shown until something else happens
+  bool followPending_ = false;
 };
 
 }  // namespace qm

@@ -100,6 +100,7 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   if (!services_.Chooser) services_.Chooser = std::make_unique<DialogFileChooser>(this);
   if (!services_.Errors) services_.Errors = std::make_unique<MessageBoxSink>(this);
   if (!services_.Clock) services_.Clock = std::make_unique<SteadyClock>();
+  if (!services_.Animation) services_.Animation = std::make_unique<DialogAnimationAsker>(this);
   playback_ = new PlaybackTimer(*services_.Clock, this);
 
   setObjectName(QStringLiteral("MainWin"));
@@ -116,7 +117,10 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   resize(kWindowSize);
 }
 
-TMainWin::~TMainWin() = default;
+// A clip being written reads the frames: it stops before they go.
+TMainWin::~TMainWin() {
+  animation_->CancelAndWait();
+}
 
 void TMainWin::BuildMenu() {
   MainMenu = menuBar();
@@ -127,8 +131,17 @@ void TMainWin::BuildMenu() {
   Open1->setObjectName(QStringLiteral("Open1"));
   LoadDEM = File->addAction(QStringLiteral("&Load DEM"));
   LoadDEM->setObjectName(QStringLiteral("LoadDEM"));
+  ExportAnimation1 = File->addAction(QStringLiteral("Export &Animation\u2026"));
+  ExportAnimation1->setObjectName(QStringLiteral("ExportAnimation1"));
   Exit1 = File->addAction(QStringLiteral("E&xit"));
   Exit1->setObjectName(QStringLiteral("Exit1"));
+  View = MainMenu->addMenu(QStringLiteral("&View"));
+  View->setObjectName(QStringLiteral("View"));
+  Follow1 = View->addAction(QStringLiteral("&Follow"));
+  Follow1->setObjectName(QStringLiteral("Follow1"));
+  Follow1->setCheckable(true);
+  Follow1->setToolTip(
+      QStringLiteral("Follow the folder: new frames join as the model writes them"));
 }
 
 void TMainWin::BuildToolBar() {
@@ -154,10 +167,14 @@ void TMainWin::BuildToolBar() {
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   RefreshBtn = GlyphButton("RefreshBtn", Glyph::Refresh, "Refresh", 20);
+  FollowBtn = new QToolButton;
+  FollowBtn->setObjectName(QStringLiteral("FollowBtn"));
+  FollowBtn->setDefaultAction(Follow1);
+  FollowBtn->setFocusPolicy(Qt::TabFocus);
 
   for (QWidget* control :
        std::initializer_list<QWidget*>{ZoomInButton, ZoomOutButton, FileListBox, BackBtn, PlayBtn,
-                                       FwdBtn, FPSBox, Label1, RefreshBtn}) {
+                                       FwdBtn, FPSBox, Label1, RefreshBtn, FollowBtn}) {
     MainToolBar->addWidget(control);
   }
 }
@@ -191,7 +208,14 @@ void TMainWin::BuildStatusBar() {
     StatusBar->addWidget(panel, last ? 1 : 0);
     panels_[static_cast<std::size_t>(i)] = panel;
   }
+  FollowStatus = new QLabel;
+  FollowStatus->setObjectName(QStringLiteral("FollowStatus"));
+  FollowStatus->setTextFormat(Qt::PlainText);
+  FollowStatus->hide();
+  StatusBar->addPermanentWidget(FollowStatus);
   loader_ = new LoadRunner(StatusBar);
+  animation_ = new AnimationRunner(StatusBar);
+  folderWatch_ = new FolderWatch(this);
 }
 
 // Tool bar first (in its own order), then the image area.
@@ -204,6 +228,7 @@ void TMainWin::SetTabOrder() {
 void TMainWin::BindEvents() {
   Bind(Open1, &QAction::triggered, &TMainWin::LoadFile);
   Bind(LoadDEM, &QAction::triggered, &TMainWin::LoadDEMClick);
+  Bind(ExportAnimation1, &QAction::triggered, &TMainWin::ExportAnimationClick);
   Bind(Exit1, &QAction::triggered, &TMainWin::ExitClick);
   Bind(ZoomInButton, &QToolButton::clicked, &TMainWin::ZoomInButtonClick);
   Bind(ZoomOutButton, &QToolButton::clicked, &TMainWin::ZoomOutButtonClick);
@@ -211,6 +236,9 @@ void TMainWin::BindEvents() {
   Bind(PlayBtn, &QToolButton::clicked, &TMainWin::PlayBtnClick);
   Bind(FwdBtn, &QToolButton::clicked, &TMainWin::FwdBtnClick);
   Bind(RefreshBtn, &QToolButton::clicked, &TMainWin::RefreshBtnClick);
+  Bind(Follow1, &QAction::triggered, &TMainWin::FollowClick);
+  // Following never raises a message box: it reports in the status bar.
+  connect(folderWatch_, &FolderWatch::LookWanted, this, &TMainWin::FollowLook);
   // The user's own picks and edits only: changes made from code raise nothing.
   Bind(FileListBox, &QComboBox::activated, &TMainWin::FileListBoxChange);
   Bind(FPSBox, &QComboBox::activated, &TMainWin::FPSBoxChange);
@@ -219,6 +247,7 @@ void TMainWin::BindEvents() {
   connect(loader_, &LoadRunner::Finished, this, [this] {
     if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   });
+  connect(animation_, &AnimationRunner::Finished, this, &TMainWin::AnimationFinished);
   connect(MainImage, &FrameView::MouseMoved, this,
           [this](int32_t x, int32_t y) { Guarded([this, x, y] { MainImageMouseMove(x, y); }); });
 }

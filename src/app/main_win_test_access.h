@@ -13,8 +13,12 @@ class TMainWinTestAccess : public TMainWin {
 
   using TMainWin::BackBtn;
   using TMainWin::Exit1;
+  using TMainWin::ExportAnimation1;
   using TMainWin::File;
   using TMainWin::FileListBox;
+  using TMainWin::Follow1;
+  using TMainWin::FollowBtn;
+  using TMainWin::FollowStatus;
   using TMainWin::FPSBox;
   using TMainWin::FwdBtn;
   using TMainWin::Label1;
@@ -28,6 +32,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::ScrollBox;
   using TMainWin::SetPanel;
   using TMainWin::StatusBar;
+  using TMainWin::View;
   using TMainWin::ZoomInButton;
   using TMainWin::ZoomOutButton;
 };

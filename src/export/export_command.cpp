@@ -1,7 +1,6 @@
 #include "export/export_command.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -10,10 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include "core/render/frame_picture.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/memory_budget.h"
 #include "core/text/message_text.h"
+#include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"
+#include "export/clip_export.h"
+#include "export/export_follow.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
 #include "qtsupport/collator_order.h"
@@ -29,7 +32,7 @@ class ExportError : public std::runtime_error {
 };
 
 struct PngTarget {
-  const FrameImage* image;
+  int32_t picture;     // of the sequence
   std::string source;  // the grid file it shows
   fs::path path;
 };
@@ -65,20 +68,21 @@ std::vector<PngTarget> PngTargets(const FrameSequence& sequence, const ExportOpt
                                   const fs::path& dir) {
   std::vector<PngTarget> targets;
   if (sequence.TerrainOnly()) {
-    targets.push_back({sequence.Shown(), options.dem.value_or(""), dir / "terrain.png"});
+    targets.push_back({0, options.dem.value_or(""), dir / "terrain.png"});
     return targets;
   }
-  const std::vector<Frame>& frames = sequence.Frames();
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    targets.push_back({&frames[i].image, sequence.FileNames()[i], dir / FramePngName(i)});
+  for (int32_t i = 0; i < sequence.FrameCount(); ++i) {
+    targets.push_back({i, sequence.FileNames()[static_cast<std::size_t>(i)],
+                       dir / FramePngName(static_cast<std::size_t>(i))});
   }
   return targets;
 }
 
 // Everything that can be known before the first byte is written.
-void CheckTargets(const std::vector<PngTarget>& targets) {
+void CheckTargets(const FrameSequence& sequence, const std::vector<PngTarget>& targets) {
+  const bool noCells = sequence.GridCols() <= 0 || sequence.GridRows() <= 0;
   for (const PngTarget& t : targets) {
-    if (t.image == nullptr || t.image->PixelCount() == 0) {
+    if (noCells) {
       throw ExportError(DisplayName(t.source) + ": the grid has no cells, and a PNG needs one; " +
                         t.path.filename().string() + " is not written");
     }
@@ -96,50 +100,50 @@ void MakeFolder(const fs::path& dir) {
   if (ec) throw ExportError(dir.string() + ": cannot create folder: " + ec.message());
 }
 
-// How many PNGs may be written at once: each writer holds an RGB copy of its
-// image and the encoder's buffers, counted with a margin against the memory
-// still available once the frames are loaded. Refuses when not even one fits.
-std::size_t PngWriters(const std::vector<PngTarget>& targets, std::size_t threads) {
-  uint64_t largest = 0;
-  for (const PngTarget& t : targets) largest = std::max<uint64_t>(largest, t.image->PixelCount());
-  const uint64_t perWriter = SaturatingAdd(PngWriteBytes(largest), PngWriteBytes(largest) / 4);
-  const std::optional<uint64_t> available = AvailableMemory();
-  if (!available) return threads;
-  if (perWriter > *available)
-    throw ExportError(MemoryShortfallMessage("write the PNG files", perWriter, *available));
-  return static_cast<std::size_t>(
-      std::clamp<uint64_t>(*available / perWriter, 1, std::max<std::size_t>(threads, 1)));
-}
-
-void WritePngs(const std::vector<PngTarget>& targets, ThreadPool& pool) {
-  const std::size_t writers = std::min(PngWriters(targets, pool.Size()), targets.size());
+// Each frame is coloured and written as it comes, a few at once: the memory
+// taken does not grow with the number of frames.
+void WritePngs(const FrameSequence& sequence, const std::vector<PngTarget>& targets,
+               ThreadPool& pool) {
   LoadProgress progress;
   progress.total = targets.size();
   ProgressMeter meter("Writing " + std::to_string(targets.size()) + " PNG files", progress);
-  std::atomic<std::size_t> next{0};
-  pool.ParallelFor(writers, [&](std::size_t) {
-    for (std::size_t i = next++; i < targets.size(); i = next++) {
-      WritePng(*targets[i].image, targets[i].path.string());
-      ++progress.done;
-    }
+  // Every buffer one frame's writing holds, with a margin; refused before the
+  // first file when not even one fits in the memory available.
+  const uint64_t perFrame = PngWriteBytes(CellBytes(sequence.GridCols(), sequence.GridRows(), 1));
+  const std::optional<uint64_t> available = AvailableMemory();
+  if (available && perFrame > *available)
+    throw ExportError(MemoryShortfallMessage("write the PNG files", perFrame, *available));
+  const std::size_t atOnce = static_cast<std::size_t>(std::clamp<uint64_t>(
+      sequence.MemoryBudget() / std::max<uint64_t>(1, perFrame), 1, pool.Size()));
+  ForEachInOrder(&pool, targets.size(), atOnce, [&](std::size_t i) {
+    const FrameImage image = ColourPicture(sequence.PictureOf(targets[i].picture));
+    WritePng(image, targets[i].path.string(), &pool);
+    ++progress.done;
   });
 }
 
 }  // namespace
 
-int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) {
   try {
     ThreadPool pool;
-    FrameSequence sequence(&pool);
+    StoreSettings settings = StoreSettings::FromEnvironment();
+    settings.MemoryBytes = given.cacheMemory;
+    FrameSequence sequence(&pool, settings);
+    ExportOptions options = given;
+    if (given.follow.on) options.frames = WaitForFrames(given, err);  // a model still writing
     Load(sequence, options);
     std::vector<PngTarget> targets;
     if (options.outDir) {
       targets = PngTargets(sequence, options, fs::path(*options.outDir));
-      CheckTargets(targets);
+      CheckTargets(sequence, targets);
       MakeFolder(fs::path(*options.outDir));
     }
+    std::optional<ClipExport> clip;
+    if (options.video) clip.emplace(sequence, options, err);
     PrintRanges(sequence, options, out);
-    if (options.outDir) WritePngs(targets, pool);
+    if (options.outDir) WritePngs(sequence, targets, pool);
+    if (clip) clip->Write();
     return 0;
   } catch (const std::exception& e) {
     err << WithFullStop(e.what()) << '\n';

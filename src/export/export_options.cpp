@@ -1,6 +1,10 @@
 #include "export/export_options.h"
 
+#include <charconv>
 #include <string_view>
+
+#include "core/text/memory_size.h"
+#include "core/video/video_format.h"
 
 namespace qm {
 namespace {
@@ -33,6 +37,32 @@ bool TakeValue(std::string_view name, const std::vector<std::string>& args, std:
   return problem.empty();
 }
 
+// A whole number within [low, high] for `--name`.
+bool TakeNumber(std::string_view name, const std::vector<std::string>& args, std::size_t& i,
+                int32_t low, int32_t high, int32_t& slot, std::string& problem) {
+  std::optional<std::string> text;
+  if (!TakeValue(name, args, i, text, problem)) return false;
+  int32_t value = 0;
+  const char* end = text->data() + text->size();
+  const auto [at, error] = std::from_chars(text->data(), end, value);
+  if (error != std::errc() || at != end || value < low || value > high) {
+    problem = std::string(name) + " needs a whole number from " + std::to_string(low) + " to " +
+              std::to_string(high) + ", not '" + *text + "'";
+    return false;
+  }
+  slot = value;
+  return true;
+}
+
+// What the clip options need once the whole line is read.
+std::string ClipProblem(const ExportOptions& o, bool clipOptionGiven) {
+  if (!o.video) return clipOptionGiven ? "--fps, --scale, --legend and --label need --video" : "";
+  if (!VideoFormatOfPath(*o.video)) {
+    return "--video needs a name ending in .mp4, .webm or .gif, not '" + *o.video + "'";
+  }
+  return "";
+}
+
 bool IsOption(std::string_view arg, std::string_view name) {
   return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
                          arg[name.size()] == '=');
@@ -44,6 +74,7 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
   ParsedCommandLine parsed;
   ExportOptions& o = parsed.options;
   bool optionsEnded = false;
+  bool clipOptionGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string problem;
@@ -58,16 +89,57 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--dem", args, i, o.dem, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--out")) {
       if (!TakeValue("--out", args, i, o.outDir, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--cache-memory")) {
+      std::optional<std::string> size;
+      if (!TakeValue("--cache-memory", args, i, size, problem)) return UsageError(problem);
+      if (o.cacheMemory) return UsageError("--cache-memory is given twice");
+      o.cacheMemory = ParseMemorySize(*size);
+      if (!o.cacheMemory)
+        return UsageError("--cache-memory needs a size such as 250M or 2G, not '" + *size + "'");
+    } else if (IsOption(arg, "--video")) {
+      if (!TakeValue("--video", args, i, o.video, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--fps")) {
+      if (!TakeNumber("--fps", args, i, 1, 120, o.fps, problem)) return UsageError(problem);
+      clipOptionGiven = true;
+    } else if (IsOption(arg, "--scale")) {
+      if (!TakeNumber("--scale", args, i, 1, 64, o.scale, problem)) return UsageError(problem);
+      clipOptionGiven = true;
+    } else if (arg == "--legend") {
+      o.legend = clipOptionGiven = true;
+    } else if (arg == "--label") {
+      o.label = clipOptionGiven = true;
+    } else if (IsOption(arg, "--label-format")) {
+      if (!TakeValue("--label-format", args, i, o.labelFormat, problem)) {
+        return UsageError(problem);
+      }
+      o.label = clipOptionGiven = true;
+    } else if (arg == "--follow") {
+      o.follow.on = true;
+    } else if (IsOption(arg, "--until")) {
+      if (!TakeValue("--until", args, i, o.follow.until, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--idle")) {
+      if (!TakeValue("--idle", args, i, o.follow.idle, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--settle")) {
+      if (!TakeValue("--settle", args, i, o.follow.settle, problem)) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
     }
   }
   if (!o.dem && o.frames.empty()) return UsageError("no terrain and no frame files given");
+  if (const std::string problem = ClipProblem(o, clipOptionGiven); !problem.empty()) {
+    return UsageError(problem);
+  }
+  if (std::string problem = CheckFollowOptions(o.follow, !o.frames.empty()); !problem.empty())
+    return UsageError(problem);
   return parsed;
 }
 
 const char* ExportUsage() {
   return "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE ...\n"
+         "       quillmere-export [--dem FILE] --video CLIP [--fps N] [--scale N] [--legend]\n"
+         "                        [--label | --label-format TEXT] FRAME-FILE ...\n"
+         "       quillmere-export --follow (--until N | --idle SECONDS) [--settle SECONDS]\n"
+         "                        [--dem FILE] [--out DIR] FRAME-FILE ...\n"
          "Reads flood frames (Esri ASCII grids of water depth) and a terrain exactly as\n"
          "the Quillmere viewer does, and prints the \"H Range\" and \"Z Range\" lines of\n"
          "its status bar.\n"
@@ -76,6 +148,23 @@ const char* ExportUsage() {
          "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
          "              frame order; with --dem and no frames, DIR/terrain.png.\n"
          "              DIR is created if needed; only those files are overwritten.\n"
+         "  --cache-memory SIZE  memory for frames held at once (250M, 2G ...); the\n"
+         "              rest wait in the cache folder. Default: half the memory free\n"
+         "  --video CLIP  write the frames as one clip through ffmpeg: CLIP ending in\n"
+         "              .mp4 (H.264), .webm (VP9) or .gif (its own palette). Sides\n"
+         "              that H.264 and VP9 need even get one black row or column.\n"
+         "  --fps N     frames a second of the clip (default 10)\n"
+         "  --scale N   pixels a cell each way, as the viewer's zoom (default 1);\n"
+         "              2 or more keeps single cells crisp in MP4 and WebM\n"
+         "  --legend    the colour bar and the terrain greys beside the frames\n"
+         "  --label     burn in \"Frame 13 of 30 \u00B7 h-0012.asc\"\n"
+         "  --label-format TEXT  the label from TEXT, with {index}, {count}, {file}\n"
+         "  --follow    wait for a running model first: new files of the frames' name\n"
+         "              pattern (h-0031.asc after h-0030.asc) join once they have held\n"
+         "              still for the settle time and read completely\n"
+         "  --until N   with --follow: export once N frames are there\n"
+         "  --idle SECONDS  with --follow: export once nothing has changed for SECONDS\n"
+         "  --settle SECONDS  with --follow: how long a file must hold still (0.5)\n"
          "  --help      show this text\n"
          "\n"
          "Exit status: 0 on success, 1 when a file is refused (nothing is written),\n"

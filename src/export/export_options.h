@@ -1,9 +1,12 @@
 // The command line of quillmere-export.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "export/follow_options.h"
 
 namespace qm {
 
@@ -11,6 +14,15 @@ struct ExportOptions {
   std::optional<std::string> dem;
   std::optional<std::string> outDir;
   std::vector<std::string> frames;
+  std::optional<uint64_t> cacheMemory;  // --cache-memory: bytes for frames' cells
+  // A clip (.mp4, .webm or .gif) and how it looks.
+  std::optional<std::string> video;
+  int32_t fps = 10;
+  int32_t scale = 1;
+  bool legend = false;
+  bool label = false;
+  std::optional<std::string> labelFormat;  // sets label
+  FollowOptions follow;
 };
 
 struct ParsedCommandLine {

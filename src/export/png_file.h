@@ -9,19 +9,22 @@
 
 namespace qm {
 
+class ThreadPool;
+
 class PngWriteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Each pixel is the image's word 0x00RRGGBB as red, green, blue. The file is
-// written under a temporary name beside `path` and renamed to it only when
-// complete, so `path` is never a broken PNG. Throws PngWriteError naming the
-// file when it cannot be written; the temporary file is then removed.
-void WritePng(const FrameImage& image, const std::string& path);
+// Each pixel is the image's word 0x00RRGGBB as red, green, blue. A big
+// image's strips are compressed across `pool`. The file is written under a
+// temporary name beside `path` and renamed to it only when complete, so
+// `path` is never a broken PNG. Throws PngWriteError naming the file when it
+// cannot be written; the temporary file is then removed.
+void WritePng(const FrameImage& image, const std::string& path, ThreadPool* pool = nullptr);
 
-// What writing one PNG of `pixels` holds besides the image: the RGB copy of
-// three bytes a pixel and the encoder's buffers.
+// What writing one frame of `pixels` as a PNG holds: its cells, its image,
+// the PNG's bytes and the encoder's buffers, with a margin.
 uint64_t PngWriteBytes(uint64_t pixels);
 
 }  // namespace qm

@@ -345,16 +345,18 @@ void WindowBadInputTest::SmallerTerrainLeavesUncoveredCellsBare() {
   }
 }
 
-// Every file alone would fit, but not all of them together: the estimate from
-// the headers refuses them before a grid is allocated.
+// Frames beyond memory wait in the cache folder, but the one on display must
+// fit: the estimate from the headers refuses files that cannot, before a grid
+// is allocated.
 void WindowBadInputTest::SequenceBeyondMemoryIsRefusedBeforeReading() {
-  constexpr int kFiles = 100;  // of 46000 x 46000 cells: 17 GB each as a frame
+  // Of 460000 x 46000 cells: 79 GB each as a frame, and 236 GB of flood maps.
+  constexpr int kFiles = 100;
   LoadedWindow loaded;
   const WindowState before = TakeState(loaded.w);
   QStringList huge;
   for (int i = 0; i < kFiles; ++i) {
     huge << loaded.folder.Write(QStringLiteral("huge%1.asc").arg(i),
-                                Header(QStringLiteral("46000"), QStringLiteral("46000")));
+                                Header(QStringLiteral("460000"), QStringLiteral("46000")));
   }
   {
     AllocationProbe probe;
@@ -363,8 +365,9 @@ void WindowBadInputTest::SequenceBeyondMemoryIsRefusedBeforeReading() {
   }
   const QStringList& messages = loaded.w.Messages;
   QVERIFY2(messages.size() == 1, qPrintable(Listing(messages)));
-  QVERIFY2(QRegularExpression(QStringLiteral("^Not enough memory to open these 100 files: "
-                                             "1\\.5 TB needed, [0-9.]+ [KMGT]?B available\\.$"))
+  // The first file that alone cannot fit is named.
+  QVERIFY2(QRegularExpression(QStringLiteral("^huge0\\.asc: 460000 \u00d7 46000 cells need "
+                                             "315\\.3 GB; [0-9.]+ [KMGT]?B available\\.$"))
                .match(messages[0])
                .hasMatch(),
            qPrintable(Listing(messages)));

@@ -64,8 +64,9 @@ void WindowDisplayTest::ZoomLevels() {
   GridFolder folder;
   TestWindow w;
   w.Open({TenBySix(folder)});
-  const FrameImage* frame = w.Win->Sequence().Shown();
-  QVERIFY(frame);
+  QVERIFY(w.Win->Sequence().Shown());
+  const FrameImage image = qm::testing::ShownImage(w.Win->Sequence());
+  const FrameImage* frame = &image;
   std::set<uint32_t> distinct(frame->Words(), frame->Words() + frame->PixelCount());
   QCOMPARE(distinct.size(), frame->PixelCount());
 
@@ -88,7 +89,8 @@ void WindowDisplayTest::ExposedPartOnly() {
   TestWindow w;
   w.Open({TenBySix(folder)});
   Zoom(w, 1);
-  const FrameImage* frame = w.Win->Sequence().Shown();
+  const FrameImage image = qm::testing::ShownImage(w.Win->Sequence());
+  const FrameImage* frame = &image;
   const QRect part(5, 3, 9, 6);
   QImage picture = w.Win->MainImage->grab(part).toImage();
   QCOMPARE(picture.size(), part.size());

@@ -52,8 +52,11 @@ void WindowLayoutTest::MenuItems() {
   TestWindow w;
   QCOMPARE(w.Win->MainMenu->objectName(), QStringLiteral("MainMenu"));
   QList<QAction*> top = w.Win->MainMenu->actions();
-  QCOMPARE(top.size(), 1);
+  QCOMPARE(top.size(), 2);
   QCOMPARE(top[0]->text(), QStringLiteral("&File"));
+  QCOMPARE(top[1]->text(), QStringLiteral("&View"));
+  QCOMPARE(w.Win->View->actions(), QList<QAction*>{w.Win->Follow1});
+  QVERIFY(w.Win->Follow1->isCheckable());
   QCOMPARE(w.Win->File->objectName(), QStringLiteral("File"));
   QStringList names, texts;
   for (QAction* item : w.Win->File->actions()) {
@@ -61,8 +64,8 @@ void WindowLayoutTest::MenuItems() {
     texts << item->text();
     QVERIFY(item->shortcut().isEmpty());
   }
-  QCOMPARE(names, QStringList({"Open1", "LoadDEM", "Exit1"}));
-  QCOMPARE(texts, QStringList({"&Open", "&Load DEM", "E&xit"}));
+  QCOMPARE(names, QStringList({"Open1", "LoadDEM", "ExportAnimation1", "Exit1"}));
+  QCOMPARE(texts, QStringList({"&Open", "&Load DEM", "Export &Animation\u2026", "E&xit"}));
 }
 
 void WindowLayoutTest::ToolBarOrderAndWidths() {
@@ -74,7 +77,8 @@ void WindowLayoutTest::ToolBarOrderAndWidths() {
   };
   const Control expected[] = {{"ZoomInButton", 25}, {"ZoomOutButton", 24}, {"FileListBox", 256},
                               {"BackBtn", 24},      {"PlayBtn", 24},       {"FwdBtn", 24},
-                              {"FPSBox", 56},       {"Label1", 0},         {"RefreshBtn", 20}};
+                              {"FPSBox", 56},       {"Label1", 0},         {"RefreshBtn", 20},
+                              {"FollowBtn", 0}};
   QList<QAction*> actions = w.Win->MainToolBar->actions();
   QCOMPARE(actions.size(), static_cast<qsizetype>(std::size(expected)));
   QWidget* previous = nullptr;

@@ -44,6 +44,14 @@ void WindowStartupTest::Arguments_data() {
                             << QStringList{"--dem", "-x"} << false;
   QTest::newRow("stdin-like name") << QStringList{"-"} << false << "-" << QStringList{"-"} << false;
   QTest::newRow("terrain missing") << QStringList{"--dem"} << false << "-" << QStringList{} << true;
+  QTest::newRow("cache memory") << QStringList{"--cache-memory", "250M", "a"} << false << "-"
+                                << QStringList{"a"} << false;
+  QTest::newRow("cache memory joined")
+      << QStringList{"--cache-memory=2G"} << false << "-" << QStringList{} << false;
+  QTest::newRow("cache memory not a size")
+      << QStringList{"--cache-memory=lots"} << false << "-" << QStringList{} << true;
+  QTest::newRow("cache memory missing")
+      << QStringList{"--cache-memory"} << false << "-" << QStringList{} << true;
   QTest::newRow("unknown option") << QStringList{"--fast", "a"} << false << "-" << QStringList{}
                                   << true;
 }
@@ -68,7 +76,7 @@ void WindowStartupTest::HelpFromTheProgram() {
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QCOMPARE(program.exitCode(), 0);
   QString text = QString::fromLocal8Bit(program.readAllStandardOutput());
-  QVERIFY(text.startsWith(QStringLiteral("Usage: quillmere [--dem FILE] [FRAME-FILE ...]")));
+  QVERIFY(text.startsWith(QStringLiteral("Usage: quillmere [--dem FILE] [--follow]")));
 }
 
 // Relative names are taken from the current folder and listed in full.

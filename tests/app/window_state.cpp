@@ -60,7 +60,7 @@ QString PictureFault(const QImage& picture, const FrameImage& image, int32_t zoo
 
 QString DisplayFault(TestWindow& window) {
   const TMainWinTestAccess& win = *window.Win;
-  const FrameImage* shown = win.Sequence().Shown();
+  const FramePicture* shown = win.Sequence().Shown();
   if (win.MainImage->Image() != shown) return QStringLiteral("the view shows another image");
   if (!shown) return {};
   const int32_t zoom = win.ZoomSixteenths();
@@ -73,7 +73,7 @@ QString DisplayFault(TestWindow& window) {
         .arg(size.width())
         .arg(size.height());
   }
-  return PictureFault(window.Grab(), *shown, zoom);
+  return PictureFault(window.Grab(), ColourPicture(*shown), zoom);
 }
 
 }  // namespace qm::test

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/main_win_test_access.h"
+#include "sequence_snapshot.h"
 
 namespace qm::test {
 
@@ -25,6 +26,15 @@ class ScriptedChooser : public FileChooser {
 
   QStringList ChooseFramesToOpen(const QString& startDir) override;
   std::optional<QString> ChooseTerrain(const QString& startDir) override;
+};
+
+// Answers File > Export Animation with the requests queued; none: cancel.
+class ScriptedAnimationAsker : public AnimationAsker {
+ public:
+  std::deque<AnimationRequest> Answers;
+  std::vector<AnimationRequest> Shown;  // what each dialog showed first
+
+  std::optional<AnimationRequest> Ask(const AnimationRequest& initial, int32_t frameCount) override;
 };
 
 class CapturedMessages : public MessageSink {
@@ -82,6 +92,7 @@ struct TestWindow {
 
   ScriptedChooser* Chooser;
   FakeClock* Clock;
+  ScriptedAnimationAsker* Animation;
   QStringList Messages;
   std::unique_ptr<TMainWinTestAccess> Win;
 };

@@ -104,7 +104,7 @@ TEST(FolderFollower, AChangedFileIsReadAgainAndAVanishedOneKeepsItsFrame) {
   step = f.StepAt(900 * kMs);
   EXPECT_TRUE(f.follower->Tracker().Gone(f.paths[0]));
   EXPECT_EQ(f.seq.FrameCount(), 2);
-  EXPECT_EQ(f.seq.Frames()[0].grid.At(0, 0), 0.0f);
+  EXPECT_EQ(testing::Frames(f.seq)[0].grid.At(0, 0), 0.0f);
 }
 
 TEST(FolderFollower, AFileOfAnotherSizeIsReportedAtTheTimeoutOnly) {

@@ -16,5 +16,25 @@ TEST(FrameLabel, EmptyWithoutAFrame) {
   EXPECT_EQ(FrameLabel(3, 3, "/a/h.asc"), "");
 }
 
+TEST(FrameLabel, FollowsTheUsersPattern) {
+  const struct {
+    const char* format;
+    const char* label;
+  } cases[] = {
+      {"Step {index}/{count}: {file}", "Step 13/30: h-0012.asc"},
+      {"{file} {file}", "h-0012.asc h-0012.asc"},
+      {"no fields", "no fields"},
+      {"{index", "{index"},                  // not a field: kept as typed
+      {"{{index}}", "{13}"},                 // braces around a field stay
+      {"{Index} {FILE}", "{Index} {FILE}"},  // fields are lower case
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FrameLabel(c.format, 12, 30, "/data/run 1/h-0012.asc"), c.label) << c.format;
+  }
+  EXPECT_EQ(FrameLabel(kDefaultFrameLabelFormat, 12, 30, "h-0012.asc"),
+            FrameLabel(12, 30, "h-0012.asc"));
+}
+
 }  // namespace
 }  // namespace qm

@@ -25,7 +25,7 @@ void ExpectColouredOverItsRange(const FrameSequence& seq) {
   params.HMin = seq.HMin();
   params.HMax = seq.HMax();
   params.WetThreshold = FrameSequence::kWetThreshold;
-  for (const Frame& f : seq.Frames()) {
+  for (const testing::HeldFrame& f : testing::Frames(seq)) {
     FrameImage expected(f.grid.Cols(), f.grid.Rows());
     RenderFrame(expected, &f.grid, params);
     EXPECT_EQ(testing::Words(f.image), testing::Words(expected));
@@ -73,7 +73,7 @@ TEST(FrameMerge, ARereadFrameReplacesItsOwnAndTheRangeOnlyWidens) {
   EXPECT_FALSE(r.rangeWidened);
   EXPECT_EQ(o.seq.FrameCount(), 2);
   EXPECT_EQ(o.seq.HMax(), hMax);
-  EXPECT_EQ(o.seq.Frames()[1].grid.At(2, 3), 0.5f);
+  EXPECT_EQ(testing::Frames(o.seq)[1].grid.At(2, 3), 0.5f);
   ExpectColouredOverItsRange(o.seq);
 }
 

@@ -48,7 +48,7 @@ void ExpectColouredOver(const FrameSequence& seq, float hMin, float hMax, float 
   params.Dem = seq.DemGrid();
   params.ZMin = zMin;
   params.ZMax = zMax;
-  for (const Frame& f : seq.Frames()) {
+  for (const testing::HeldFrame& f : testing::Frames(seq)) {
     FrameImage expected(f.grid.Cols(), f.grid.Rows());
     RenderFrame(expected, &f.grid, params);
     EXPECT_EQ(testing::Words(f.image), testing::Words(expected));
@@ -63,7 +63,7 @@ TEST(FrameSequenceOpen, ReadsSortsRangesAndColoursEveryFrame) {
 
   EXPECT_EQ(seq.FileNames(), (std::vector<std::string>{files.a, files.b, files.c}));
   ASSERT_EQ(seq.FrameCount(), 3);
-  ASSERT_EQ(seq.Frames().size(), 3u);
+  ASSERT_EQ(testing::Frames(seq).size(), 3u);
   EXPECT_EQ(seq.CurrentFrame(), 0);
   EXPECT_FALSE(seq.TerrainOnly());
   EXPECT_EQ(seq.GridCols(), 4);
@@ -77,10 +77,10 @@ TEST(FrameSequenceOpen, ReadsSortsRangesAndColoursEveryFrame) {
   EXPECT_EQ(seq.XllCorner(), 300.0f);
   EXPECT_EQ(seq.YllCorner(), 3000.0f);
   EXPECT_EQ(seq.CellSize(), 20.0f);
-  EXPECT_EQ(seq.Frames()[1].grid.At(0, 1), -0.5f);
+  EXPECT_EQ(testing::Frames(seq)[1].grid.At(0, 1), -0.5f);
 
   ExpectColouredOver(seq, -1.0f, 4.5f);
-  EXPECT_EQ(seq.Shown(), &seq.Frames()[0].image);
+  EXPECT_EQ(seq.Shown()->h.get(), seq.Store()->Held(0).get());
 }
 
 TEST(FrameSequenceOpen, ColoursWithTheTerrainBeneathAndKeepsIt) {
@@ -288,10 +288,11 @@ TEST(FrameSequenceTerrain, AloneBuildsTheTerrainOnlyViewAndRebuildsItForANewTerr
   EXPECT_EQ(seq.GridCols(), 5);
   EXPECT_EQ(seq.GridRows(), 4);
   EXPECT_EQ(seq.XllCorner(), 7.0f);
-  ASSERT_EQ(seq.Frames().size(), 1u);
-  const Frame& view = seq.Frames()[0];
+  ASSERT_EQ(testing::Frames(seq).size(), 1u);
+  const std::vector<testing::HeldFrame> frames = testing::Frames(seq);
+  const testing::HeldFrame& view = frames[0];
   EXPECT_EQ(testing::Bits(view.grid), std::vector<uint32_t>(20, 0u));
-  ASSERT_EQ(seq.Shown(), &view.image);
+  ASSERT_EQ(seq.Shown()->h, view.cells);
   ExpectColouredOver(seq, 0.0f, 0.0f, 10.0f, 29.0f);
   EXPECT_NE(seq.ReadoutAt(16, 0, 0).Value.find("H:   0.000"), std::string::npos);
 }
@@ -306,7 +307,7 @@ TEST(FrameSequenceTerrain, OpenReplacesTheTerrainOnlyViewAndKeepsTheTerrain) {
   EXPECT_EQ(seq.FrameCount(), 1);
   EXPECT_EQ(seq.GridCols(), 4);
   EXPECT_EQ(seq.DemCols(), 6);
-  EXPECT_EQ(seq.Frames()[0].image.Width(), 4);
+  EXPECT_EQ(testing::Frames(seq)[0].image.Width(), 4);
 }
 
 TEST(FrameSequenceTerrain, UnderASequenceRecoloursEveryFrameAndKeepsTheRest) {
@@ -334,8 +335,8 @@ TEST(FrameSequenceTerrain, SmallerThanTheFramesDrawsUncoveredCellsWithoutTerrain
   FrameSequence seq;
   seq.Open({files.c}, kOrder);
   seq.LoadTerrain(WriteTerrain(dir, "small.asc", 2, 2));
-  const FrameImage& with = seq.Frames()[0].image;
-  const FrameImage& without = bare.Frames()[0].image;
+  const FrameImage with = std::move(testing::Frames(seq)[0].image);
+  const FrameImage without = std::move(testing::Frames(bare)[0].image);
   for (int32_t r = 0; r < 3; ++r)
     for (int32_t c = 0; c < 4; ++c)
       if (r >= 2 || c >= 2) {
@@ -433,12 +434,12 @@ TEST(FrameSequenceRefresh, RereadsRewrittenFilesAndKeepsTheCurrentFrame) {
   dir.Write("c.asc", GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.0f), 1.0f, 2.0f, 3.0f});
   seq.Refresh();
   EXPECT_EQ(seq.CurrentFrame(), 2);  // the same files again: the user stays where they were
-  EXPECT_EQ(seq.Shown(), &seq.Frames()[2].image);
+  EXPECT_EQ(seq.Shown()->h, seq.PictureOf(2).h);
   EXPECT_EQ(seq.FileNames(), (std::vector<std::string>{files.a, files.b, files.c}));
   EXPECT_EQ(seq.HMin(), 0.0f);
   EXPECT_EQ(seq.HMax(), 13.0f);
   EXPECT_EQ(seq.HRangeText(), RangeText("H Range: ", 0.0f, 13.0f));
-  EXPECT_EQ(seq.Frames()[1].grid.At(2, 3), 13.0f);
+  EXPECT_EQ(testing::Frames(seq)[1].grid.At(2, 3), 13.0f);
   EXPECT_EQ(seq.XllCorner(), 1.0f);
   EXPECT_EQ(seq.YllCorner(), 2.0f);
   ExpectColouredOver(seq, 0.0f, 13.0f);
@@ -485,11 +486,12 @@ TEST(FrameSequenceNavigation, StepsStayWithinTheFrames) {
     SCOPED_TRACE(step.what);
     EXPECT_EQ(step.run(seq), step.result);
     EXPECT_EQ(seq.CurrentFrame(), step.current);
-    EXPECT_EQ(seq.Shown(), &seq.Frames()[static_cast<std::size_t>(step.current)].image);
+    EXPECT_EQ(seq.Shown()->h, seq.PictureOf(step.current).h);
     EXPECT_EQ(seq.ReadoutAt(16, 1, 0).Value,
               PointerReadout(
                   ReadoutInput{16, seq.CellSize(), seq.XllCorner(), seq.YllCorner(), 4, 3,
-                               &seq.Frames()[static_cast<std::size_t>(step.current)].grid, nullptr},
+                               &testing::Frames(seq)[static_cast<std::size_t>(step.current)].grid,
+                               nullptr},
                   1, 0)
                   .Value);
   }
@@ -510,7 +512,7 @@ TEST(FrameSequenceNavigation, WithoutASequenceNothingMoves) {
   }
   EXPECT_EQ(nothing.Shown(), nullptr);
   EXPECT_EQ(nothing.ReadoutAt(16, 5, 5).Value, "");
-  EXPECT_EQ(view.Shown(), &view.Frames()[0].image);
+  EXPECT_EQ(view.Shown()->h, view.PictureOf(0).h);
 }
 
 TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
@@ -518,7 +520,8 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
   ThreeFrames files(dir);
   FrameSequence seq;
   seq.Open({files.a}, kOrder);
-  // Two frames of 12 cells: a grid and an image of 4 bytes per cell each.
+  // Frames of 12 cells of 4 bytes: only the one on display must be in
+  // memory, and the three flood maps of 4 bytes per cell.
   seq.SetAvailableMemoryForTesting(191);
   const testing::Snapshot before = Snap(seq);
   struct Case {
@@ -531,20 +534,21 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
        [&] {
          seq.Open({files.b, files.c}, kOrder);
        },
-       "Not enough memory to open these 2 files: 192 bytes needed, 191 bytes available"},
-      // The terrain of 12 cells and one new image of the frame.
+       // The file that cannot fit is named.
+       "b.asc: 4 \u00d7 3 cells need 192 bytes; 191 bytes available"},
+      // The terrain of 12 cells; the frames are not coloured again.
       {"terrain",
        [&] {
-         seq.SetAvailableMemoryForTesting(95);
+         seq.SetAvailableMemoryForTesting(47);
          seq.LoadTerrain(WriteTerrain(dir));
        },
-       "Not enough memory to load the terrain dem.asc: 96 bytes needed, 95 bytes available"},
+       "Not enough memory to load the terrain dem.asc: 48 bytes needed, 47 bytes available"},
       {"refresh",
        [&] {
-         seq.SetAvailableMemoryForTesting(95);
+         seq.SetAvailableMemoryForTesting(191);
          seq.Refresh();
        },
-       "Not enough memory to refresh a.asc: 96 bytes needed, 95 bytes available"},
+       "Not enough memory to refresh a.asc: 192 bytes needed, 191 bytes available"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

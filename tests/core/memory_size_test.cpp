@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qm {
@@ -22,6 +23,22 @@ TEST(FormatBytes, PicksTheUnitAfterRounding) {
       {UINT64_MAX, "16.0 EB"},
   };
   for (const auto& row : rows) EXPECT_EQ(FormatBytes(row.bytes), row.text) << row.bytes;
+}
+
+TEST(ParseMemorySize, TakesSizesAsTyped) {
+  const struct {
+    const char* text;
+    std::optional<uint64_t> bytes;
+  } rows[] = {
+      {"4096", 4096},          {"250M", 250ull << 20},
+      {"250mb", 250ull << 20}, {"1.5G", 3ull << 29},
+      {"2GiB", 2ull << 30},    {"1T", 1ull << 40},
+      {"512k", 512ull << 10},  {"0", std::nullopt},
+      {"-1G", std::nullopt},   {"G", std::nullopt},
+      {"12 G", std::nullopt},  {"3X", std::nullopt},
+      {"", std::nullopt},      {"99999999999T", std::nullopt},
+  };
+  for (const auto& row : rows) EXPECT_EQ(ParseMemorySize(row.text), row.bytes) << row.text;
 }
 
 }  // namespace

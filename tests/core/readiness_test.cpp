@@ -109,7 +109,9 @@ TEST(Readiness, AChangedKnownFileIsReadAgain) {
   t.Known("/r/h-1.asc", Sized(10));
   t.Look("/r/h-1.asc", Sized(10), 0);
   EXPECT_TRUE(DuePaths(t, 10 * kS).empty());
+  EXPECT_FALSE(t.LastChange());
   t.Look("/r/h-1.asc", Sized(10, 5), 10 * kS);
+  EXPECT_EQ(t.LastChange(), 10 * kS);
   EXPECT_EQ(DuePaths(t, 10 * kS + 500 * kMs), Paths{"/r/h-1.asc"});
   EXPECT_TRUE(t.TakeTimeouts(10 * kS + 59 * kS).empty());  // the wait began at the change
 }

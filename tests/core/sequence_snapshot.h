@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,27 @@ inline std::vector<uint32_t> Words(const FrameImage& image) {
   return std::vector<uint32_t>(image.Words(), image.Words() + image.PixelCount());
 }
 
+// A frame as a test looks at it: its cells, and the picture of every cell.
+struct HeldFrame {
+  std::shared_ptr<const Grid> cells;
+  const Grid& grid;
+  FrameImage image;
+};
+
+inline std::vector<HeldFrame> Frames(const FrameSequence& s) {
+  std::vector<HeldFrame> out;
+  for (int32_t k = 0; k < s.PictureCount(); ++k) {
+    FramePicture picture = s.PictureOf(k);
+    out.push_back(HeldFrame{picture.h, *picture.h, ColourPicture(picture)});
+  }
+  return out;
+}
+
+// The whole picture the sequence shows now.
+inline FrameImage ShownImage(const FrameSequence& s) {
+  return s.Shown() ? ColourPicture(*s.Shown()) : FrameImage();
+}
+
 // Everything a window can see of a sequence.
 struct Snapshot {
   std::vector<std::string> fileNames;
@@ -35,6 +57,7 @@ struct Snapshot {
   std::vector<std::vector<uint32_t>> images;
   std::vector<int32_t> imageSizes;
   std::vector<uint32_t> dem;
+  std::vector<std::vector<uint32_t>> maps;
   bool hasTerrain = false;
   std::vector<uint32_t> shown;
 
@@ -60,15 +83,16 @@ inline Snapshot Snap(const FrameSequence& s) {
   out.zMax = std::bit_cast<uint32_t>(s.ZMax());
   out.hText = s.HRangeText();
   out.zText = s.ZRangeText();
-  for (const Frame& f : s.Frames()) {
+  for (const HeldFrame& f : Frames(s)) {
     out.grids.push_back(Bits(f.grid));
     out.images.push_back(Words(f.image));
     out.imageSizes.push_back(f.image.Width());
     out.imageSizes.push_back(f.image.Height());
   }
+  for (FloodMap map : kFloodMaps) out.maps.push_back(Bits(s.Maps().Of(map)));
   out.hasTerrain = s.HasTerrain();
   if (s.DemGrid()) out.dem = Bits(*s.DemGrid());
-  if (s.Shown()) out.shown = Words(*s.Shown());
+  if (s.Shown()) out.shown = Words(ShownImage(s));
   return out;
 }
 

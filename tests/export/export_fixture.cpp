@@ -73,14 +73,32 @@ void ExpectPngShows(const fs::path& png, const FrameImage& image) {
 void ExpectPngsShow(const fs::path& dir, const FrameSequence& sequence) {
   if (sequence.TerrainOnly()) {
     ASSERT_NE(sequence.Shown(), nullptr);
-    ExpectPngShows(dir / "terrain.png", *sequence.Shown());
+    ExpectPngShows(dir / "terrain.png", ColourPicture(*sequence.Shown()));
     return;
   }
-  for (std::size_t i = 0; i < sequence.Frames().size(); ++i) {
+  for (int32_t i = 0; i < sequence.PictureCount(); ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "frame-%04zu.png", i);
-    ExpectPngShows(dir / name, sequence.Frames()[i].image);
+    std::snprintf(name, sizeof name, "frame-%04d.png", i);
+    ExpectPngShows(dir / name, ColourPicture(sequence.PictureOf(i)));
   }
+}
+
+const fs::path& SampleFolder() {
+  static const fs::path folder = [] {
+    const fs::path f = Paths().work / "sample";
+    fs::remove_all(f);
+    const ProgramResult made =
+        RunProgram(Paths().makeSample, {f.string()}, Paths().work / "sample-run");
+    EXPECT_EQ(made.status, 0) << made.err;
+    return f;
+  }();
+  return folder;
+}
+
+std::string SampleFrame(int index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "h-%04d.asc", index);
+  return (SampleFolder() / name).string();
 }
 
 std::vector<std::string> FileNamesIn(const fs::path& dir) {
@@ -102,8 +120,9 @@ void ExportTest::SetUp() {
   fs::create_directories(dir_);
 }
 
-ProgramResult ExportTest::Export(const std::vector<std::string>& args) const {
-  return RunProgram(Paths().exportProgram, args, dir_ / "run");
+ProgramResult ExportTest::Export(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& env) const {
+  return RunProgram(Paths().exportProgram, args, dir_ / "run", env);
 }
 
 }  // namespace qm::test

@@ -35,13 +35,19 @@ FrameSequence LoadLikeTheViewer(const std::optional<std::string>& dem,
 void ExpectPngShows(const std::filesystem::path& png, const FrameImage& image);
 // frame-0000.png ... for every frame, or terrain.png for the terrain-only view.
 void ExpectPngsShow(const std::filesystem::path& dir, const FrameSequence& sequence);
+// The bundled sample (make-sample's dem.asc, h-0000.asc ...), made once.
+const std::filesystem::path& SampleFolder();
+// Its frame file `index`.
+std::string SampleFrame(int index);
+
 // The names of the files in `dir`, sorted.
 std::vector<std::string> FileNamesIn(const std::filesystem::path& dir);
 
 class ExportTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  ProgramResult Export(const std::vector<std::string>& args) const;
+  ProgramResult Export(const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {}) const;
   std::filesystem::path dir_;  // empty at the start of each test
 };
 

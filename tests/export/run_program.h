@@ -13,9 +13,11 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs `program` with `args`, stdout and stderr captured through files in `scratch`.
+// Runs `program` with `args`, stdout and stderr captured through files in
+// `scratch`. `env` entries ("NAME=value") replace or add to this process's.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::filesystem::path& scratch);
+                         const std::filesystem::path& scratch,
+                         const std::vector<std::string>& env = {});
 
 std::string ReadFileBytes(const std::filesystem::path& path);
 

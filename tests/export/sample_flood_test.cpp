@@ -1,8 +1,9 @@
 // The bundled sample: make-sample writes a valley and a flood the viewer
 // reads, and quillmere-export shows it exactly as the viewer colours it.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -21,28 +22,19 @@ constexpr int kFrames = 30;
 
 class SampleFlood : public ExportTest {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = Paths().work / "sample";
-    fs::remove_all(folder_);
-    made_ = RunProgram(Paths().makeSample, {folder_.string()}, Paths().work / "sample-run");
-  }
+  static void SetUpTestSuite() { folder_ = SampleFolder(); }
   void SetUp() override {
     ExportTest::SetUp();
-    ASSERT_EQ(made_.status, 0) << made_.err;
+    ASSERT_TRUE(fs::exists(folder_ / "dem.asc"));
   }
   static std::string Dem() { return (folder_ / "dem.asc").string(); }
   static std::vector<std::string> Frames() {
     std::vector<std::string> frames;
-    for (int i = 0; i < kFrames; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "h-%04d.asc", i);
-      frames.push_back((folder_ / name).string());
-    }
+    for (int i = 0; i < kFrames; ++i) frames.push_back(SampleFrame(i));
     return frames;
   }
 
   static inline fs::path folder_;
-  static inline ProgramResult made_;
 };
 
 struct WetArea {
@@ -135,6 +127,33 @@ TEST_F(SampleFlood, ExportsEveryFrameAsTheViewerColoursIt) {
   EXPECT_EQ(r.out, viewer.HRangeText() + "\n" + viewer.ZRangeText() + "\n");
   EXPECT_EQ(FileNamesIn(dir_ / "png").size(), static_cast<std::size_t>(kFrames));
   ExpectPngsShow(dir_ / "png", viewer);
+}
+
+// Memory for a single frame: the frames come back from the cache folder (or
+// their files) one by one, and every byte written is the same.
+TEST_F(SampleFlood, ExportsTheSameBytesInTheLeastMemory) {
+  std::vector<std::string> args = {"--dem", Dem()};
+  const std::vector<std::string> frames = Frames();
+  args.insert(args.end(), frames.begin(), frames.end());
+  std::vector<std::string> roomy = args;
+  roomy.insert(roomy.end(), {"--out", (dir_ / "roomy").string()});
+  std::vector<std::string> tight = args;
+  tight.insert(tight.end(), {"--cache-memory", "1", "--out", (dir_ / "tight").string()});
+  const ProgramResult a = Export(roomy);
+  const ProgramResult b = Export(tight);
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.out, a.out);
+  const std::vector<std::string> names = FileNamesIn(dir_ / "roomy");
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(kFrames));
+  EXPECT_EQ(FileNamesIn(dir_ / "tight"), names);
+  for (const std::string& name : names) {
+    std::ifstream x(dir_ / "roomy" / name, std::ios::binary);
+    std::ifstream y(dir_ / "tight" / name, std::ios::binary);
+    EXPECT_TRUE(
+        std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {}))
+        << name;
+  }
 }
 
 TEST_F(SampleFlood, ExportsTheTerrainAloneAsTheTerrainOnlyView) {

@@ -1,5 +1,7 @@
 #include "core/follow/file_look.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,18 +13,15 @@ namespace qm {
 
 namespace fs = std::filesystem;
 
+// One stat(), however many files a look covers.
 FileLook LookAt(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::is_regular_file(status)) return {};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   FileLook look;
-  look.size = fs::file_size(path, ec);
-  if (ec) return {};
-  const fs::file_time_type time = fs::last_write_time(path, ec);
-  if (ec) return {};
-  look.mtimeNs = static_cast<int64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count());
   look.exists = true;
+  look.size = static_cast<uint64_t>(st.st_size);
+  look.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                 static_cast<int64_t>(st.st_mtim.tv_nsec);
   return look;
 }
 

@@ -49,7 +49,9 @@ std::vector<ReadFrame> FolderFollower::ReadDue(int64_t now, ThreadPool* pool) {
 }
 
 void FolderFollower::Merged(const MergeResult& result, int64_t now) {
-  for (const auto& [path, look] : reading_) {
+  for (const auto& [readPath, look] : reading_) {
+    // clang 14 cannot capture a structured binding, so the lambda gets a plain reference.
+    const std::string& path = readPath;
     const auto refused = std::find_if(result.refused.begin(), result.refused.end(),
                                       [&](const auto& r) { return r.first == path; });
     if (refused == result.refused.end())

@@ -14,8 +14,9 @@ void ReadinessTracker::Known(const std::string& path, const FileLook& look) {
 
 void ReadinessTracker::Look(const std::string& path, const FileLook& look, int64_t now) {
   auto it = files_.find(path);
+  if (it == files_.end() ? !look.exists : look == it->second.look) return;
+  lastChange_ = now;
   if (it == files_.end()) {
-    if (!look.exists) return;
     it = files_.emplace(path, Entry{}).first;
     it->second.look = look;
     it->second.changedAt = now;
@@ -23,7 +24,6 @@ void ReadinessTracker::Look(const std::string& path, const FileLook& look, int64
     return;
   }
   Entry& e = it->second;
-  if (look == e.look) return;
   if (!look.exists) {
     // A frame already shown keeps its last good picture; a file never read
     // was only ever half-written.

@@ -48,6 +48,8 @@ class ReadinessTracker {
   // Every file looked after, and those read completely (not gone).
   std::vector<std::string> Paths() const;
   std::vector<std::string> ReadPaths() const;
+  // When a look last found a file new, changed or gone; none before.
+  std::optional<int64_t> LastChange() const { return lastChange_; }
   const FollowTiming& Timing() const { return timing_; }
 
  private:
@@ -69,6 +71,7 @@ class ReadinessTracker {
 
   FollowTiming timing_;
   std::map<std::string, Entry> files_;
+  std::optional<int64_t> lastChange_;
 };
 
 }  // namespace qm

@@ -6,8 +6,16 @@
 
 namespace qm {
 
-Grid::Grid(int32_t cols, int32_t rows)
-    : cols_(cols), rows_(rows), cells_(std::make_unique_for_overwrite<float[]>(CellCount())) {}
+Grid::Grid(int32_t cols, int32_t rows) : cols_(cols), rows_(rows), cells_(new float[CellCount()]) {}
+
+Grid Grid::Lent(int32_t cols, int32_t rows, const float* cells, Release release) {
+  Grid g;
+  g.cols_ = cols;
+  g.rows_ = rows;
+  // Never written through: lent cells are mapped read only.
+  g.cells_ = std::unique_ptr<float[], Release>(const_cast<float*>(cells), release);
+  return g;
+}
 
 Grid Grid::Zeros(int32_t cols, int32_t rows, ThreadPool* pool) {
   Grid g(cols, rows);

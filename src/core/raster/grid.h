@@ -9,6 +9,18 @@ namespace qm {
 
 class ThreadPool;
 
+// Who gives a grid's cells back: the heap, or whoever lent them (a mapped file).
+struct GridCellsRelease {
+  void (*lender)(const float* cells, std::size_t bytes) = nullptr;
+  std::size_t bytes = 0;
+  void operator()(float* cells) const {
+    if (lender)
+      lender(cells, bytes);
+    else
+      delete[] cells;
+  }
+};
+
 class Grid {
  public:
   Grid() = default;
@@ -16,6 +28,10 @@ class Grid {
   Grid(int32_t cols, int32_t rows);
   // With a pool, a big grid is filled in parallel.
   static Grid Zeros(int32_t cols, int32_t rows, ThreadPool* pool = nullptr);
+
+  using Release = GridCellsRelease;
+  // Cells owned elsewhere, read only; `release` gives them back with the grid.
+  static Grid Lent(int32_t cols, int32_t rows, const float* cells, Release release);
 
   int32_t Cols() const { return cols_; }
   int32_t Rows() const { return rows_; }
@@ -35,7 +51,7 @@ class Grid {
  private:
   int32_t cols_ = 0;
   int32_t rows_ = 0;
-  std::unique_ptr<float[]> cells_;
+  std::unique_ptr<float[], Release> cells_;
 };
 
 }  // namespace qm

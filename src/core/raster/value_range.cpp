@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/raster/no_data.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
@@ -15,11 +16,10 @@ constexpr std::size_t kBlockCells = std::size_t{1} << 20;
 void ScanCells(const float* cells, std::size_t count, const GridHeader& header, ValueRange& range) {
   float lo = range.Min;
   float hi = range.Max;
+  const std::optional<float> noData = NoDataCell(header);
   for (std::size_t i = 0; i < count; ++i) {
     const float v = cells[i];
-    // Non-finite cells are no data, like the file's own NODATA cells.
-    if (!std::isfinite(v)) continue;
-    if (header.HasNoData && v == header.NoData) continue;
+    if (!HasData(v, noData)) continue;
     if (v < lo) lo = v;
     if (v > hi) hi = v;
   }

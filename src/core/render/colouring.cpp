@@ -11,15 +11,20 @@
 #include "core/work/thread_pool.h"
 
 namespace qm {
-namespace {
 
 // Infinities and NaN are never wet.
-bool IsWet(float h, float threshold) {
+bool IsWetCell(float h, float threshold) {
   return h > threshold && h <= FLT_MAX;
 }
-bool HasGround(float z, float noData) {
-  return std::fabs(z) <= FLT_MAX && z != noData;
+bool HasGroundCell(float z) {
+  return std::fabs(z) <= FLT_MAX;
 }
+// Ground to draw: finite, and not the terrain's NODATA.
+bool HasGround(float z, float noData) {
+  return HasGroundCell(z) && z != noData;
+}
+
+namespace {
 
 struct Scales {
   ColourScale water;
@@ -108,7 +113,7 @@ void FillSpan(const Span& span, const Scales& scales) {
 void FillExact(const Span& span, const Scales& scales) {
   for (std::size_t j = 0; j < span.count; ++j) {
     uint32_t word = 0;
-    if (span.h && IsWet(span.h[j], scales.threshold)) {
+    if (span.h && IsWetCell(span.h[j], scales.threshold)) {
       word = WaterColour(scales.water.Index(span.h[j]));
     } else if (span.z && HasGround(span.z[j], scales.groundNoData)) {
       word = TerrainGrey(scales.ground.Index(span.z[j]));
@@ -155,6 +160,16 @@ void FillRow(FrameImage& image, int32_t row, const Grid* h, const Grid* dem, con
 }
 
 }  // namespace
+
+CellColours::CellColours(const RenderParams& params)
+    : water_(params.HMin, params.HMax),
+      ground_(params.ZMin, params.ZMax),
+      threshold_(params.WetThreshold),
+      groundNoData_(params.DemNoData) {}
+
+void CellColours::Fill(const float* h, const float* z, uint32_t* out, std::size_t count) const {
+  FillSpan({h, z, out, count}, Scales{water_, ground_, threshold_, groundNoData_});
+}
 
 void RenderFrame(FrameImage& image, const Grid* h, const RenderParams& params, ThreadPool* pool) {
   const Scales scales{ColourScale(params.HMin, params.HMax), ColourScale(params.ZMin, params.ZMax),

@@ -1,11 +1,13 @@
 // Colouring a frame: water ramp over the H range, terrain greys beneath.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
+#include "core/render/colour_scale.h"
 #include "core/render/float_fault.h"
 
 namespace qm {
@@ -28,6 +30,26 @@ struct RenderParams {
 // precision, truncated to int64, low byte kept. A flat range gives 0.
 // Throws FloatFault(kInvalidOperation) when the truncation leaves int64.
 int ColourIndex(float x, float lo, float hi);
+
+// The colouring rules of one set of parameters, for any stretch of cells.
+class CellColours {
+ public:
+  explicit CellColours(const RenderParams& params);
+  // Colours `count` cells from their H and Z values; either may be null (no
+  // water, no terrain there). Throws FloatFault at the first faulting cell.
+  void Fill(const float* h, const float* z, uint32_t* out, std::size_t count) const;
+
+ private:
+  ColourScale water_;
+  ColourScale ground_;
+  float threshold_;
+  float groundNoData_;
+};
+
+// The wet test of the colouring: above the threshold and finite.
+bool IsWetCell(float h, float threshold);
+// Whether a terrain value has ground to draw (finite).
+bool HasGroundCell(float z);
 
 // Fills the top-left GridCols x GridRows words of `image` (its own size).
 // `h` may be null: every cell is then dry. Throws FloatFault on a fault; the

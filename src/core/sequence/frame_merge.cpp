@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/raster/no_data.h"
 #include "core/sequence/frame_sequence.h"
-#include "core/sequence/sequence_colouring.h"
+#include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
 
 namespace qm {
@@ -21,22 +22,35 @@ std::string MessageOf(const std::exception_ptr& error) {
   }
 }
 
+struct TakenFrame {
+  StoredFrame frame;
+  std::shared_ptr<const Grid> cells;
+};
+
 }  // namespace
 
 MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const NameOrder& order) {
   MergeResult result;
-  std::vector<ReadFrame> taken;
+  std::vector<TakenFrame> taken;
   ValueRange range = h_;
   const FrameSize size{gridCols_, gridRows_, "the sequence"};
   for (ReadFrame& f : files) {
     try {
       if (!HasFrames()) throw LoadError(NameOf(f.path) + ": no sequence is open");
       RequireSize(NameOf(f.path), f.file.grid.Cols(), f.file.grid.Rows(), size);
-      ValueRange own;
-      ScanGridRange(f.file.grid, f.file.header, own, pool_);
-      range.Min = std::min(range.Min, own.Min);
-      range.Max = std::max(range.Max, own.Max);
-      taken.push_back(std::move(f));
+      TakenFrame t;
+      t.frame.Path = f.path;
+      t.frame.Key.Path = f.path;
+      // Read elsewhere, at a time unknown here: never trusted to match a copy.
+      t.frame.Settled = false;
+      t.frame.Header = f.file.header;
+      ScanGridRange(f.file.grid, f.file.header, t.frame.Range, pool_);
+      t.frame.Wet = ScanWetCells(f.file.grid, kWetThreshold, pool_);
+      if (const std::optional<FileIdentity> file = IdentityOf(f.path)) t.frame.Key.File = *file;
+      range.Min = std::min(range.Min, t.frame.Range.Min);
+      range.Max = std::max(range.Max, t.frame.Range.Max);
+      t.cells = std::make_shared<const Grid>(std::move(f.file.grid));
+      taken.push_back(std::move(t));
     } catch (...) {
       result.refused.emplace_back(f.path, MessageOf(std::current_exception()));
     }
@@ -44,70 +58,71 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
   if (taken.empty()) return result;
 
   std::vector<std::ptrdiff_t> slots;  // the frame each replaces, or -1
-  for (const ReadFrame& f : taken) {
-    const auto it = std::find(fileNames_.begin(), fileNames_.end(), f.path);
+  for (const TakenFrame& t : taken) {
+    const auto it = std::find(fileNames_.begin(), fileNames_.end(), t.frame.Path);
     slots.push_back(it == fileNames_.end() ? -1 : it - fileNames_.begin());
   }
   result.rangeWidened = range.Min < h_.Min || range.Max > h_.Max;
 
-  // New images for the frames read, and for every other frame when the
-  // colour scale moved; nothing changes until all are done.
-  std::vector<const Grid*> grids;
-  std::vector<std::string> names;
-  for (const ReadFrame& f : taken) {
-    grids.push_back(&f.file.grid);
-    names.push_back(NameOf(f.path));
-  }
-  std::vector<std::size_t> others;
-  if (result.rangeWidened) {
-    for (std::size_t i = 0; i < frames_.size(); ++i) {
-      if (std::find(slots.begin(), slots.end(), static_cast<std::ptrdiff_t>(i)) != slots.end())
-        continue;
-      others.push_back(i);
-      grids.push_back(&frames_[i].grid);
-      names.push_back(NameOf(fileNames_[i]));
-    }
-  }
-  std::vector<FrameImage> images;
+  // The frames read must colour over the new range, and every other frame
+  // too when the colour scale moved; nothing changes until all do.
+  RenderParams params = TerrainParams();
+  params.HMin = range.Min;
+  params.HMax = range.Max;
   try {
+    // The store holds the new frames' cells beside the others.
     const uint64_t cells = static_cast<uint64_t>(gridCols_) * static_cast<uint64_t>(gridRows_);
-    RequireMemory(cells * grids.size() * sizeof(uint32_t), "show the new frames");
-    RenderParams params = TerrainParams();
-    params.HMin = range.Min;
-    params.HMax = range.Max;
-    images = ColourFrames(
-        grids, params, [&](std::size_t i) { return names[i]; }, pool_, nullptr);
+    RequireMemory(cells * taken.size() * sizeof(float), "show the new frames");
+    for (const TakenFrame& t : taken) {
+      try {
+        if (MayFault(t.frame.Wet, params, ground_)) CheckColouring(t.cells.get(), params, pool_);
+      } catch (...) {
+        RethrowAsLoadError(NameOf(t.frame.Path));
+      }
+    }
+    if (result.rangeWidened) {
+      for (std::size_t i = 0; i < store_->Count(); ++i) {
+        if (std::find(slots.begin(), slots.end(), static_cast<std::ptrdiff_t>(i)) != slots.end())
+          continue;
+        try {
+          if (MayFault(store_->Info(i).Wet, params, ground_))
+            CheckColouring(store_->Pin(i, pool_).get(), params, pool_);
+        } catch (...) {
+          RethrowAsLoadError(NameOf(fileNames_[i]));
+        }
+      }
+    }
   } catch (...) {
     const std::string why = MessageOf(std::current_exception());
-    for (const ReadFrame& f : taken) result.refused.emplace_back(f.path, why);
+    for (const TakenFrame& t : taken) result.refused.emplace_back(t.frame.Path, why);
     return result;
   }
 
   fileNames_.reserve(fileNames_.size() + taken.size());
-  frames_.reserve(frames_.size() + taken.size());
-  for (std::size_t k = 0; k < others.size(); ++k)
-    frames_[others[k]].image = std::move(images[taken.size() + k]);
   const std::string currentPath = fileNames_[static_cast<std::size_t>(current_)];
+  std::shared_ptr<const Grid> shownCells = shown_ ? shown_->h : nullptr;
   // Replacements first: an insertion moves the frames after it.
   for (std::size_t k = 0; k < taken.size(); ++k) {
     if (slots[k] < 0) continue;
-    frames_[static_cast<std::size_t>(slots[k])] =
-        Frame{std::move(taken[k].file.grid), std::move(images[k])};
-    result.replaced.push_back(std::move(taken[k].path));
+    if (taken[k].frame.Path == currentPath) shownCells = taken[k].cells;
+    store_->Replace(static_cast<std::size_t>(slots[k]), taken[k].frame, taken[k].cells);
+    result.replaced.push_back(taken[k].frame.Path);
   }
   for (std::size_t k = 0; k < taken.size(); ++k) {
     if (slots[k] >= 0) continue;
     const auto at = std::upper_bound(
-        fileNames_.begin(), fileNames_.end(), taken[k].path,
+        fileNames_.begin(), fileNames_.end(), taken[k].frame.Path,
         [&](const std::string& a, const std::string& b) { return order.Less(a, b); });
-    frames_.insert(frames_.begin() + (at - fileNames_.begin()),
-                   Frame{std::move(taken[k].file.grid), std::move(images[k])});
-    fileNames_.insert(at, taken[k].path);
-    result.joined.push_back(std::move(taken[k].path));
+    store_->Insert(static_cast<std::size_t>(at - fileNames_.begin()), taken[k].frame,
+                   taken[k].cells);
+    fileNames_.insert(at, taken[k].frame.Path);
+    result.joined.push_back(taken[k].frame.Path);
   }
   h_ = range;
   current_ = static_cast<int32_t>(std::find(fileNames_.begin(), fileNames_.end(), currentPath) -
                                   fileNames_.begin());
+  shown_ = std::make_shared<const FramePicture>(FramePicture{shownCells, dem_, TerrainParams()});
+  RemakeMaps();
   return result;
 }
 

@@ -5,7 +5,6 @@
 #include <span>
 
 #include "core/sequence/memory_budget.h"
-#include "core/sequence/sequence_colouring.h"
 #include "core/sequence/sequence_reading.h"
 #include "core/work/big_blocks.h"
 
@@ -13,8 +12,8 @@ namespace qm {
 
 namespace {
 
-// A frame holds its H grid and its image: four bytes per cell each.
-constexpr uint64_t kCellBytes = 4;
+// The three flood maps of a sequence, a float per cell each.
+constexpr uint64_t kMapBytes = 3 * sizeof(float);
 
 template <typename NameOf>
 std::string FilesPhrase(const std::string& verb, const std::vector<std::string>& paths,
@@ -46,25 +45,41 @@ float TerrainNoData(const GridHeader& h) {
   return h.HasNoData ? h.NoData : std::numeric_limits<float>::quiet_NaN();
 }
 
-std::vector<const Grid*> GridsOf(const std::vector<Frame>& frames) {
-  std::vector<const Grid*> grids;
-  grids.reserve(frames.size());
-  for (const Frame& f : frames) grids.push_back(&f.grid);
-  return grids;
-}
+// Without a figure for the memory available, what the frames may hold.
+constexpr uint64_t kFallbackBudget = uint64_t{2} << 30;
 
 }  // namespace
 
+StoreSettings StoreSettings::FromEnvironment() {
+  StoreSettings settings;
+  settings.CacheFolder = GridCache::DefaultFolder();
+  return settings;
+}
+
 struct FrameSequence::NewFrames {
-  std::vector<Frame> frames;
+  std::unique_ptr<FrameStore> store;
   ValueRange h;
   GridHeader last;
+  std::shared_ptr<const FramePicture> shown;
+  FloodMaps maps;
+  int32_t current = 0;  // the frame shown
 };
 
-FrameSequence::FrameSequence(ThreadPool* pool, const GridSources& sources)
-    : pool_(pool), sources_(&sources) {
+FrameSequence::FrameSequence(ThreadPool* pool, const GridSources& sources,
+                             const StoreSettings& settings)
+    : pool_(pool),
+      sources_(&sources),
+      settings_(settings),
+      cache_(std::make_shared<GridCache>(settings.CacheFolder, settings.CacheCapBytes)) {
   MapBigBlocks();  // so that the frames a command replaces leave memory with it
+  if (!cache_->Enabled()) cache_.reset();
 }
+
+FrameSequence::~FrameSequence() = default;
+FrameSequence::FrameSequence(FrameSequence&&) noexcept = default;
+FrameSequence& FrameSequence::operator=(FrameSequence&&) noexcept = default;
+FrameSequence::FrameSequence(ThreadPool* pool, const StoreSettings& settings)
+    : FrameSequence(pool, FileSources(), settings) {}
 
 std::string FrameSequence::NameOf(const std::string& path) const {
   return sources_->For(path).Name(path);
@@ -83,31 +98,56 @@ RenderParams FrameSequence::TerrainParams() const {
 }
 
 uint64_t FrameSequence::HeldBytes() const {
-  uint64_t bytes = 0;
-  for (const Frame& f : frames_)
-    bytes = SaturatingAdd(bytes, (f.grid.CellCount() + f.image.PixelCount()) * kCellBytes);
+  uint64_t bytes = store_ ? store_->ResidentBytes() : 0;
+  if (terrainView_) bytes = SaturatingAdd(bytes, CellsBytes(*terrainView_));
   return bytes;
 }
 
-std::optional<uint64_t> FrameSequence::Available() const {
+std::optional<uint64_t> FrameSequence::MemoryAvailable() const {
   return memoryForTesting_ ? memoryForTesting_ : AvailableMemory();
 }
 
+uint64_t FrameSequence::MemoryBudget() const {
+  if (settings_.MemoryBytes) return *settings_.MemoryBytes;
+  // Half of what is free, counting what the frames hold now as free.
+  const std::optional<uint64_t> available = MemoryAvailable();
+  if (!available) return kFallbackBudget;
+  return SaturatingAdd(*available, HeldBytes()) / 2;
+}
+
 void FrameSequence::RequireMemory(uint64_t needed, const std::string& what) const {
-  const std::optional<uint64_t> available = Available();
+  const std::optional<uint64_t> available = MemoryAvailable();
   if (available && needed > *available)
     throw LoadError(MemoryShortfallMessage(what, needed, *available));
 }
 
 void FrameSequence::RequireFileMemory(const std::vector<std::string>& paths,
-                                      const std::vector<GridHeader>& headers) const {
-  const std::optional<uint64_t> available = Available();
+                                      const std::vector<GridHeader>& headers,
+                                      uint64_t perCell) const {
+  const std::optional<uint64_t> available = MemoryAvailable();
   if (!available || paths.size() < 2) return;  // one file: the command's message names it
   for (std::size_t i = 0; i < headers.size(); ++i) {
-    const uint64_t needed = CellBytes(headers[i].Cols, headers[i].Rows, 2 * kCellBytes);
+    const uint64_t needed = CellBytes(headers[i].Cols, headers[i].Rows, perCell);
     if (needed > *available)
       throw LoadError(FileShortfallMessage(DistinctName(NameOf(paths[i]), paths[i], paths),
                                            headers[i].Cols, headers[i].Rows, needed, *available));
+  }
+}
+
+void FrameSequence::CheckFrames(FrameStore& store, const RenderParams& params,
+                                const GroundExtent& ground,
+                                const std::function<std::string(std::size_t)>& nameOf,
+                                LoadProgress* progress) const {
+  for (std::size_t k = 0; k < store.Count(); ++k) {
+    const StoredFrame& frame = store.Info(k);
+    try {
+      ThrowIfCancelled(progress);
+      if (MayFault(frame.Wet, params, ground))
+        CheckColouring(store.Pin(k, pool_).get(), params, pool_);
+    } catch (...) {
+      RethrowAsLoadError(nameOf(k));
+    }
+    AddProgress(progress, CellBytes(frame.Header.Cols, frame.Header.Rows, 1));
   }
 }
 
@@ -117,33 +157,57 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   std::optional<FrameSize> size;
   if (keepSize) size = FrameSize{gridCols_, gridRows_, "the sequence"};
   const HeaderCheck check = CheckHeaders(paths, size, *sources_, pool_);
-  const uint64_t needed = FrameBytes(check);
-  RequireFileMemory(paths, check.headers);
+  // Only the frame on display must be in memory, and the flood maps; the
+  // store holds more frames as the budget allows.
+  const uint64_t maps =
+      check.headers.empty() ? 0 : CellBytes(check.size.Cols, check.size.Rows, kMapBytes);
+  const uint64_t needed = SaturatingAdd(LargestFrameBytes(check), maps);
+  RequireFileMemory(paths, check.headers, sizeof(float) + kMapBytes);
   RequireMemory(needed, what);
   SetProgressTotal(progress, WorkUnits(check));
 
+  const uint64_t budget = MemoryBudget();
+  const uint64_t held = HeldBytes();
+  FrameSources sources;
+  sources.files = sources_;
+  sources.cache = cache_;
+  sources.budget = budget;
+  sources.holdWhileReading = budget > held ? budget - held : 0;
+  sources.previous = store_.get();
+  sources.wetThreshold = kWetThreshold;
   FrameFiles files =
       ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size,
-                     FilesAtOnce(check.heldBytes, SaturatingAdd(needed, HeldBytes()) / 10),
-                     *sources_, pool_, progress);
+                     FilesAtOnce(check.heldBytes, SaturatingAdd(FrameBytes(check), held) / 10),
+                     sources, pool_, progress);
   if (check.firstError) std::rethrow_exception(check.firstError);
 
-  NewFrames out{{}, files.range, files.last};
-  out.frames.reserve(files.grids.size());
-  for (Grid& g : files.grids) out.frames.push_back(Frame{std::move(g), FrameImage()});
   RenderParams params = TerrainParams();
   params.HMin = files.range.Min;
   params.HMax = files.range.Max;
-  std::vector<FrameImage> images = ColourFrames(
-      GridsOf(out.frames), params,
-      [&](std::size_t i) { return DistinctName(NameOf(paths[i]), paths[i], paths); }, pool_,
-      progress);
-  for (std::size_t i = 0; i < images.size(); ++i) out.frames[i].image = std::move(images[i]);
+  CheckFrames(
+      *files.store, params, ground_, [&](std::size_t k) { return DistinctName(NameOf(paths[k]), paths[k], paths); }, progress);
+  FloodMaps floodMaps =
+      ComputeFloodMaps(StoreFrames(files.store.get(), pool_), files.last, kWetThreshold, pool_);
+  NewFrames out{std::move(files.store), files.range, files.last, nullptr, std::move(floodMaps)};
+  if (out.store->Count() > 0) {
+    // A refresh reads the same files again: the user stays on the frame shown.
+    const auto last = static_cast<int32_t>(out.store->Count()) - 1;
+    out.current = keepSize ? std::clamp(current_, 0, last) : 0;
+    try {
+      out.shown = std::make_shared<const FramePicture>(FramePicture{
+          out.store->Pin(static_cast<std::size_t>(out.current), pool_), dem_, params});
+    } catch (...) {
+      RethrowAsLoadError(NameOf(paths.front()));
+    }
+  }
   return out;
 }
 
 void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
-  frames_ = std::move(loaded.frames);  // the old frames go only now
+  shown_ = std::move(loaded.shown);
+  store_ = std::move(loaded.store);  // the old frames go only now
+  terrainView_.reset();
+  maps_ = std::move(loaded.maps);
   terrainOnly_ = false;
   gridCols_ = loaded.last.Cols;
   gridRows_ = loaded.last.Rows;
@@ -153,7 +217,17 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   cellHeight_ = CellHeightOf(loaded.last);
   h_ = loaded.h;
   hRangeSet_ = true;
-  current_ = std::clamp(current_, 0, std::max(0, static_cast<int32_t>(frames_.size()) - 1));
+  current_ = loaded.current;
+}
+
+void FrameSequence::RemakeMaps() noexcept {
+  const GridHeader georef = maps_.georef;
+  maps_ = FloodMaps();  // the old maps leave memory first
+  maps_.georef = georef;
+  try {
+    maps_ = ComputeFloodMaps(Cells(), georef, kWetThreshold, pool_);
+  } catch (...) {
+  }
 }
 
 void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder& order,
@@ -169,7 +243,6 @@ void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder&
     return LoadFrames(sorted, false, what, progress);
   });
   fileNames_ = std::move(sorted);
-  current_ = 0;
   CommitFrames(std::move(loaded));
 }
 
@@ -182,10 +255,12 @@ void FrameSequence::Refresh(LoadProgress* progress) {
 }
 
 struct FrameSequence::NewTerrain {
-  GridFile dem;
+  GridHeader header;
+  std::shared_ptr<const Grid> dem;
   ValueRange z;
-  std::vector<FrameImage> images;  // of every frame, with a sequence
-  std::vector<Frame> view;         // the terrain-only frame, without one
+  GroundExtent ground;
+  std::shared_ptr<const Grid> view;  // the terrain-only frame, without a sequence
+  std::shared_ptr<const FramePicture> shown;
 };
 
 FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path,
@@ -201,56 +276,63 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   } catch (...) {
     RethrowAsLoadError(name);
   }
-  // The terrain, and new images for every frame or the terrain-only frame's grid and image.
+  // The terrain, and the terrain-only frame's grid without a sequence.
   const uint64_t demCells = CellBytes(header.Cols, header.Rows, 1);
-  const uint64_t colourCells =
-      HasFrames() ? CellBytes(gridCols_, gridRows_, frames_.size()) : demCells;
+  const uint64_t checkCells =
+      HasFrames() ? CellBytes(gridCols_, gridRows_, store_->Count()) : demCells;
   const uint64_t viewCells = HasFrames() ? 0 : demCells;
-  RequireMemory(
-      SaturatingMul(SaturatingAdd(demCells, SaturatingAdd(colourCells, viewCells)), kCellBytes),
-      what);
-  SetProgressTotal(progress, SaturatingAdd(fileBytes, colourCells));
+  RequireMemory(SaturatingMul(SaturatingAdd(demCells, viewCells), sizeof(float)), what);
+  SetProgressTotal(progress, SaturatingAdd(fileBytes, checkCells));
 
   NewTerrain out;
   try {
     ThrowIfCancelled(progress);
-    out.dem = source.Read(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
-                                            progress ? &progress->cancel : nullptr});
-    ScanGridRange(out.dem.grid, out.dem.header, out.z, pool_);
+    GridFile file = source.Read(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
+                                                  progress ? &progress->cancel : nullptr});
+    ScanGridRange(file.grid, file.header, out.z, pool_);
+    out.ground = ScanGroundCells(file.grid, pool_);
+    out.header = file.header;
+    out.dem = std::make_shared<const Grid>(std::move(file.grid));
   } catch (...) {
     RethrowAsLoadError(name);
   }
   RenderParams params = TerrainParams();
-  params.Dem = &out.dem.grid;
+  params.Dem = out.dem.get();
   params.ZMin = out.z.Min;
   params.ZMax = out.z.Max;
-  params.DemNoData = TerrainNoData(out.dem.header);
-  const auto nameOf = [&](std::size_t) { return name; };
+  params.DemNoData = TerrainNoData(out.header);
   if (HasFrames()) {
-    out.images = ColourFrames(GridsOf(frames_), params, nameOf, pool_, progress);
-  } else {
-    out.view.push_back(
-        Frame{Grid::Zeros(out.dem.grid.Cols(), out.dem.grid.Rows(), pool_), FrameImage()});
-    out.images = ColourFrames(GridsOf(out.view), params, nameOf, pool_, progress);
-    out.view[0].image = std::move(out.images[0]);
+    CheckFrames(
+        *store_, params, out.ground, [&](std::size_t) { return name; }, progress);
+    out.shown = std::make_shared<const FramePicture>(FramePicture{shown_->h, out.dem, params});
+    return out;
   }
+  try {
+    out.view = std::make_shared<const Grid>(Grid::Zeros(out.dem->Cols(), out.dem->Rows(), pool_));
+    const WetExtent dry{0.0f, 0.0f, false, out.view->CellCount() > 0};
+    if (MayFault(dry, params, out.ground)) CheckColouring(out.view.get(), params, pool_);
+    AddProgress(progress, out.view->CellCount());
+  } catch (...) {
+    RethrowAsLoadError(name);
+  }
+  out.shown = std::make_shared<const FramePicture>(FramePicture{out.view, out.dem, params});
   return out;
 }
 
 void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
-  dem_ = std::move(loaded.dem.grid);
+  dem_ = std::move(loaded.dem);
+  ground_ = loaded.ground;
   z_ = loaded.z;
   zRangeSet_ = true;
-  xll_ = loaded.dem.header.XllCorner;
-  yll_ = loaded.dem.header.YllCorner;
-  cellSize_ = loaded.dem.header.CellSize;
-  cellHeight_ = CellHeightOf(loaded.dem.header);
-  demNoData_ = TerrainNoData(loaded.dem.header);
-  if (HasFrames()) {
-    for (std::size_t i = 0; i < frames_.size(); ++i) frames_[i].image = std::move(loaded.images[i]);
-    return;
-  }
-  frames_ = std::move(loaded.view);
+  xll_ = loaded.header.XllCorner;
+  yll_ = loaded.header.YllCorner;
+  cellSize_ = loaded.header.CellSize;
+  cellHeight_ = CellHeightOf(loaded.header);
+  demNoData_ = TerrainNoData(loaded.header);
+  shown_ = std::move(loaded.shown);
+  if (HasFrames()) return;
+  terrainView_ = std::move(loaded.view);
+  maps_ = FloodMaps();
   terrainOnly_ = true;
   gridCols_ = dem_->Cols();
   gridRows_ = dem_->Rows();
@@ -264,9 +346,13 @@ void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress)
 }
 
 void FrameSequence::Clear() {
+  maps_ = FloodMaps();
   std::vector<std::string>().swap(fileNames_);
-  std::vector<Frame>().swap(frames_);
+  shown_.reset();
+  store_.reset();
+  terrainView_.reset();
   dem_.reset();
+  ground_ = GroundExtent();
   terrainOnly_ = false;
   gridCols_ = -1;
   gridRows_ = -1;
@@ -282,30 +368,66 @@ void FrameSequence::Clear() {
   current_ = 0;
 }
 
+StoreFrames FrameSequence::Cells() const {
+  return StoreFrames(terrainOnly_ ? nullptr : store_.get(), pool_);
+}
+
+int32_t FrameSequence::PictureCount() const {
+  return terrainView_ ? 1 : FrameCount();
+}
+
+FramePicture FrameSequence::PictureOf(int32_t k) const {
+  if (terrainView_) return FramePicture{terrainView_, dem_, TerrainParams()};
+  try {
+    return FramePicture{store_->Pin(static_cast<std::size_t>(k), pool_), dem_, TerrainParams()};
+  } catch (...) {
+    RethrowAsLoadError(NameOf(fileNames_[static_cast<std::size_t>(k)]));
+  }
+}
+
+void FrameSequence::VisitFrames(
+    const std::function<void(int32_t, std::span<const float>)>& visit) const {
+  if (!store_) return;
+  store_->ForEach(
+      [&](std::size_t k, std::span<const float> cells) { visit(static_cast<int32_t>(k), cells); },
+      pool_);
+}
+
+void FrameSequence::Prefetch(int step) const {
+  if (store_ && HasFrames()) store_->Prefetch(static_cast<std::size_t>(current_), step);
+}
+
+bool FrameSequence::Show(int32_t index) {
+  if (index != current_ || !shown_) {
+    shown_ = std::make_shared<const FramePicture>(PictureOf(index));
+  }
+  current_ = index;
+  return true;
+}
+
 bool FrameSequence::Back() {
   if (!HasFrames()) return false;
-  current_ = std::max(0, current_ - 1);
+  Show(std::max(0, current_ - 1));
+  Prefetch(-1);
   return true;
 }
 
 bool FrameSequence::Forward() {
   if (!HasFrames()) return false;
-  current_ = std::min(FrameCount() - 1, current_ + 1);
+  Show(std::min(FrameCount() - 1, current_ + 1));
+  Prefetch(1);
   return true;
 }
 
 bool FrameSequence::Pick(int32_t index) {
   if (index < 0 || index >= FrameCount()) return false;
-  current_ = index;
+  Show(index);
+  Prefetch(1);
   return true;
 }
 
 bool FrameSequence::SetCurrent(int32_t index) {
   return Pick(index);
-}
-
-const FrameImage* FrameSequence::Shown() const {
-  return frames_.empty() ? nullptr : &frames_[static_cast<std::size_t>(current_)].image;
 }
 
 Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const {
@@ -317,7 +439,7 @@ Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) c
   in.YllCorner = yll_;
   in.GridCols = gridCols_;
   in.GridRows = gridRows_;
-  in.H = frames_.empty() ? nullptr : &frames_[static_cast<std::size_t>(current_)].grid;
+  in.H = shown_ ? shown_->h.get() : nullptr;
   in.Dem = DemGrid();
   return PointerReadout(in, x, y);
 }

@@ -1,48 +1,69 @@
 // The viewer's data: the frame sequence, the terrain, the ranges and the
 // shared georeference. Every loading command completes or changes nothing.
+// Frames are held in a store that keeps a bounded set in memory; cells are
+// coloured when they are shown.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "core/raster/frame_image.h"
+#include "core/flood/flood_maps.h"
+#include "core/flood/frame_cells.h"
 #include "core/raster/grid.h"
 #include "core/raster/grid_source.h"
 #include "core/raster/value_range.h"
 #include "core/render/colouring.h"
+#include "core/render/colouring_check.h"
+#include "core/render/frame_picture.h"
 #include "core/sequence/frame_merge.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/name_order.h"
+#include "core/sequence/store_frames.h"
 #include "core/sources/file_sources.h"
+#include "core/store/frame_store.h"
+#include "core/store/grid_cache.h"
 #include "core/text/status_text.h"
 
 namespace qm {
 
 class ThreadPool;
 
-struct Frame {
-  Grid grid;
-  FrameImage image;
+// Where the frames live: the cache folder and the memory for cells.
+struct StoreSettings {
+  std::optional<std::string> CacheFolder;  // none: frames are read from their files again
+  uint64_t CacheCapBytes = 0;              // 0: the folder's default cap
+  std::optional<uint64_t> MemoryBytes;     // none: a share of the memory available
+
+  // The cache folder of the environment, the default cap and memory.
+  static StoreSettings FromEnvironment();
 };
 
 class FrameSequence {
  public:
   // Every file is read through `sources`, which must outlive the sequence.
-  explicit FrameSequence(ThreadPool* pool = nullptr, const GridSources& sources = FileSources());
+  explicit FrameSequence(ThreadPool* pool = nullptr, const GridSources& sources = FileSources(),
+                         const StoreSettings& settings = StoreSettings::FromEnvironment());
+  FrameSequence(ThreadPool* pool, const StoreSettings& settings);
+  ~FrameSequence();
+  FrameSequence(FrameSequence&&) noexcept;
+  FrameSequence& operator=(FrameSequence&&) noexcept;
 
-  // Reads, ranges and colours `paths` (sorted by `order`) into a new sequence,
-  // then replaces the old one. Throws LoadError (or ReadCancelled) and keeps
+  // Reads and ranges `paths` (sorted by `order`) into a new sequence, then
+  // replaces the old one. Throws LoadError (or ReadCancelled) and keeps
   // everything as it was.
   void Open(const std::vector<std::string>& paths, const NameOrder& order,
             LoadProgress* progress = nullptr);
-  // Re-reads every file of the sequence in place, all or nothing. The
+  // Re-reads every file of the sequence that changed, all or nothing. The
   // current frame stays current. Does nothing without frames.
   void Refresh(LoadProgress* progress = nullptr);
-  // Reads a terrain and colours every frame again with it beneath; builds the
-  // terrain-only view when no sequence is open. All or nothing.
+  // Reads a terrain to draw beneath the frames; builds the terrain-only view
+  // when no sequence is open. All or nothing.
   void LoadTerrain(const std::string& path, LoadProgress* progress = nullptr);
   // Frames read elsewhere (a followed folder), each on its own: a path of the
   // sequence has its frame replaced, a new one joins at its place by `order`,
@@ -53,16 +74,27 @@ class FrameSequence {
   void Clear();
 
   // Navigation. Each returns false (and changes nothing) when there is no
-  // frame to go to.
+  // frame to go to; throws LoadError, changing nothing, when the frame's
+  // cells cannot be had (its file changed and has no copy).
   bool Back();
   bool Forward();
   bool Pick(int32_t index);
   bool SetCurrent(int32_t index);  // playback
 
-  // What the view shows: the current frame's image, or none.
-  const FrameImage* Shown() const;
+  // What the view shows: the current frame's picture, or none.
+  const FramePicture* Shown() const { return shown_.get(); }
+  std::shared_ptr<const FramePicture> ShownPicture() const { return shown_; }
   bool HasFrames() const { return FrameCount() > 0; }
   bool TerrainOnly() const { return terrainOnly_; }
+
+  // The frames there are pictures of: the sequence's, or the terrain-only frame.
+  int32_t PictureCount() const;
+  // Picture k, its cells held while it lives. Throws LoadError like navigation.
+  FramePicture PictureOf(int32_t k) const;
+  // Every frame's H cells in order, one frame held at a time.
+  void VisitFrames(const std::function<void(int32_t, std::span<const float>)>& visit) const;
+  // Makes the frames after the current one in the direction of `step` ready.
+  void Prefetch(int step) const;
 
   Readout ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const;
   std::string HRangeText() const;  // panel 0
@@ -81,12 +113,22 @@ class FrameSequence {
   float HMax() const { return h_.Max; }
   float ZMin() const { return z_.Min; }
   float ZMax() const { return z_.Max; }
-  bool HasTerrain() const { return dem_.has_value(); }
-  const Grid* DemGrid() const { return dem_ ? &*dem_ : nullptr; }
+  bool HasTerrain() const { return dem_ != nullptr; }
+  const Grid* DemGrid() const { return dem_.get(); }
   int32_t FrameCount() const { return static_cast<int32_t>(fileNames_.size()); }
   int32_t CurrentFrame() const { return current_; }
   const std::vector<std::string>& FileNames() const { return fileNames_; }
-  const std::vector<Frame>& Frames() const { return frames_; }  // includes the terrain-only frame
+  const FrameStore* Store() const { return store_.get(); }
+  // The memory for frames' cells that the next load may use.
+  uint64_t MemoryBudget() const;
+  // Sets it (none: a share of the memory available) for the next load.
+  void SetMemoryBytes(std::optional<uint64_t> bytes) { settings_.MemoryBytes = bytes; }
+  // The frames' cells (none in the terrain-only view) and the maps made from
+  // them at the latest Open or Refresh.
+  StoreFrames Cells() const;
+  const FloodMaps& Maps() const { return maps_; }
+  // The colouring of the frames now: their H range over the terrain.
+  RenderParams ColourParams() const { return TerrainParams(); }
 
   static constexpr float kWetThreshold = 0.001f;
 
@@ -96,31 +138,47 @@ class FrameSequence {
 
  private:
   struct NewFrames;
-  // Reads, ranges and colours `paths` without touching the state. With
-  // `keepSize`, every file must have the current GridCols x GridRows.
+  // Reads and ranges `paths` without touching the state. With `keepSize`,
+  // every file must have the current GridCols x GridRows.
   NewFrames LoadFrames(const std::vector<std::string>& paths, bool keepSize,
                        const std::string& what, LoadProgress* progress) const;
   void CommitFrames(NewFrames&& loaded) noexcept;
+  // The maps again from the frames held; none when that fails, so that no
+  // map of other frames is ever shown.
+  void RemakeMaps() noexcept;
   struct NewTerrain;
-  // Reads a terrain and colours the frames (or the terrain-only frame) over
-  // it without touching the state.
+  // Reads a terrain and checks the frames' colouring over it without
+  // touching the state.
   NewTerrain LoadTerrainFile(const std::string& path, const std::string& what,
                              LoadProgress* progress) const;
   void CommitTerrain(NewTerrain&& loaded) noexcept;
   RenderParams TerrainParams() const;
+  // Throws the colouring fault of the first frame whose colouring faults,
+  // prefixed with nameOf(frame).
+  void CheckFrames(FrameStore& store, const RenderParams& params, const GroundExtent& ground,
+                   const std::function<std::string(std::size_t)>& nameOf,
+                   LoadProgress* progress) const;
+  std::optional<uint64_t> MemoryAvailable() const;
   std::string NameOf(const std::string& path) const;  // in messages
-  std::optional<uint64_t> Available() const;
   void RequireMemory(uint64_t needed, const std::string& what) const;
   // Names the first file that alone needs more than is available.
   void RequireFileMemory(const std::vector<std::string>& paths,
-                         const std::vector<GridHeader>& headers) const;
+                         const std::vector<GridHeader>& headers, uint64_t perCell) const;
   uint64_t HeldBytes() const;  // of the frames now held
+  // Makes frame `index` current and shown.
+  bool Show(int32_t index);
 
   ThreadPool* pool_;
   const GridSources* sources_;
+  StoreSettings settings_;
+  std::shared_ptr<GridCache> cache_;
   std::vector<std::string> fileNames_;
-  std::vector<Frame> frames_;
-  std::optional<Grid> dem_;
+  std::unique_ptr<FrameStore> store_;
+  std::shared_ptr<const Grid> terrainView_;  // the terrain-only frame's zero grid
+  std::shared_ptr<const Grid> dem_;
+  GroundExtent ground_;
+  std::shared_ptr<const FramePicture> shown_;
+  FloodMaps maps_;
   bool terrainOnly_ = false;
   int32_t gridCols_ = -1;
   int32_t gridRows_ = -1;

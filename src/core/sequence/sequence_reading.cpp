@@ -1,7 +1,10 @@
 #include "core/sequence/sequence_reading.h"
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 
+#include "core/raster/no_data.h"
 #include "core/sequence/memory_budget.h"
 #include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"
@@ -61,7 +64,14 @@ HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
 uint64_t FrameBytes(const HeaderCheck& check) {
   uint64_t bytes = 0;
   for (const GridHeader& h : check.headers)
-    bytes = SaturatingAdd(bytes, CellBytes(h.Cols, h.Rows, 2 * sizeof(float)));
+    bytes = SaturatingAdd(bytes, CellBytes(h.Cols, h.Rows, sizeof(float)));
+  return bytes;
+}
+
+uint64_t LargestFrameBytes(const HeaderCheck& check) {
+  uint64_t bytes = 0;
+  for (const GridHeader& h : check.headers)
+    bytes = std::max(bytes, CellBytes(h.Cols, h.Rows, sizeof(float)));
   return bytes;
 }
 
@@ -81,36 +91,109 @@ std::size_t FilesAtOnce(const std::vector<uint64_t>& heldBytes, uint64_t budget)
   return static_cast<std::size_t>(std::clamp<uint64_t>(budget / perFile, 1, heldBytes.size()));
 }
 
+namespace {
+
+struct FileOutcome {
+  StoredFrame frame;
+  std::shared_ptr<const Grid> cells;  // to hold, or none
+};
+
+// The previous store's frame of `path` when its file has not changed since.
+const StoredFrame* Unchanged(const FrameStore* previous, std::size_t k, const std::string& path,
+                             const std::optional<FileIdentity>& file) {
+  if (!previous || !file || !IsSettled(*file)) return nullptr;
+  // A refresh names the same files in the same order.
+  if (k < previous->Count() && previous->Info(k).Path == path &&
+      previous->Info(k).Key.File == *file && previous->Info(k).Settled)
+    return &previous->Info(k);
+  return nullptr;
+}
+
+// Whether `bytes` more fit within `limit` beside those `held`; if so they are counted.
+bool Admit(uint64_t bytes, uint64_t limit, std::atomic<uint64_t>& held) {
+  uint64_t now = held.load();
+  while (now + bytes <= limit && !held.compare_exchange_weak(now, now + bytes)) {
+  }
+  return now + bytes <= limit;
+}
+
+FileOutcome ReadOneFile(const std::string& path, std::size_t k, const FrameSize& size,
+                        const FrameSources& sources, std::atomic<uint64_t>& held,
+                        const ReadOptions& options, LoadProgress* progress) {
+  const GridSource& source = sources.files->For(path);
+  FileOutcome out;
+  StoredFrame& frame = out.frame;
+  frame.Path = path;
+  const std::optional<FileIdentity> before = IdentityOf(path);
+  frame.Key.Path = std::filesystem::absolute(path).lexically_normal().string();
+  if (before) frame.Key.File = *before;
+  frame.Settled = before && IsSettled(*before);
+  if (const StoredFrame* same = Unchanged(sources.previous, k, path, before)) {
+    frame = *same;
+    std::shared_ptr<const Grid> cells = sources.previous->Held(k);
+    if (cells && Admit(CellsBytes(*cells), sources.holdWhileReading, held))
+      out.cells = std::move(cells);
+    AddProgress(progress, source.InputBytes(path));
+    return out;
+  }
+  if (frame.Settled && sources.cache) {
+    if (std::optional<CachedFacts> facts = sources.cache->Find(frame.Key)) {
+      RequireSize(source.Name(path), facts->Header.Cols, facts->Header.Rows, size);
+      frame.Header = facts->Header;
+      frame.Range = facts->Range;
+      frame.Wet = facts->Wet;
+      frame.Cached = true;
+      AddProgress(progress, source.InputBytes(path));
+      return out;
+    }
+  }
+  GridFile file = source.Read(path, options);
+  // The file may have been rewritten since its header was checked.
+  RequireSize(source.Name(path), file.grid.Cols(), file.grid.Rows(), size);
+  ScanGridRange(file.grid, file.header, frame.Range, options.pool);
+  frame.Wet = ScanWetCells(file.grid, sources.wetThreshold, options.pool);
+  frame.Header = file.header;
+  // A file that changed while it was read is not what its identity says.
+  const std::optional<FileIdentity> after = IdentityOf(path);
+  frame.Settled = frame.Settled && after && *after == *before;
+  if (frame.Settled && sources.cache)
+    frame.Cached =
+        sources.cache->Put(frame.Key, CachedFacts{frame.Header, frame.Range, frame.Wet}, file.grid);
+  const uint64_t bytes = CellsBytes(file.grid);
+  uint64_t now = held.load();
+  while (now + bytes <= sources.holdWhileReading && !held.compare_exchange_weak(now, now + bytes)) {
+  }
+  if (now + bytes <= sources.holdWhileReading)
+    out.cells = std::make_shared<const Grid>(std::move(file.grid));
+  return out;
+}
+
+}  // namespace
+
 FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& size,
-                          std::size_t atOnce, const GridSources& sources, ThreadPool* pool,
+                          std::size_t atOnce, const FrameSources& sources, ThreadPool* pool,
                           LoadProgress* progress) {
-  FrameFiles out;
-  out.grids.resize(paths.size());
-  std::vector<ValueRange> ranges(paths.size());
-  std::vector<GridHeader> headers(paths.size());
+  std::vector<FileOutcome> outcomes(paths.size());
+  std::atomic<uint64_t> held{0};
   const ReadOptions options{pool, progress ? &progress->done : nullptr,
                             progress ? &progress->cancel : nullptr};
   ForEachInOrder(pool, paths.size(), atOnce, [&](std::size_t i) {
-    const GridSource& source = sources.For(paths[i]);
-    const std::string plain = source.Name(paths[i]);
-    const std::string name = DistinctName(plain, paths[i], paths);
     try {
       ThrowIfCancelled(progress);
-      GridFile file = source.Read(paths[i], options);
-      // The file may have been rewritten since its header was checked.
-      RequireSize(name, file.grid.Cols(), file.grid.Rows(), size);
-      ScanGridRange(file.grid, file.header, ranges[i]);
-      headers[i] = file.header;
-      out.grids[i] = std::move(file.grid);
+      outcomes[i] = ReadOneFile(paths[i], i, size, sources, held, options, progress);
     } catch (...) {
-      RethrowAsLoadError(plain, name);
+      const std::string plain = sources.files->For(paths[i]).Name(paths[i]);
+      RethrowAsLoadError(plain, DistinctName(plain, paths[i], paths));
     }
   });
-  for (const ValueRange& r : ranges) {
-    out.range.Min = std::min(out.range.Min, r.Min);
-    out.range.Max = std::max(out.range.Max, r.Max);
+  FrameFiles out;
+  out.store = std::make_unique<FrameStore>(sources.cache, sources.budget, *sources.files);
+  for (FileOutcome& o : outcomes) {
+    out.range.Min = std::min(out.range.Min, o.frame.Range.Min);
+    out.range.Max = std::max(out.range.Max, o.frame.Range.Max);
+    out.last = o.frame.Header;
+    out.store->Add(std::move(o.frame), std::move(o.cells));
   }
-  if (!headers.empty()) out.last = headers.back();
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,8 @@
 #include "core/raster/grid_source.h"
 #include "core/raster/value_range.h"
 #include "core/sequence/load_command.h"
+#include "core/store/frame_store.h"
+#include "core/store/grid_cache.h"
 
 namespace qm {
 
@@ -38,9 +41,11 @@ struct HeaderCheck {
   std::exception_ptr firstError;
 };
 
-// What the files that passed will take: a grid and an image of four bytes a
-// cell for each, and the work units of reading and colouring them.
+// What the files that passed will take: a grid of four bytes a cell for
+// each, the largest of them alone, and the work units of reading them and
+// checking their colouring.
 uint64_t FrameBytes(const HeaderCheck& check);
+uint64_t LargestFrameBytes(const HeaderCheck& check);
 uint64_t WorkUnits(const HeaderCheck& check);
 
 // Headers of `paths` in order, up to the first file that cannot be read or
@@ -50,9 +55,19 @@ HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
                          const ThreadPool* pool);
 
 struct FrameFiles {
-  std::vector<Grid> grids;
+  std::unique_ptr<FrameStore> store;
   ValueRange range;  // one H range over every grid
   GridHeader last;   // the last file's header: the georeference
+};
+
+// Where the frames go, and what may spare reading a file again.
+struct FrameSources {
+  const GridSources* files = nullptr;
+  std::shared_ptr<GridCache> cache;      // or none
+  uint64_t budget = 0;                   // of the new store
+  uint64_t holdWhileReading = 0;         // cells kept in memory as they are read
+  const FrameStore* previous = nullptr;  // frames whose unchanged files need no reading
+  float wetThreshold = 0.0f;
 };
 
 // How many files may be read at once so that the input their reads hold
@@ -61,11 +76,12 @@ struct FrameFiles {
 // at once still keep the cores busy.
 std::size_t FilesAtOnce(const std::vector<uint64_t>& heldBytes, uint64_t budget);
 
-// Reads every file, all of `size`, at most `atOnce` at a time, and takes one
-// range over them. Throws LoadError for the lowest-numbered file that fails,
-// or ReadCancelled.
+// Reads every file, all of `size`, at most `atOnce` at a time, into a new
+// store, and takes one range over them. A file unchanged since `previous`
+// read it, or since its copy was cached, is not read again. Throws LoadError
+// for the lowest-numbered file that fails, or ReadCancelled.
 FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& size,
-                          std::size_t atOnce, const GridSources& sources, ThreadPool* pool,
+                          std::size_t atOnce, const FrameSources& sources, ThreadPool* pool,
                           LoadProgress* progress);
 
 }  // namespace qm

@@ -3,11 +3,35 @@
 namespace qm {
 
 std::string FrameLabel(int32_t index, int32_t count, std::string_view path) {
+  return FrameLabel(kDefaultFrameLabelFormat, index, count, path);
+}
+
+std::string FrameLabel(std::string_view format, int32_t index, int32_t count,
+                       std::string_view path) {
   if (count <= 0 || index < 0 || index >= count) return {};
   const std::size_t slash = path.find_last_of('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return "Frame " + std::to_string(index + 1) + " of " + std::to_string(count) + " \u00b7 " +
-         std::string(name);
+  struct Field {
+    std::string_view name;
+    std::string value;
+  };
+  const Field fields[] = {{"{index}", std::to_string(index + 1)},
+                          {"{count}", std::to_string(count)},
+                          {"{file}", std::string(name)}};
+  std::string out;
+  for (std::size_t i = 0; i < format.size();) {
+    const Field* found = nullptr;
+    for (const Field& f : fields) {
+      if (format.substr(i, f.name.size()) == f.name) found = &f;
+    }
+    if (found != nullptr) {
+      out += found->value;
+      i += found->name.size();
+    } else {
+      out += format[i++];
+    }
+  }
+  return out;
 }
 
 }  // namespace qm

@@ -1,4 +1,4 @@
-// The label beside the frame slider.
+// The frame label: beside the frame slider, and burnt into a clip's frames.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,17 @@
 
 namespace qm {
 
+inline constexpr const char* kDefaultFrameLabelFormat = "Frame {index} of {count} \u00b7 {file}";
+
 // "Frame 13 of 30 · h-0012.asc" for frame index 12 of 30 read from
 // ".../h-0012.asc": the frame counted from 1, and the file's name without its
 // folder. Empty when there are no frames.
 std::string FrameLabel(int32_t index, int32_t count, std::string_view path);
+
+// `format` with {index} (the frame counted from 1), {count} and {file} (the
+// name of `path` without its folder) put in; any other text is kept as it is.
+// Empty when there are no frames.
+std::string FrameLabel(std::string_view format, int32_t index, int32_t count,
+                       std::string_view path);
 
 }  // namespace qm

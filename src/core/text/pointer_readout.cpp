@@ -46,6 +46,8 @@ Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
   out.File = "File: " + FormatInt(c, 4) + " " + FormatInt(r, 4);
   out.Map = "Map: " + FormatFixed(mapX, 10, 1) + " " + FormatFixed(mapY, 10, 1);
   out.Value = ValuePart("H: ", in.H, r, c) + ValuePart("  Z: ", in.Dem, r, c);
+  out.Col = static_cast<int32_t>(c);
+  out.Row = static_cast<int32_t>(r);
   return out;
 }
 

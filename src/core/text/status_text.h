@@ -34,6 +34,8 @@ struct Readout {
   std::string File;   // panel 2
   std::string Map;    // panel 3
   std::string Value;  // panel 4
+  int32_t Col = -1;   // the cell named in panel 2
+  int32_t Row = -1;
 };
 
 // The pointer readout for a position on the view in screen pixels. With

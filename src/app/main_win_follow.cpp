@@ -1,0 +1,131 @@
+// Follow: the window watches the folder of its frames while a model writes
+// them. New frames join, changed ones are read again, and whatever goes wrong
+// is said in the status bar: following never raises a message box.
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolButton>
+#include <algorithm>
+#include <exception>
+
+#include "app/main_win.h"
+#include "core/follow/folder_follower.h"
+
+namespace qm {
+
+void TMainWin::FollowClick() {
+  if (Follow1->isChecked())
+    StartFollowing();
+  else
+    StopFollowing();
+}
+
+void TMainWin::OpenFollowingAtStart(const std::optional<QString>& terrain, QStringList frames) {
+  OpenAtStart(terrain, {});
+  if (frames.size() > 1) {
+    QStringList paths;
+    for (const QString& frame : frames) paths << QFileInfo(frame).absoluteFilePath();
+    std::vector<std::string> names;
+    for (const QString& path : paths) names.push_back(QFile::encodeName(path).toStdString());
+    std::stable_sort(
+        names.begin(), names.end(),
+        [this](const std::string& a, const std::string& b) { return order_.Less(a, b); });
+    const QString newest = QFile::decodeName(QByteArray::fromStdString(names.back()));
+    try {
+      Remember(paths.front());
+      OpenFrames(paths);
+    } catch (const LoadError&) {
+      paths.removeAll(newest);
+      frames = paths;
+    }
+    if (sequence_.HasFrames()) frames.clear();
+  }
+  OpenAtStart(std::nullopt, frames);
+  StartFollowing();
+}
+
+void TMainWin::SetFollowTiming(const FollowTiming& timing) {
+  followTiming_ = timing;
+}
+
+void TMainWin::StartFollowing() {
+  Follow1->setChecked(true);
+  if (!sequence_.HasFrames()) {
+    followPending_ = true;  // from the next Open
+    ShowFollowStatus("Follow starts with the next Open");
+    return;
+  }
+  followPending_ = false;
+  follower_ = std::make_unique<FolderFollower>(sequence_.FileNames(), true, followTiming_,
+                                               FolderWatch::NowNs());
+  lastTimeout_.clear();
+  folderWatch_->Start(follower_->Folders());
+  folderWatch_->WatchFiles(follower_->Tracker().Paths());
+  FollowLook();  // whatever came while nobody looked
+}
+
+void TMainWin::StopFollowing() {
+  Follow1->setChecked(false);
+  followPending_ = false;
+  folderWatch_->Stop();
+  follower_.reset();
+  lastTimeout_.clear();
+  ShowFollowStatus(std::string());
+}
+
+// A new Open follows the new files; Refresh and Load DEM keep following.
+void TMainWin::FollowNewSequence() {
+  if (follower_ || followPending_) StartFollowing();
+}
+
+void TMainWin::FollowLook() {
+  if (!follower_) return;
+  const int64_t now = FolderWatch::NowNs();
+  // A command owns the sequence, or a clip is read from it: look again after.
+  if (loader_->Busy() || animation_->Busy()) {
+    folderWatch_->WakeAt(now + 100'000'000);
+    return;
+  }
+  try {
+    const bool onLast = sequence_.CurrentFrame() == sequence_.FrameCount() - 1;
+    const FollowStep step = follower_->Step(sequence_, order_, &pool_, now);
+    const MergeResult& merge = step.merge;
+    const bool changed = !merge.joined.empty() || !merge.replaced.empty();
+    if (changed) lastTimeout_.clear();
+    if (!step.timeouts.empty()) lastTimeout_ = step.timeouts.back();
+    if (!merge.joined.empty()) {
+      if (onLast) sequence_.Pick(sequence_.FrameCount() - 1);  // the view moves with the run
+      FillFileList();
+    }
+    if (changed) {
+      SetPanel(0, sequence_.HRangeText());  // the H range may have widened
+      FormPaint();
+    }
+    ShowFollowStatus(FollowStatusText());
+    folderWatch_->WatchFiles(follower_->Tracker().Paths());
+  } catch (const std::exception& error) {
+    lastTimeout_ = error.what();
+    ShowFollowStatus(lastTimeout_);
+  }
+  folderWatch_->WakeAt(follower_->Tracker().NextWake());
+}
+
+std::string TMainWin::FollowStatusText() const {
+  std::string text = follower_->Tracker().WaitingText();
+  if (text.empty()) text = lastTimeout_;
+  if (text.empty()) text = follower_->StatusText();
+  const std::vector<std::string>& names = sequence_.FileNames();
+  const auto current = static_cast<std::size_t>(sequence_.CurrentFrame());
+  if (current < names.size() && follower_->Tracker().Gone(names[current]))
+    text = DisplayName(names[current]) + " is gone; its last good frame is shown · " + text;
+  return text;
+}
+
+void TMainWin::ShowFollowStatus(const std::string& text) {
+  FollowStatus->setText(QString::fromStdString(text));
+  FollowStatus->setToolTip(FollowStatus->text());  // a narrow window cuts the label short
+  FollowStatus->setVisible(!text.empty());
+}
+
+}  // namespace qm

@@ -1,0 +1,67 @@
+#include "core/flood/flood_map_image.h"
+
+#include <vector>
+
+#include "core/render/sequential_ramp.h"
+
+namespace qm {
+
+const char* FloodMapEntryName(FloodMap map) {
+  switch (map) {
+    case FloodMap::MaxDepth:
+      return "Maximum depth";
+    case FloodMap::Arrival:
+      return "Arrival (frame)";
+    case FloodMap::Duration:
+      break;
+  }
+  return "Duration (frames)";
+}
+
+std::optional<FloodMap> FloodMapAtEntry(int32_t entry, int32_t frameCount) {
+  const int64_t index = int64_t{entry} - frameCount;
+  if (frameCount < 1 || index < 0 || index >= static_cast<int64_t>(std::size(kFloodMaps)))
+    return std::nullopt;
+  return kFloodMaps[index];
+}
+
+int32_t EntryOfFloodMap(FloodMap map, int32_t frameCount) {
+  return frameCount + static_cast<int32_t>(map);
+}
+
+bool CountsFrames(FloodMap map) {
+  return map != FloodMap::MaxDepth;
+}
+
+ValueRange CountRange(FloodMap map, int32_t frameCount) {
+  const auto last = static_cast<float>(frameCount - 1);
+  if (map == FloodMap::Arrival) return {0.0f, last};
+  return {1.0f, last + 1.0f};
+}
+
+FrameImage ColourFloodMap(const FloodMaps& maps, FloodMap map, const RenderParams& params,
+                          ThreadPool* pool) {
+  const Grid& grid = maps.Of(map);
+  FrameImage image(grid.Cols(), grid.Rows());
+  if (!CountsFrames(map)) {
+    RenderFrame(image, &grid, params, pool);
+    return image;
+  }
+  RenderFrame(image, nullptr, params, pool);  // the terrain beneath
+  // The values are whole frame counts inside the range: one word for each.
+  const ValueRange range = CountRange(map, maps.frameCount);
+  std::vector<uint32_t> words(static_cast<std::size_t>(maps.frameCount));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const float v = range.Min + static_cast<float>(i);
+    words[i] = SequentialColour(static_cast<uint32_t>(ColourIndex(v, range.Min, range.Max)));
+  }
+  const float* cells = grid.Data();
+  uint32_t* out = image.Words();
+  for (std::size_t i = 0; i < grid.CellCount(); ++i) {
+    const float v = cells[i];
+    if (v >= range.Min && v <= range.Max) out[i] = words[static_cast<std::size_t>(v - range.Min)];
+  }
+  return image;
+}
+
+}  // namespace qm

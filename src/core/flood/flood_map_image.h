@@ -1,0 +1,37 @@
+// The flood maps as pictures and as list entries of the viewer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/flood/flood_maps.h"
+#include "core/raster/frame_image.h"
+#include "core/raster/value_range.h"
+#include "core/render/colouring.h"
+
+namespace qm {
+
+class ThreadPool;
+
+// The texts of the frame list's entries after the frames.
+const char* FloodMapEntryName(FloodMap map);
+// Which map entry `entry` of the frame list is, if it is one: the maps follow
+// the frames in the order of kFloodMaps.
+std::optional<FloodMap> FloodMapAtEntry(int32_t entry, int32_t frameCount);
+int32_t EntryOfFloodMap(FloodMap map, int32_t frameCount);
+
+// Whether a map uses the sequential ramp (it counts frames) rather than the
+// water ramp.
+bool CountsFrames(FloodMap map);
+// The sequential ramp's range for a map that counts frames: arrival from
+// frame 0 to the last, duration from 1 frame to all of them.
+ValueRange CountRange(FloodMap map, int32_t frameCount);
+
+// The maximum depth on the sequence's water ramp (params' H range); arrival
+// and duration on the sequential ramp over CountRange. Cells without a value
+// (and, for the duration, never wet) show the terrain of `params`, as dry
+// cells do. Throws FloatFault as RenderFrame does.
+FrameImage ColourFloodMap(const FloodMaps& maps, FloodMap map, const RenderParams& params,
+                          ThreadPool* pool = nullptr);
+
+}  // namespace qm

@@ -1,0 +1,142 @@
+#include "core/flood/flood_maps.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "core/flood/frame_cells.h"
+#include "core/work/thread_pool.h"
+
+namespace qm {
+namespace {
+
+// Cells per block: one block of every frame's cells passes through a block
+// of state that stays in the core's cache, so each frame is read once.
+constexpr std::size_t kBlockCells = 8192;
+constexpr int32_t kNever = std::numeric_limits<int32_t>::max();
+constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+
+// Three cells of padding: the last quad of a block may reach past its end.
+struct BlockState {
+  float max[kBlockCells + 3];
+  int32_t arrival[kBlockCells + 3];
+  int32_t duration[kBlockCells + 3];
+};
+
+struct FrameRule {
+  __m128 noData;
+  bool hasNoData;
+  __m128 threshold;
+  __m128i frame;
+};
+
+__m128 Select(__m128 mask, __m128 yes, __m128 no) {
+  return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+__m128i Select(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// Four cells of one frame into the state at `at`.
+void AddQuad(__m128 h, const FrameRule& rule, BlockState& s, std::size_t at) {
+  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), h);
+  __m128 hasData = _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX));  // false for NaN
+  if (rule.hasNoData) hasData = _mm_andnot_ps(_mm_cmpeq_ps(h, rule.noData), hasData);
+  const __m128 value = Select(hasData, h, _mm_set1_ps(-std::numeric_limits<float>::infinity()));
+  _mm_storeu_ps(s.max + at, _mm_max_ps(_mm_loadu_ps(s.max + at), value));
+  const __m128i wet = _mm_castps_si128(_mm_and_ps(hasData, _mm_cmpgt_ps(h, rule.threshold)));
+  auto* duration = reinterpret_cast<__m128i*>(s.duration + at);
+  _mm_storeu_si128(duration, _mm_sub_epi32(_mm_loadu_si128(duration), wet));
+  auto* arrival = reinterpret_cast<__m128i*>(s.arrival + at);
+  const __m128i before = _mm_loadu_si128(arrival);
+  const __m128i first = _mm_and_si128(wet, _mm_cmpeq_epi32(before, _mm_set1_epi32(kNever)));
+  _mm_storeu_si128(arrival, Select(first, rule.frame, before));
+}
+
+// Cells of one frame into the state from `at` (any position: a frame may
+// come in pieces); a last part quad is padded with NaN, which has no data and
+// changes nothing.
+void AddCells(std::span<const float> cells, const FrameRule& rule, BlockState& s, std::size_t at) {
+  const std::size_t quads = cells.size() & ~std::size_t{3};
+  for (std::size_t j = 0; j < quads; j += 4)
+    AddQuad(_mm_loadu_ps(cells.data() + j), rule, s, at + j);
+  if (quads == cells.size()) return;
+  alignas(16) float rest[4] = {kNone, kNone, kNone, kNone};
+  std::copy(cells.begin() + static_cast<std::ptrdiff_t>(quads), cells.end(), rest);
+  AddQuad(_mm_load_ps(rest), rule, s, at + quads);
+}
+
+struct Outputs {
+  float* max;
+  float* arrival;
+  float* duration;
+};
+
+void ComputeBlock(const FrameCells& frames, std::size_t first, std::size_t count, float threshold,
+                  const Outputs& out) {
+  BlockState s;
+  const std::size_t padded = count + 3;
+  std::fill_n(s.max, padded, -std::numeric_limits<float>::infinity());
+  std::fill_n(s.arrival, padded, kNever);
+  std::fill_n(s.duration, padded, 0);
+  for (int32_t k = 0; k < frames.FrameCount(); ++k) {
+    const std::optional<float> noData = frames.NoData(k);
+    const FrameRule rule{_mm_set1_ps(noData.value_or(0.0f)), noData.has_value(),
+                         _mm_set1_ps(threshold), _mm_set1_epi32(k)};
+    std::size_t at = 0;
+    frames.Visit(k, first, count, [&](std::span<const float> cells) {
+      if (at + cells.size() > count) throw std::logic_error("a frame gave more cells than asked");
+      AddCells(cells, rule, s, at);
+      at += cells.size();
+    });
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool seen = s.max[i] > -std::numeric_limits<float>::infinity();
+    out.max[first + i] = seen ? s.max[i] : kNone;
+    out.arrival[first + i] = s.arrival[i] == kNever ? kNone : static_cast<float>(s.arrival[i]);
+    out.duration[first + i] = seen ? static_cast<float>(s.duration[i]) : kNone;
+  }
+}
+
+}  // namespace
+
+const Grid& FloodMaps::Of(FloodMap map) const {
+  switch (map) {
+    case FloodMap::MaxDepth:
+      return maxDepth;
+    case FloodMap::Arrival:
+      return arrival;
+    case FloodMap::Duration:
+      break;
+  }
+  return duration;
+}
+
+FloodMaps ComputeFloodMaps(const FrameCells& frames, const GridHeader& georef, float wetThreshold,
+                           ThreadPool* pool) {
+  const int32_t cols = georef.Cols;
+  const int32_t rows = georef.Rows;
+  FloodMaps maps{Grid(cols, rows), Grid(cols, rows), Grid(cols, rows), frames.FrameCount(), georef};
+  maps.georef.HasNoData = false;
+  const std::size_t cells = maps.maxDepth.CellCount();
+  if (frames.FrameCount() > 0 && frames.CellCount() != cells)
+    throw std::invalid_argument("the frames do not have the maps' size");
+  const Outputs out{maps.maxDepth.Data(), maps.arrival.Data(), maps.duration.Data()};
+  const std::size_t blocks = (cells + kBlockCells - 1) / kBlockCells;
+  const auto block = [&](std::size_t b) {
+    const std::size_t first = b * kBlockCells;
+    ComputeBlock(frames, first, std::min(kBlockCells, cells - first), wetThreshold, out);
+  };
+  if (pool) {
+    pool->ParallelFor(blocks, block);
+  } else {
+    for (std::size_t b = 0; b < blocks; ++b) block(b);
+  }
+  return maps;
+}
+
+}  // namespace qm

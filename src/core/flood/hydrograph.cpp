@@ -1,0 +1,36 @@
+#include "core/flood/hydrograph.h"
+
+#include "core/flood/csv_text.h"
+#include "core/flood/frame_cells.h"
+#include "core/raster/grid_file.h"
+
+namespace qm {
+
+std::vector<float> HydrographAt(const FrameCells& frames, int32_t cols, CellIndex cell) {
+  const std::size_t index = static_cast<std::size_t>(cell.row) * static_cast<std::size_t>(cols) +
+                            static_cast<std::size_t>(cell.col);
+  std::vector<float> h(static_cast<std::size_t>(frames.FrameCount()));
+  for (int32_t k = 0; k < frames.FrameCount(); ++k)
+    h[static_cast<std::size_t>(k)] = ValueAt(frames, k, index);
+  return h;
+}
+
+std::string HydrographCsv(const std::vector<std::string>& fileNames,
+                          const std::vector<Hydrograph>& series) {
+  std::string out = "frame,file";
+  if (series.size() == 1) {
+    out += ",h";
+  } else {
+    for (const Hydrograph& s : series)
+      out += ",h_" + std::to_string(s.cell.col) + "_" + std::to_string(s.cell.row);
+  }
+  out += '\n';
+  for (std::size_t k = 0; k < fileNames.size(); ++k) {
+    out += std::to_string(k) + "," + CsvField(DisplayName(fileNames[k]));
+    for (const Hydrograph& s : series) out += "," + (k < s.h.size() ? CsvNumber(s.h[k]) : "");
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace qm

@@ -1,0 +1,32 @@
+// H against frame at one cell: the hydrograph.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class FrameCells;
+
+struct CellIndex {
+  int32_t col = 0;
+  int32_t row = 0;
+};
+
+// H of every frame at `cell` of frames `cols` cells wide; NaN where a frame
+// has no data there (see no_data.h).
+std::vector<float> HydrographAt(const FrameCells& frames, int32_t cols, CellIndex cell);
+
+struct Hydrograph {
+  CellIndex cell;
+  std::vector<float> h;  // one per frame
+};
+
+// "frame,file,h" and one line per frame (frame from 0, the file's name, H;
+// an empty field for no data). With several cells, one H column for each,
+// named "h_COL_ROW".
+std::string HydrographCsv(const std::vector<std::string>& fileNames,
+                          const std::vector<Hydrograph>& series);
+
+}  // namespace qm

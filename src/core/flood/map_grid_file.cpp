@@ -1,0 +1,63 @@
+#include "core/flood/map_grid_file.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/text/exact_number.h"
+
+namespace qm {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string HeaderText(const Grid& grid, const GridHeader& g) {
+  return "ncols " + std::to_string(grid.Cols()) + "\nnrows " + std::to_string(grid.Rows()) +
+         "\nxllcorner " + ExactNumber(g.XllCorner) + "\nyllcorner " + ExactNumber(g.YllCorner) +
+         "\ncellsize " + ExactNumber(g.CellSize) + "\nNODATA_value " +
+         std::to_string(kMapFileNoData) + "\n";
+}
+
+std::string RowText(const Grid& grid, int32_t row) {
+  std::string line;
+  const std::string none = std::to_string(kMapFileNoData);
+  for (int32_t col = 0; col < grid.Cols(); ++col) {
+    if (col > 0) line += ' ';
+    const float v = grid.At(row, col);
+    line += std::isnan(v) ? none : ExactNumber(v);
+  }
+  return line + '\n';
+}
+
+[[noreturn]] void Fail(const std::string& path, int error) {
+  throw GridError(DisplayName(path) + ": cannot write the grid: " + std::strerror(error));
+}
+
+}  // namespace
+
+void WriteMapGrid(const std::string& path, const Grid& grid, const GridHeader& georef) {
+  const std::string part = path + ".part";
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.c_str(), "wb"));
+  if (!file) Fail(path, errno);
+  bool ok = std::fputs(HeaderText(grid, georef).c_str(), file.get()) >= 0;
+  for (int32_t row = 0; ok && row < grid.Rows(); ++row) {
+    const std::string line = RowText(grid, row);
+    ok = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
+  }
+  const int error = errno;
+  if (std::fclose(file.release()) != 0 || !ok) {
+    std::remove(part.c_str());
+    Fail(path, ok ? errno : error);
+  }
+  if (std::rename(part.c_str(), path.c_str()) != 0) {
+    const int renameError = errno;
+    std::remove(part.c_str());
+    Fail(path, renameError);
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,53 @@
+// H and Z along a line drawn on the map: the profile.
+//
+// Sampling rule: a line of map length L from A to B is cut into
+// n = ceil(L / cellsize) equal steps (one step when A = B gives n = 0 and a
+// single sample), so samples lie at most one cell apart and include both ends.
+// Sample i lies at A + (B - A) * i / n, at distance L * i / n from A, and
+// takes the cell that holds it: the cell's west and north edges belong to it,
+// and the grid's east and south edges belong to the last column and row.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/flood/hydrograph.h"
+#include "core/raster/grid_file.h"
+
+namespace qm {
+
+class FrameCells;
+class Grid;
+
+struct MapPoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// Whether `p` lies on the grid of `georef` (its edges included).
+bool OnGrid(const GridHeader& georef, MapPoint p);
+// The cell that holds `p` (see the sampling rule); `p` must lie on the grid.
+CellIndex CellAt(const GridHeader& georef, MapPoint p);
+// The map position of a point of the view, which shows zoomSixteenths / 16
+// screen pixels per cell with cell (0, 0) at the top-left corner.
+MapPoint ViewToMap(const GridHeader& georef, int32_t zoomSixteenths, double x, double y);
+
+struct ProfileSample {
+  double distance = 0.0;  // from the start, in map units
+  CellIndex cell;
+  float h = 0.0f;  // NaN for no data
+  float z = 0.0f;  // NaN without a terrain cell there
+};
+
+// The samples of the line from `a` to `b`, both on the grid, without values.
+std::vector<ProfileSample> ProfileCells(const GridHeader& georef, MapPoint a, MapPoint b);
+// The samples with H of frame k and Z of `dem` (may be null), matched by
+// column and row as the readout matches them.
+std::vector<ProfileSample> ProfileAlong(const GridHeader& georef, MapPoint a, MapPoint b,
+                                        const FrameCells& frames, int32_t k, const Grid* dem);
+
+// "distance,col,row,h,z" and one line per sample; empty fields for no data.
+std::string ProfileCsv(const std::vector<ProfileSample>& samples);
+
+}  // namespace qm

@@ -1,0 +1,28 @@
+// 8-bit RGB PNGs made fast: every row takes the Up filter (no per-row search)
+// at zlib's fastest level, and a big image's row strips are compressed at
+// once across a pool, then joined into the one zlib stream a PNG holds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/raster/frame_image.h"
+
+namespace qm {
+
+class ThreadPool;
+
+// Fills `rgb` (3 x width bytes) with row `row` of the picture, top row 0. May
+// be called from several threads at once, for different rows.
+using RgbRowSource = std::function<void(int32_t row, uint8_t* rgb)>;
+
+// The bytes of a PNG file of width x height pixels (both at least 1). Without
+// a pool, one thread compresses every strip.
+std::string EncodePng(int32_t width, int32_t height, const RgbRowSource& rows,
+                      ThreadPool* pool = nullptr);
+
+// A frame image, each word 0x00RRGGBB as red, green, blue.
+std::string EncodePng(const FrameImage& image, ThreadPool* pool = nullptr);
+
+}  // namespace qm

@@ -1,0 +1,44 @@
+// Knowing before any cell is drawn whether colouring a frame can fault, from
+// a few extremes gathered when the frame is read. Cells are coloured only as
+// they are shown, yet a command still refuses a sequence whose colouring
+// faults, with the fault of its first faulting cell.
+#pragma once
+
+#include <limits>
+
+#include "core/raster/grid.h"
+#include "core/render/colouring.h"
+
+namespace qm {
+
+class ThreadPool;
+
+// The wet cells' extremes (their file's NODATA cells included) and whether
+// any cell is dry: all that decides the water ramp's faults and whether the
+// terrain is looked at.
+struct WetExtent {
+  float Min = std::numeric_limits<float>::infinity();
+  float Max = -std::numeric_limits<float>::infinity();
+  bool AnyWet = false;
+  bool AnyDry = false;
+};
+
+// The finite extremes of a terrain's cells, its NODATA cells included.
+struct GroundExtent {
+  float Min = std::numeric_limits<float>::infinity();
+  float Max = -std::numeric_limits<float>::infinity();
+  bool Any = false;
+};
+
+WetExtent ScanWetCells(const Grid& h, float threshold, ThreadPool* pool = nullptr);
+GroundExtent ScanGroundCells(const Grid& dem, ThreadPool* pool = nullptr);
+
+// False only when no cell of such a frame can fault. The colour index is
+// monotonic in the value, so the extremes decide it.
+bool MayFault(const WetExtent& frame, const RenderParams& params, const GroundExtent& ground);
+
+// Colours every cell of `h` and drops the words: throws the colouring's
+// FloatFault at the first faulting cell, if there is one.
+void CheckColouring(const Grid* h, const RenderParams& params, ThreadPool* pool = nullptr);
+
+}  // namespace qm

@@ -1,0 +1,53 @@
+#include "core/render/frame_picture.h"
+
+#include <algorithm>
+
+namespace qm {
+
+FrameImage ColourPicture(const FramePicture& picture, ThreadPool* pool) {
+  FrameImage image(picture.Width(), picture.Height());
+  RenderFrame(image, picture.h.get(), picture.params, pool);
+  return image;
+}
+
+RowColourer::RowColourer(const FramePicture& picture)
+    : picture_(picture), colours_(picture.params) {}
+
+void RowColourer::Fill(int32_t row, const int32_t* columns, std::size_t count, uint32_t* out) {
+  if (count == 0) return;
+  const Grid* h = picture_.h.get();
+  const Grid* dem = picture_.params.Dem;
+  const float* hRow =
+      h ? h->Data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(h->Cols()) : nullptr;
+  const bool demRow = dem && row < dem->Rows();
+  const float* zRow =
+      demRow ? dem->Data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(dem->Cols())
+             : nullptr;
+  // The terrain may be narrower than the frame: it covers a leading run of columns.
+  const std::size_t zCount =
+      demRow ? static_cast<std::size_t>(std::lower_bound(columns, columns + count, dem->Cols()) -
+                                        columns)
+             : 0;
+  const bool contiguous = columns[count - 1] - columns[0] == static_cast<int32_t>(count - 1);
+  const float* hs = nullptr;
+  const float* zs = nullptr;
+  if (contiguous) {
+    if (hRow) hs = hRow + columns[0];
+    if (zRow) zs = zRow + columns[0];
+  } else {
+    if (hRow) {
+      h_.resize(count);
+      for (std::size_t i = 0; i < count; ++i) h_[i] = hRow[columns[i]];
+      hs = h_.data();
+    }
+    if (zCount) {
+      z_.resize(zCount);
+      for (std::size_t i = 0; i < zCount; ++i) z_[i] = zRow[columns[i]];
+      zs = z_.data();
+    }
+  }
+  colours_.Fill(hs, zCount ? zs : nullptr, out, zCount);
+  colours_.Fill(hs ? hs + zCount : nullptr, nullptr, out + zCount, count - zCount);
+}
+
+}  // namespace qm

@@ -1,0 +1,47 @@
+// A frame as it is shown: its H grid and the terrain with the colouring's
+// parameters. Cells are coloured when they are drawn, so no frame holds an
+// image of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/raster/frame_image.h"
+#include "core/raster/grid.h"
+#include "core/render/colouring.h"
+
+namespace qm {
+
+class ThreadPool;
+
+struct FramePicture {
+  std::shared_ptr<const Grid> h;    // the frame's H grid (zeros for the terrain-only view)
+  std::shared_ptr<const Grid> dem;  // the terrain, or none
+  RenderParams params;              // params.Dem is dem.get()
+
+  int32_t Width() const { return h ? h->Cols() : 0; }
+  int32_t Height() const { return h ? h->Rows() : 0; }
+  std::size_t PixelCount() const { return h ? h->CellCount() : 0; }
+};
+
+// Every cell of the picture, as an image of its size. Throws FloatFault like
+// RenderFrame.
+FrameImage ColourPicture(const FramePicture& picture, ThreadPool* pool = nullptr);
+
+// Colours chosen cells of one row at a time: what a view shows of a frame.
+class RowColourer {
+ public:
+  explicit RowColourer(const FramePicture& picture);
+  // Words of the cells of `row` at `columns` (ascending, all below Width()).
+  void Fill(int32_t row, const int32_t* columns, std::size_t count, uint32_t* out);
+
+ private:
+  const FramePicture& picture_;
+  CellColours colours_;
+  std::vector<float> h_;  // gathered cells, when the columns skip some
+  std::vector<float> z_;
+};
+
+}  // namespace qm

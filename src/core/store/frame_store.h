@@ -1,0 +1,102 @@
+// The frames of a sequence, of which only a bounded set is held in memory.
+// The rest stay as copies in the cache folder, mapped when needed, or else
+// in their files, read again when needed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/raster/grid.h"
+#include "core/raster/grid_file.h"
+#include "core/raster/grid_source.h"
+#include "core/raster/value_range.h"
+#include "core/render/colouring_check.h"
+#include "core/store/grid_cache.h"
+
+namespace qm {
+
+class ThreadPool;
+
+// What the store knows of a frame without its cells.
+struct StoredFrame {
+  std::string Path;  // the file, as the sequence names it
+  CacheKey Key;
+  bool Settled = false;  // the identity can be trusted to tell a change
+  GridHeader Header;
+  ValueRange Range;
+  WetExtent Wet;
+  bool Cached = false;  // a copy is in the cache folder
+};
+
+class FrameStore {
+ public:
+  // `budget`: bytes of cells held at most, beyond the frames in use. Frames
+  // without a copy are read again through `files`, which must outlive the store.
+  FrameStore(std::shared_ptr<GridCache> cache, uint64_t budget, const GridSources& files);
+  ~FrameStore();
+  FrameStore(const FrameStore&) = delete;
+  FrameStore& operator=(const FrameStore&) = delete;
+
+  // Loading: frames in order, with their cells when they are to be held.
+  void Add(StoredFrame frame, std::shared_ptr<const Grid> cells);
+
+  // Frames read outside a load: one that takes frame k's place, and one
+  // that joins before frame k (k == Count(): at the end).
+  void Replace(std::size_t k, StoredFrame frame, std::shared_ptr<const Grid> cells);
+  void Insert(std::size_t k, StoredFrame frame, std::shared_ptr<const Grid> cells);
+
+  std::size_t Count() const { return frames_.size(); }
+  const StoredFrame& Info(std::size_t k) const { return frames_[k]; }
+  const std::shared_ptr<GridCache>& Cache() const { return cache_; }
+  uint64_t Budget() const { return budget_; }
+  uint64_t ResidentBytes() const;
+
+  // Frame k's cells, held while the pointer lives: mapped from its copy, or
+  // read from its file again. Throws GridError naming the file when the file
+  // has changed since it was read, or cannot be read now.
+  std::shared_ptr<const Grid> Pin(std::size_t k, ThreadPool* pool = nullptr);
+  // Frame k's cells if they are held now.
+  std::shared_ptr<const Grid> Held(std::size_t k) const;
+  // Makes the next few frames from k in the direction of `step` resident
+  // before they are asked for: their copies are mapped and the system reads
+  // them ahead. Frames with no copy are left to be read when asked for.
+  void Prefetch(std::size_t k, int step);
+
+  // Calls `visit` with frame k's cells [first, first + count) in pieces:
+  // held cells as they are, else read from the copy a piece at a time, else
+  // from the file. Safe from several threads.
+  void VisitCells(std::size_t k, std::size_t first, std::size_t count,
+                  const std::function<void(std::span<const float>)>& visit,
+                  ThreadPool* pool = nullptr);
+
+  // Visits every frame's cells in order, one held at a time.
+  void ForEach(const std::function<void(std::size_t, std::span<const float>)>& visit,
+               ThreadPool* pool = nullptr);
+
+ private:
+  std::shared_ptr<const Grid> Load(std::size_t k, ThreadPool* pool);
+  void Keep(std::size_t k, std::shared_ptr<const Grid> cells);
+  // Releases the least recently used frames no one holds, down to the budget.
+  void Evict();
+
+  std::shared_ptr<GridCache> cache_;
+  uint64_t budget_;
+  const GridSources* files_;
+  std::vector<StoredFrame> frames_;
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<const Grid>> resident_;
+  std::vector<uint64_t> lastUse_;
+  uint64_t clock_ = 0;
+  uint64_t residentBytes_ = 0;
+};
+
+// Bytes of a grid's cells.
+uint64_t CellsBytes(const Grid& grid);
+
+}  // namespace qm

@@ -1,0 +1,298 @@
+#include "core/store/grid_cache.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The cells start one page into the copy, so the mapping hands them out aligned.
+constexpr std::size_t kHeadBytes = 4096;
+constexpr char kMagic[8] = {'Q', 'M', 'G', 'R', 'I', 'D', '\0', '\1'};
+// Raised whenever what a read produces (or what is learnt of it) changes.
+constexpr uint32_t kVersion = 2;
+constexpr const char* kSuffix = ".qmg";
+constexpr const char* kTempPrefix = "tmp-";
+constexpr int64_t kStaleTempNs = 600'000'000'000;  // a writer that died
+
+struct Head {
+  char magic[8];
+  uint32_t version;
+  uint32_t keyBytes;
+  int32_t cols;
+  int32_t rows;
+  float xll;
+  float yll;
+  float cellSize;
+  uint32_t hasNoData;
+  float noData;
+  float cellHeight;
+  float rangeMin;
+  float rangeMax;
+  float wetMin;
+  float wetMax;
+  uint32_t anyWet;
+  uint32_t anyDry;
+};
+
+std::string KeyText(const CacheKey& key) {
+  return key.Path + '\n' + std::to_string(key.FrameIndex) + '\n' + std::to_string(key.File.Size) +
+         ' ' + std::to_string(key.File.MtimeNs) + ' ' + std::to_string(key.File.Inode) + ' ' +
+         std::to_string(key.File.Device);
+}
+
+uint64_t Fnv1a(const std::string& text) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+std::size_t CellBytesOf(int32_t cols, int32_t rows) {
+  return static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) * sizeof(float);
+}
+
+void Unmap(const float* cells, std::size_t bytes) {
+  ::munmap(const_cast<char*>(reinterpret_cast<const char*>(cells)) - kHeadBytes, bytes);
+}
+
+bool WriteAll(int fd, const char* data, std::size_t bytes) {
+  while (bytes > 0) {
+    const ssize_t n = ::write(fd, data, std::min<std::size_t>(bytes, std::size_t{1} << 30));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    bytes -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The head page of an open copy, when it is whole and made for `key`.
+std::optional<Head> ReadHead(int fd, const std::string& keyText) {
+  char page[kHeadBytes];
+  if (::pread(fd, page, kHeadBytes, 0) != static_cast<ssize_t>(kHeadBytes)) return std::nullopt;
+  Head head{};
+  std::memcpy(&head, page, sizeof head);
+  if (std::memcmp(head.magic, kMagic, sizeof kMagic) != 0 || head.version != kVersion ||
+      head.keyBytes != keyText.size() || head.cols < 0 || head.rows < 0 ||
+      std::memcmp(page + sizeof head, keyText.data(), keyText.size()) != 0)
+    return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 ||
+      static_cast<uint64_t>(st.st_size) != kHeadBytes + CellBytesOf(head.cols, head.rows))
+    return std::nullopt;
+  return head;
+}
+
+bool StopsWriting(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES || error == EPERM;
+}
+
+uint64_t DefaultCap(const std::string& folder) {
+  constexpr uint64_t kGiB = uint64_t{1} << 30;
+  struct statvfs fsInfo {};
+  if (::statvfs(folder.c_str(), &fsInfo) != 0) return 4 * kGiB;
+  const uint64_t quarter = static_cast<uint64_t>(fsInfo.f_blocks) * fsInfo.f_frsize / 4;
+  return std::clamp<uint64_t>(quarter, kGiB, 64 * kGiB);
+}
+
+int64_t ModifiedNs(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+std::optional<std::string> GridCache::DefaultFolder() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return (fs::path(xdg) / "quillmere").string();
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return (fs::path(home) / ".cache" / "quillmere").string();
+  return std::nullopt;
+}
+
+GridCache::GridCache(std::optional<std::string> folder, uint64_t capBytes) {
+  if (!folder) return;
+  std::error_code ec;
+  fs::create_directories(*folder, ec);
+  if (!fs::is_directory(*folder, ec)) return;
+  folder_ = std::move(folder);
+  cap_ = capBytes ? capBytes : DefaultCap(*folder_);
+}
+
+std::string GridCache::PathOf(const CacheKey& key) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Fnv1a(KeyText(key))));
+  return (fs::path(*folder_) / (std::string(name) + kSuffix)).string();
+}
+
+std::optional<CachedFacts> GridCache::Find(const CacheKey& key) const {
+  if (!folder_) return std::nullopt;
+  const std::string path = PathOf(key);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const std::optional<Head> head = ReadHead(fd, KeyText(key));
+  if (head) ::futimens(fd, nullptr);  // now used: the last to go
+  ::close(fd);
+  if (!head) return std::nullopt;
+  CachedFacts facts;
+  facts.Header = GridHeader{head->cols,     head->rows,           head->xll,   head->yll,
+                            head->cellSize, head->hasNoData != 0, head->noData, head->cellHeight};
+  facts.Range = ValueRange{head->rangeMin, head->rangeMax};
+  facts.Wet = WetExtent{head->wetMin, head->wetMax, head->anyWet != 0, head->anyDry != 0};
+  return facts;
+}
+
+std::optional<Grid> GridCache::Map(const CacheKey& key) const {
+  if (!folder_) return std::nullopt;
+  const std::string path = PathOf(key);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const std::optional<Head> head = ReadHead(fd, KeyText(key));
+  void* base = MAP_FAILED;
+  const std::size_t bytes = head ? kHeadBytes + CellBytesOf(head->cols, head->rows) : 0;
+  if (head) base = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (base == MAP_FAILED) return std::nullopt;
+  const auto* cells = reinterpret_cast<const float*>(static_cast<const char*>(base) + kHeadBytes);
+  return Grid::Lent(head->cols, head->rows, cells, Grid::Release{&Unmap, bytes});
+}
+
+bool GridCache::ReadCells(const CacheKey& key, std::size_t first, std::size_t count,
+                          float* out) const {
+  if (!folder_) return false;
+  const int fd = ::open(PathOf(key).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::optional<Head> head = ReadHead(fd, KeyText(key));
+  bool ok = head && first + count <= CellBytesOf(head->cols, head->rows) / sizeof(float);
+  auto* bytes = reinterpret_cast<char*>(out);
+  std::size_t left = count * sizeof(float);
+  auto at = static_cast<off_t>(kHeadBytes + first * sizeof(float));
+  while (ok && left > 0) {
+    const ssize_t n = ::pread(fd, bytes, left, at);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (!ok) break;
+    bytes += n;
+    left -= static_cast<std::size_t>(n);
+    at += n;
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool GridCache::Put(const CacheKey& key, const CachedFacts& facts, const Grid& grid) {
+  if (!folder_ || !writable_.load(std::memory_order_relaxed)) return false;
+  const std::string keyText = KeyText(key);
+  if (sizeof(Head) + keyText.size() > kHeadBytes) return false;
+  char page[kHeadBytes] = {};
+  Head head{};
+  std::memcpy(head.magic, kMagic, sizeof kMagic);
+  head.version = kVersion;
+  head.keyBytes = static_cast<uint32_t>(keyText.size());
+  head.cols = grid.Cols();
+  head.rows = grid.Rows();
+  head.xll = facts.Header.XllCorner;
+  head.yll = facts.Header.YllCorner;
+  head.cellSize = facts.Header.CellSize;
+  head.hasNoData = facts.Header.HasNoData ? 1 : 0;
+  head.noData = facts.Header.NoData;
+  head.cellHeight = facts.Header.CellHeight;
+  head.rangeMin = facts.Range.Min;
+  head.rangeMax = facts.Range.Max;
+  head.wetMin = facts.Wet.Min;
+  head.wetMax = facts.Wet.Max;
+  head.anyWet = facts.Wet.AnyWet ? 1 : 0;
+  head.anyDry = facts.Wet.AnyDry ? 1 : 0;
+  std::memcpy(page, &head, sizeof head);
+  std::memcpy(page + sizeof head, keyText.data(), keyText.size());
+
+  const std::string final = PathOf(key);
+  static std::atomic<uint64_t> serial{0};
+  const std::string temp =
+      (fs::path(*folder_) /
+       (std::string(kTempPrefix) + std::to_string(::getpid()) + "-" +
+        std::to_string(serial.fetch_add(1)) + "-" + fs::path(final).filename().string()))
+          .string();
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (StopsWriting(errno)) writable_ = false;
+    return false;
+  }
+  const std::size_t cellBytes = CellBytesOf(grid.Cols(), grid.Rows());
+  bool ok = WriteAll(fd, page, kHeadBytes) &&
+            WriteAll(fd, reinterpret_cast<const char*>(grid.Data()), cellBytes);
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temp.c_str(), final.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    if (StopsWriting(error)) writable_ = false;
+    return false;
+  }
+  const uint64_t written = written_.fetch_add(kHeadBytes + cellBytes) + kHeadBytes + cellBytes;
+  if (!counted_.load() || held_.load() + written > cap_) Trim();
+  return true;
+}
+
+void GridCache::Trim() {
+  if (!folder_) return;
+  std::lock_guard lock(trimming_);
+  struct Entry {
+    int64_t modified;
+    uint64_t bytes;
+    std::string path;
+  };
+  std::vector<Entry> entries;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(*folder_, ec)) {
+    const std::string name = e.path().filename().string();
+    struct stat st {};
+    if (::stat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (name.rfind(kTempPrefix, 0) == 0) {
+      if (nowNs - ModifiedNs(st) > kStaleTempNs) ::unlink(e.path().c_str());
+      continue;
+    }
+    if (!name.ends_with(kSuffix)) continue;
+    entries.push_back({ModifiedNs(st), static_cast<uint64_t>(st.st_size), e.path().string()});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.modified < b.modified; });
+  uint64_t total = 0;
+  for (const Entry& e : entries) total += e.bytes;
+  for (const Entry& e : entries) {
+    if (total <= cap_) break;
+    if (::unlink(e.path.c_str()) == 0) total -= e.bytes;
+  }
+  held_ = total;
+  written_ = 0;
+  counted_ = true;
+}
+
+}  // namespace qm

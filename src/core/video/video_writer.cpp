@@ -1,0 +1,141 @@
+#include "core/video/video_writer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "core/video/encoder_process.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Creates an empty file from `pattern` (its XXXXXX replaced) and returns its
+// name; throws VideoError naming `what` when the folder refuses it.
+std::string MakeHiddenFile(const std::string& pattern, int suffix, const std::string& what) {
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkstemps(name.data(), suffix);
+  if (fd < 0) {
+    const std::string folder = fs::path(pattern).parent_path().string();
+    throw VideoError(what + ": cannot write a file in " + folder + ": " + std::strerror(errno));
+  }
+  close(fd);
+  return name.data();
+}
+
+std::string PartialPattern(const std::string& clip) {
+  const fs::path p(clip);
+  const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  return (dir / ("." + p.filename().string() + ".partial-XXXXXX")).string();
+}
+
+std::string PalettePattern() {
+  std::error_code ec;
+  fs::path dir = fs::temp_directory_path(ec);
+  if (ec) dir = "/tmp";
+  return (dir / "quillmere-palette-XXXXXX.png").string();
+}
+
+// mkstemps makes the file for its owner alone; a clip is as readable as any
+// file the user makes.
+void GiveUsualMode(const std::string& path) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(path.c_str(), 0666 & ~mask);
+}
+
+void RemoveQuietly(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+}  // namespace
+
+std::string MissingFfmpegMessage(const std::string& clip) {
+  return clip +
+         ": cannot make the clip: ffmpeg is not installed (it is not on PATH); install the "
+         "Debian package ffmpeg (apt-get install ffmpeg)";
+}
+
+VideoWriter::VideoWriter(const VideoSettings& settings) : settings_(settings) {
+  const std::optional<std::string> found = settings.ffmpegPath.empty()
+                                               ? FindProgram("ffmpeg")
+                                               : FindOnPath("ffmpeg", settings.ffmpegPath);
+  if (!found) throw VideoError(MissingFfmpegMessage(settings.path));
+  program_ = *found;
+  std::error_code ec;
+  if (fs::is_directory(settings.path, ec)) {
+    throw VideoError(settings.path + ": cannot write the clip: it is a folder");
+  }
+  partial_ = MakeHiddenFile(PartialPattern(settings.path), 0, settings.path);
+  if (Passes() > 1) {
+    try {
+      palette_ = MakeHiddenFile(PalettePattern(), 4, "the GIF palette");
+    } catch (...) {
+      RemoveQuietly(partial_);
+      throw;
+    }
+  }
+}
+
+VideoWriter::~VideoWriter() {
+  encoder_.reset();
+  if (!committed_) RemoveQuietly(partial_);
+  RemoveQuietly(palette_);
+}
+
+void VideoWriter::Fail(const std::string& what) {
+  const std::string tail = encoder_ ? encoder_->ErrorTail() : std::string();
+  encoder_.reset();
+  RemoveQuietly(partial_);
+  partial_.clear();
+  std::string message = settings_.path + ": " + what;
+  if (!tail.empty()) message += "; ffmpeg said:\n" + tail;
+  throw VideoError(message);
+}
+
+void VideoWriter::StartPass(int32_t pass) {
+  EncoderJob job{settings_.format, settings_.size, settings_.fps, partial_, palette_};
+  try {
+    encoder_ = std::make_unique<EncoderProcess>(program_, EncoderArguments(job, pass));
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+  pass_ = pass;
+}
+
+void VideoWriter::WriteFrame(const uint8_t* rgb) {
+  const std::size_t bytes = 3 * static_cast<std::size_t>(settings_.size.width) *
+                            static_cast<std::size_t>(settings_.size.height);
+  if (!encoder_ || !encoder_->Write(rgb, bytes)) {
+    if (encoder_) encoder_->Finish();
+    Fail("the encoder stopped");
+  }
+}
+
+void VideoWriter::EndPass() {
+  if (!encoder_ || !encoder_->Finish()) Fail("the encoder failed");
+  encoder_.reset();
+}
+
+void VideoWriter::Commit() {
+  GiveUsualMode(partial_);
+  std::error_code ec;
+  fs::rename(partial_, settings_.path, ec);
+  if (ec) {
+    RemoveQuietly(partial_);
+    throw VideoError(settings_.path + ": cannot write the clip: " + ec.message());
+  }
+  committed_ = true;
+}
+
+}  // namespace qm

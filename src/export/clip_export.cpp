@@ -1,0 +1,36 @@
+#include "export/clip_export.h"
+
+#include <string>
+
+#include "core/raster/grid_file.h"
+#include "export/progress_meter.h"
+
+namespace qm {
+namespace {
+
+SequenceClipRequest RequestOf(const ExportOptions& options) {
+  SequenceClipRequest r;
+  r.path = *options.video;
+  r.fps = options.fps;
+  r.look.scale = options.scale;
+  r.look.legend = options.legend;
+  r.look.label = options.label;
+  if (options.labelFormat) r.look.labelFormat = *options.labelFormat;
+  return r;
+}
+
+}  // namespace
+
+ClipExport::ClipExport(const FrameSequence& sequence, const ExportOptions& options,
+                       std::ostream& err)
+    : clip_(sequence, RequestOf(options)), name_(DisplayName(*options.video)) {
+  if (!clip_.PaddingNote().empty()) err << clip_.PaddingNote() << '\n';
+}
+
+void ClipExport::Write() {
+  LoadProgress progress;
+  ProgressMeter meter("Writing " + name_, progress, "frames");
+  clip_.Write(&progress);
+}
+
+}  // namespace qm

@@ -1,0 +1,142 @@
+// The flood maps as the viewer shows them: pictures, list entries, readout.
+#include "core/flood/flood_map_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/flood/flood_map_readout.h"
+#include "core/render/sequential_ramp.h"
+
+namespace qm {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+Grid GridOf(int32_t cols, int32_t rows, const std::vector<float>& cells) {
+  Grid g(cols, rows);
+  std::copy(cells.begin(), cells.end(), g.Data());
+  return g;
+}
+
+// Four frames' maps of 3 x 2 cells over a terrain.
+struct Fixture {
+  FloodMaps maps{GridOf(3, 2, {kNaN, 0.0f, 0.5f, 2.0f, 1.25f, 0.001f}),
+                 GridOf(3, 2, {kNaN, kNaN, 0.0f, 3.0f, 1.0f, kNaN}),
+                 GridOf(3, 2, {kNaN, 0.0f, 4.0f, 1.0f, 2.0f, 0.0f}), 4, GridHeader{}};
+  Grid dem = GridOf(3, 2, {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f});
+  RenderParams Params() const {
+    RenderParams p;
+    p.HMin = 0.0f;
+    p.HMax = 2.0f;
+    p.Dem = &dem;
+    p.ZMin = 10.0f;
+    p.ZMax = 60.0f;
+    return p;
+  }
+};
+
+uint32_t Grey(float z) {
+  return static_cast<uint32_t>(ColourIndex(z, 10.0f, 60.0f)) * 0x010101u;
+}
+
+TEST(FloodMapImage, MaximumDepthTakesTheWaterRampAndCountsTheSequentialOne) {
+  const Fixture f;
+  const FrameImage max = ColourFloodMap(f.maps, FloodMap::MaxDepth, f.Params());
+  FrameImage expected(3, 2);
+  RenderFrame(expected, &f.maps.maxDepth, f.Params());
+  EXPECT_EQ(std::vector<uint32_t>(max.Words(), max.Words() + 6),
+            std::vector<uint32_t>(expected.Words(), expected.Words() + 6));
+
+  // Arrival over frames 0..3, duration over 1..4 frames: written out here.
+  const auto seq = [](float v, float lo, float hi) {
+    return SequentialColour(static_cast<uint32_t>(ColourIndex(v, lo, hi)));
+  };
+  const FrameImage arrival = ColourFloodMap(f.maps, FloodMap::Arrival, f.Params());
+  EXPECT_EQ(std::vector<uint32_t>(arrival.Words(), arrival.Words() + 6),
+            (std::vector<uint32_t>{Grey(10), Grey(20), seq(0, 0, 3), seq(3, 0, 3), seq(1, 0, 3),
+                                   Grey(60)}));
+  const FrameImage duration = ColourFloodMap(f.maps, FloodMap::Duration, f.Params());
+  EXPECT_EQ(std::vector<uint32_t>(duration.Words(), duration.Words() + 6),
+            (std::vector<uint32_t>{Grey(10), Grey(20), seq(4, 1, 4), seq(1, 1, 4), seq(2, 1, 4),
+                                   Grey(60)}));
+}
+
+TEST(FloodMapImage, OneFrameGivesTheRampsFirstColour) {
+  FloodMaps maps{GridOf(2, 1, {0.5f, 0.0f}), GridOf(2, 1, {0.0f, kNaN}),
+                 GridOf(2, 1, {1.0f, 0.0f}), 1, GridHeader{}};
+  RenderParams p;  // no terrain: black
+  for (FloodMap map : {FloodMap::Arrival, FloodMap::Duration}) {
+    const FrameImage image = ColourFloodMap(maps, map, p);
+    EXPECT_EQ(image.Words()[0], SequentialColour(0));
+    EXPECT_EQ(image.Words()[1], 0u);
+  }
+}
+
+TEST(SequentialRamp, RunsFromDarkVioletToYellowGettingLighter) {
+  EXPECT_EQ(SequentialColour(0), 0x440154u);
+  EXPECT_EQ(SequentialColour(255), 0xfde725u);
+  EXPECT_EQ(SequentialColour(256), SequentialColour(0));  // the low byte
+  const auto light = [](uint32_t w) {
+    return 0.299 * (w >> 16) + 0.587 * ((w >> 8) & 0xFF) + 0.114 * (w & 0xFF);
+  };
+  for (uint32_t i = 16; i < 256; i += 16)
+    EXPECT_GT(light(SequentialColour(i)), light(SequentialColour(i - 16))) << i;
+}
+
+TEST(FloodMapEntries, FollowTheFramesInTheirOrder) {
+  struct Case {
+    int32_t entry, frames;
+    std::optional<FloodMap> map;
+  };
+  const Case cases[] = {{0, 3, std::nullopt},           {2, 3, std::nullopt},
+                        {3, 3, FloodMap::MaxDepth},     {4, 3, FloodMap::Arrival},
+                        {5, 3, FloodMap::Duration},     {6, 3, std::nullopt},
+                        {-1, 3, std::nullopt},          {0, 0, std::nullopt},
+                        {1, 1, FloodMap::MaxDepth}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FloodMapAtEntry(c.entry, c.frames), c.map) << c.entry << " of " << c.frames;
+    if (c.map) {
+      EXPECT_EQ(EntryOfFloodMap(*c.map, c.frames), c.entry);
+    }
+  }
+  EXPECT_STREQ(FloodMapEntryName(FloodMap::MaxDepth), "Maximum depth");
+  EXPECT_STREQ(FloodMapEntryName(FloodMap::Arrival), "Arrival (frame)");
+  EXPECT_STREQ(FloodMapEntryName(FloodMap::Duration), "Duration (frames)");
+}
+
+TEST(FloodMapReadout, ShowsTheMapsValueAndTheTerrain) {
+  const Fixture f;
+  ReadoutInput in;
+  in.ZoomSixteenths = 32;
+  in.CellSize = 5.0f;
+  in.GridCols = 3;
+  in.GridRows = 2;
+  in.H = &f.dem;  // ignored
+  in.Dem = &f.dem;
+  struct Case {
+    FloodMap map;
+    int32_t col, row;
+    const char* value;
+  };
+  const Case cases[] = {
+      {FloodMap::MaxDepth, 0, 1, "Max H:   2.000  Z:  40.000"},
+      {FloodMap::MaxDepth, 0, 0, "Max H: no data  Z:  10.000"},
+      {FloodMap::Arrival, 0, 1, "Arrival:    3  Z:  40.000"},
+      {FloodMap::Arrival, 1, 0, "Arrival: never  Z:  20.000"},
+      {FloodMap::Duration, 2, 0, "Wet for:    4  Z:  30.000"},
+      {FloodMap::Duration, 1, 0, "Wet for:    0  Z:  20.000"},
+      {FloodMap::Duration, 0, 0, "Wet for: no data  Z:  10.000"},
+  };
+  for (const Case& c : cases) {
+    // Two screen pixels per cell.
+    const Readout r = FloodMapReadout(in, f.maps, c.map, c.col * 2 + 1, c.row * 2 + 1);
+    EXPECT_EQ(r.Value, c.value) << FloodMapEntryName(c.map) << " at " << c.col << "," << c.row;
+    EXPECT_EQ(r.File, PointerReadout(in, c.col * 2 + 1, c.row * 2 + 1).File);
+  }
+}
+
+}  // namespace
+}  // namespace qm

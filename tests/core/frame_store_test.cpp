@@ -1,0 +1,406 @@
+// The frame store and its cache folder: a sequence whose frames mostly wait
+// outside memory behaves exactly as one that holds them all.
+#include "core/store/frame_store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/sequence/frame_sequence.h"
+#include "core/store/grid_cache.h"
+#include "core/work/thread_pool.h"
+#include "sequence_fixture.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::GridSpec;
+using testing::Ramp;
+using testing::Snap;
+using testing::TempDir;
+
+const AsciiCaseInsensitiveOrder kOrder;
+
+// Files written long enough ago for their identity to be trusted.
+void AgeFile(const std::string& path, int secondsAgo = 3600) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+}
+
+std::string WriteAged(const TempDir& dir, const std::string& name, const GridSpec& g,
+                      int secondsAgo = 3600) {
+  const std::string path = dir.Write(name, g);
+  AgeFile(path, secondsAgo);
+  return path;
+}
+
+// Five 6 x 4 frames of different ranges and a terrain beneath.
+struct FiveFrames {
+  explicit FiveFrames(const TempDir& dir) {
+    for (int i = 0; i < 5; ++i) {
+      const std::string name = "h-" + std::to_string(i) + ".asc";
+      frames.push_back(WriteAged(dir, name,
+                                 GridSpec{6, 4,
+                                          Ramp(6, 4, -0.5f + 0.1f * static_cast<float>(i),
+                                               0.05f * static_cast<float>(i + 1))}));
+    }
+    dem = WriteAged(dir, "dem.asc", GridSpec{6, 4, Ramp(6, 4, 10.0f, 0.5f), 5.0f, 6.0f, 2.0f});
+  }
+  std::vector<std::string> frames;
+  std::string dem;
+};
+
+StoreSettings Settings(std::optional<std::string> folder, std::optional<uint64_t> memory) {
+  StoreSettings s;
+  s.CacheFolder = std::move(folder);
+  s.MemoryBytes = memory;
+  return s;
+}
+
+// Every command in turn, and what the sequence shows after each.
+std::vector<testing::Snapshot> Session(FrameSequence& seq, const FiveFrames& run) {
+  std::vector<testing::Snapshot> seen;
+  const auto note = [&] {
+    testing::Snapshot s = Snap(seq);
+    s.hText += "|" + seq.ReadoutAt(16, 2, 1).Value + "|" + seq.ReadoutAt(32, 9, 5).Value;
+    seen.push_back(std::move(s));
+  };
+  seq.Open(run.frames, kOrder);
+  note();
+  for (int i = 0; i < 4; ++i) {
+    seq.Forward();
+    note();
+  }
+  seq.LoadTerrain(run.dem);
+  note();
+  seq.Back();
+  seq.Pick(1);
+  note();
+  seq.Refresh();
+  note();
+  seq.Open(run.frames, kOrder);  // again: from the store and the cache
+  note();
+  return seen;
+}
+
+TEST(FrameStore, EvictionGivesWhatAnAllResidentStoreGives) {
+  TempDir dir;
+  const FiveFrames run(dir);
+  ThreadPool pool(3);
+  FrameSequence everything(&pool, Settings(std::nullopt, uint64_t{1} << 30));
+  const std::vector<testing::Snapshot> expected = Session(everything, run);
+  struct Case {
+    const char* what;
+    bool cacheFolder;
+  };
+  for (const Case c : {Case{"frames mapped from the cache folder", true},
+                       Case{"frames read from their files again", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir cache;
+    // Room for one frame: every other one is released as soon as it is not shown.
+    FrameSequence tight(&pool,
+                        Settings(c.cacheFolder ? std::optional(cache.Path("qm")) : std::nullopt,
+                                 6 * 4 * sizeof(float)));
+    EXPECT_EQ(Session(tight, run), expected);
+    ASSERT_NE(tight.Store(), nullptr);
+    tight.Pick(2);
+    EXPECT_LE(tight.Store()->ResidentBytes(), 2 * 6 * 4 * sizeof(float));
+    if (c.cacheFolder) {
+      EXPECT_EQ(std::distance(fs::directory_iterator(cache.Path("qm")), fs::directory_iterator()),
+                5);
+    }
+  }
+}
+
+TEST(FrameStore, VisitsEveryFramesCellsInOrder) {
+  TempDir dir;
+  TempDir cache;
+  const FiveFrames run(dir);
+  FrameSequence seq(nullptr, Settings(cache.Path("qm"), 1));
+  seq.Open(run.frames, kOrder);
+  int32_t next = 0;
+  seq.VisitFrames([&](int32_t k, std::span<const float> cells) {
+    EXPECT_EQ(k, next++);
+    ASSERT_EQ(cells.size(), 24u);
+    EXPECT_EQ(cells[1], Ramp(6, 4, -0.5f + 0.1f * static_cast<float>(k),
+                             0.05f * static_cast<float>(k + 1))[1]);
+  });
+  EXPECT_EQ(next, 5);
+}
+
+TEST(FrameStore, AChangedFileIsNeverServedFromTheCache) {
+  TempDir dir;
+  TempDir cache;
+  const std::string a = WriteAged(dir, "a.asc", GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.25f)});
+  const std::string b = WriteAged(dir, "b.asc", GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.25f)});
+  FrameSequence first(nullptr, Settings(cache.Path("qm"), std::nullopt));
+  first.Open({a, b}, kOrder);
+  ASSERT_TRUE(first.Store()->Info(1).Cached);
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const GridSpec changed{4, 3, Ramp(4, 3, 2.0f, 0.25f)};  // the same length of text
+  const std::vector<Change> changes = {
+      {"rewritten in place, a new time", [&] { WriteAged(dir, "b.asc", changed, 1800); }},
+      {"replaced by another file of the same time",
+       [&] {
+         const auto time = fs::last_write_time(b);
+         WriteAged(dir, "new.asc", changed);
+         fs::last_write_time(dir.Path("new.asc"), time);
+         fs::rename(dir.Path("new.asc"), b);
+       }},
+      {"rewritten just now", [&] { dir.Write("b.asc", changed); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    WriteAged(dir, "b.asc", GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.25f)});
+    FrameSequence seq(nullptr, Settings(cache.Path("qm"), std::nullopt));
+    seq.Open({a, b}, kOrder);
+    c.apply();
+    FrameSequence again(nullptr, Settings(cache.Path("qm"), std::nullopt));
+    again.Open({a, b}, kOrder);
+    EXPECT_EQ(again.HMax(), 4.75f);
+    seq.Refresh();
+    EXPECT_EQ(seq.HMax(), 4.75f);
+    ASSERT_TRUE(seq.Pick(1));
+    EXPECT_EQ(seq.Shown()->h->At(0, 0), 2.0f);
+  }
+}
+
+TEST(FrameStore, AFileChangedAfterOpenWithoutACopyIsReportedNotShown) {
+  TempDir dir;
+  const std::string a = WriteAged(dir, "a.asc", GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.25f)});
+  const std::string b = WriteAged(dir, "b.asc", GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.25f)});
+  FrameSequence seq(nullptr, Settings(std::nullopt, 1));
+  seq.Open({a, b}, kOrder);
+  dir.Write("b.asc", GridSpec{4, 3, Ramp(4, 3, 9.0f, 0.25f)});
+  try {
+    seq.Forward();
+    ADD_FAILURE() << "no error";
+  } catch (const LoadError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "b.asc: the file has changed since it was read; Refresh reads it again");
+  }
+  EXPECT_EQ(seq.CurrentFrame(), 0);
+  EXPECT_EQ(seq.Shown()->h->At(0, 0), 0.0f);
+  seq.Refresh();
+  EXPECT_TRUE(seq.Forward());
+  EXPECT_EQ(seq.Shown()->h->At(0, 0), 9.0f);
+}
+
+// Sets or clears the file system's immutable flag: a read-only folder even for root.
+bool SetImmutable(const std::string& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Copies that cannot be written leave the frames to their files.
+TEST(FrameStore, AFullReadOnlyOrMissingCacheFolderFallsBackToTheFiles) {
+  TempDir dir;
+  const FiveFrames run(dir);
+  FrameSequence everything(nullptr, Settings(std::nullopt, uint64_t{1} << 30));
+  const std::vector<testing::Snapshot> expected = Session(everything, run);
+
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string& folder)> prepare;  // false: cannot be set up here
+    std::function<void(const std::string& folder)> undo;
+  };
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const std::vector<Case> cases = {
+      {"a folder that takes no whole copy (a full disk)",
+       [&](const std::string& folder) {
+         fs::create_directories(folder);
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit small = saved;
+         small.rlim_cur = 4096 + 10;  // the head of a copy, not its cells
+         return ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+       },
+       [&](const std::string&) { ::setrlimit(RLIMIT_FSIZE, &saved); }},
+      {"a read-only folder",
+       [&](const std::string& folder) {
+         fs::create_directories(folder);
+         return SetImmutable(folder, true);
+       },
+       [&](const std::string& folder) { SetImmutable(folder, false); }},
+      {"a folder that cannot be made",
+       [&](const std::string& folder) {
+         std::ofstream(fs::path(folder).parent_path()) << "x";
+         return true;
+       },
+       [&](const std::string&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir cache;
+    const std::string folder = c.what == cases[2].what ? cache.Path("file/qm") : cache.Path("qm");
+    if (!c.prepare(folder)) {
+      c.undo(folder);
+      std::cout << "skipped: " << c.what << " cannot be set up here\n";
+      continue;
+    }
+    FrameSequence seq(nullptr, Settings(folder, 6 * 4 * sizeof(float)));
+    const std::vector<testing::Snapshot> seen = Session(seq, run);
+    c.undo(folder);
+    EXPECT_EQ(seen, expected);
+    for (std::size_t k = 0; k < seq.Store()->Count(); ++k)
+      EXPECT_FALSE(seq.Store()->Info(k).Cached);
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+      ADD_FAILURE() << "left in the folder: " << e.path();
+  }
+}
+
+TEST(GridCache, TwoWritersNeverLeaveAPartCopy) {
+  TempDir cache;
+  TempDir dir;
+  const std::string folder = cache.Path("qm");
+  constexpr int kKeys = 6;
+  constexpr int kRounds = 40;
+  std::vector<CacheKey> keys;
+  std::vector<Grid> grids;
+  for (int k = 0; k < kKeys; ++k) {
+    keys.push_back(
+        CacheKey{dir.Path("f" + std::to_string(k)), 0, FileIdentity{100, 5'000'000'000 + k, 7, 8}});
+    Grid g(300, 200);
+    for (std::size_t i = 0; i < g.CellCount(); ++i)
+      g.Data()[i] = static_cast<float>(i) + static_cast<float>(k);
+    grids.push_back(std::move(g));
+  }
+  const auto writer = [&] {
+    GridCache mine(folder);
+    for (int r = 0; r < kRounds; ++r)
+      for (std::size_t k = 0; k < kKeys; ++k)
+        mine.Put(keys[k], CachedFacts{GridHeader{300, 200}, ValueRange{0.0f, 1.0f}, WetExtent()},
+                 grids[k]);
+  };
+  std::thread one(writer);
+  std::thread two(writer);
+  GridCache reader(folder);
+  int seen = 0;
+  for (int r = 0; r < kRounds * kKeys; ++r) {
+    const int k = r % kKeys;
+    if (std::optional<Grid> g = reader.Map(keys[static_cast<std::size_t>(k)])) {
+      ++seen;
+      ASSERT_EQ(g->CellCount(), 60000u);
+      EXPECT_EQ(std::memcmp(g->Data(), grids[static_cast<std::size_t>(k)].Data(), 240000), 0);
+    }
+  }
+  one.join();
+  two.join();
+  for (const fs::directory_entry& e : fs::directory_iterator(folder))
+    EXPECT_EQ(e.path().extension(), ".qmg") << e.path();
+  for (int k = 0; k < kKeys; ++k) EXPECT_TRUE(reader.Map(keys[static_cast<std::size_t>(k)]));
+  (void)seen;
+}
+
+TEST(GridCache, ADamagedCopyOrAnotherKeyIsNotUsed) {
+  TempDir cache;
+  GridCache store(cache.Path("qm"));
+  const CacheKey key{"/data/h.asc", 0, FileIdentity{10, 20, 30, 40}};
+  Grid g(4, 3);
+  for (std::size_t i = 0; i < g.CellCount(); ++i) g.Data()[i] = 1.5f;
+  ASSERT_TRUE(
+      store.Put(key, CachedFacts{GridHeader{4, 3}, ValueRange{1.5f, 1.5f}, WetExtent()}, g));
+  ASSERT_TRUE(store.Find(key));
+  for (CacheKey other : {CacheKey{"/data/g.asc", 0, key.File}, CacheKey{key.Path, 1, key.File},
+                         CacheKey{key.Path, 0, FileIdentity{11, 20, 30, 40}},
+                         CacheKey{key.Path, 0, FileIdentity{10, 21, 30, 40}},
+                         CacheKey{key.Path, 0, FileIdentity{10, 20, 31, 40}}}) {
+    EXPECT_FALSE(store.Find(other));
+    EXPECT_FALSE(store.Map(other));
+  }
+  // Cut short, as by a writer that died without the rename's protection.
+  const fs::directory_entry copy = *fs::directory_iterator(cache.Path("qm"));
+  fs::resize_file(copy.path(), fs::file_size(copy.path()) - 4);
+  EXPECT_FALSE(store.Find(key));
+  EXPECT_FALSE(store.Map(key));
+}
+
+TEST(GridCache, TheOldestCopiesGoFirstBeyondTheCap) {
+  TempDir cache;
+  const uint64_t copyBytes = 4096 + 100 * 100 * sizeof(float);
+  GridCache store(cache.Path("qm"), 3 * copyBytes);
+  Grid g(100, 100);
+  std::fill_n(g.Data(), g.CellCount(), 2.0f);
+  std::vector<CacheKey> keys;
+  for (int k = 0; k < 5; ++k) {
+    keys.push_back(CacheKey{"/d/h" + std::to_string(k), 0, FileIdentity{1, 2, 3, 4}});
+    ASSERT_TRUE(
+        store.Put(keys.back(), CachedFacts{GridHeader{100, 100}, ValueRange{}, WetExtent()}, g));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (k == 2) store.Find(keys[0]);  // used again: now the newest
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(store.Find(keys[0]));
+  EXPECT_FALSE(store.Find(keys[1]));
+  EXPECT_FALSE(store.Find(keys[2]));
+  EXPECT_TRUE(store.Find(keys[3]));
+  EXPECT_TRUE(store.Find(keys[4]));
+}
+
+TEST(GridCache, TheFolderFollowsTheEnvironment) {
+  const auto with = [](const char* xdg, const char* home) {
+    const std::string oldXdg = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    xdg ? ::setenv("XDG_CACHE_HOME", xdg, 1) : ::unsetenv("XDG_CACHE_HOME");
+    home ? ::setenv("HOME", home, 1) : ::unsetenv("HOME");
+    const std::optional<std::string> folder = GridCache::DefaultFolder();
+    ::setenv("XDG_CACHE_HOME", oldXdg.c_str(), 1);
+    ::setenv("HOME", oldHome.c_str(), 1);
+    return folder;
+  };
+  EXPECT_EQ(with("/x/cache", "/home/u"), "/x/cache/quillmere");
+  EXPECT_EQ(with(nullptr, "/home/u"), "/home/u/.cache/quillmere");
+  EXPECT_EQ(with("relative", "/home/u"), "/home/u/.cache/quillmere");
+  EXPECT_EQ(with(nullptr, nullptr), std::nullopt);
+}
+
+TEST(FrameStore, AReopenOfUnchangedFilesReadsNoText) {
+  TempDir dir;
+  TempDir cache;
+  const FiveFrames run(dir);
+  FrameSequence first(nullptr, Settings(cache.Path("qm"), std::nullopt));
+  first.Open(run.frames, kOrder);
+  // Text that would read differently, under the very same identity: only a
+  // sequence that never reads it shows the first values.
+  for (const std::string& path : run.frames) {
+    const auto time = fs::last_write_time(path);
+    std::string text = testing::GridText(GridSpec{6, 4, Ramp(6, 4, 0.0f, 0.0f)});
+    std::ifstream in(path);
+    std::string was((std::istreambuf_iterator<char>(in)), {});
+    text.resize(was.size(), ' ');
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << text;
+    fs::last_write_time(path, time);
+  }
+  FrameSequence again(nullptr, Settings(cache.Path("qm"), 1));
+  again.Open(run.frames, kOrder);
+  EXPECT_EQ(Snap(again), Snap(first));
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,111 @@
+// quillmere-export --follow: waiting for a model that is still writing.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "export_fixture.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string StepText(int step) {
+  std::string text = "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n";
+  for (int i = 0; i < 6; ++i) text += std::to_string(0.5 * step + i) + (i % 3 == 2 ? "\n" : " ");
+  return text;
+}
+
+std::string StepName(int step) {
+  char name[32];
+  std::snprintf(name, sizeof name, "h-%04d.asc", step);
+  return name;
+}
+
+// Writes each step in three parts, the middle one after a stall longer than
+// the settle time, as a model between two time steps of its output.
+void WriteSteps(const fs::path& dir, int first, int last) {
+  for (int step = first; step <= last; ++step) {
+    const std::string text = StepText(step);
+    std::ofstream out(dir / StepName(step), std::ios::binary);
+    const std::size_t third = text.size() / 3;
+    out << text.substr(0, third) << std::flush;
+    std::this_thread::sleep_for(300ms);
+    out << text.substr(third, third) << std::flush;
+    std::this_thread::sleep_for(30ms);
+    out << text.substr(2 * third) << std::flush;
+  }
+}
+
+using ExportFollow = ExportTest;
+
+TEST_F(ExportFollow, UntilWaitsForTheFramesAndExportsThemAll) {
+  const fs::path frames = dir_ / "run";
+  fs::create_directories(frames);
+  std::ofstream(frames / StepName(9998)) << StepText(9998);
+  std::thread model([&] { WriteSteps(frames, 9999, 10001); });
+  const ProgramResult r = Export({"--follow", "--until", "4", "--settle", "0.1", "--out",
+                                  (dir_ / "png").string(), (frames / StepName(9998)).string()});
+  model.join();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> all;
+  for (int step = 9998; step <= 10001; ++step) all.push_back((frames / StepName(step)).string());
+  const FrameSequence expected = LoadLikeTheViewer(std::nullopt, all);
+  EXPECT_EQ(r.out, expected.HRangeText() + "\n");
+  ExpectPngsShow(dir_ / "png", expected);  // h-10000 and h-10001 last, in number order
+}
+
+TEST_F(ExportFollow, IdleExportsWhatIsThereOnceNothingChanges) {
+  const fs::path frames = dir_ / "run";
+  fs::create_directories(frames);
+  for (int step : {1, 2}) std::ofstream(frames / StepName(step)) << StepText(step);
+  std::ofstream(frames / "h-max.asc") << StepText(99);  // not of the pattern
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramResult r =
+      Export({"--follow", "--idle", "0.4", "--settle", "0.1", (frames / StepName(1)).string()});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const FrameSequence expected = LoadLikeTheViewer(
+      std::nullopt, {(frames / StepName(1)).string(), (frames / StepName(2)).string()});
+  EXPECT_EQ(r.out, expected.HRangeText() + "\n");
+}
+
+TEST_F(ExportFollow, ABrokenFileIsNamedAndRefused) {
+  const fs::path frames = dir_ / "run";
+  fs::create_directories(frames);
+  std::ofstream(frames / StepName(1)) << StepText(1);
+  std::ofstream(frames / StepName(2)) << StepText(2).substr(0, 70) << "\n";  // the model died
+  const ProgramResult r =
+      Export({"--follow", "--idle", "0.3", "--settle", "0.1", (frames / StepName(1)).string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("h-0002.asc"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ExportFollow, CommandLineMistakes) {
+  const std::string frame = Fixture("flood-1.asc");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--follow", frame}, "--follow needs --until N or --idle SECONDS"},
+      {{"--until", "3", frame}, "--until needs --follow"},
+      {{"--idle", "3", frame}, "--idle needs --follow"},
+      {{"--settle", "1", frame}, "--settle needs --follow"},
+      {{"--follow", "--until", "0", frame}, "--until needs a number of frames"},
+      {{"--follow", "--until", "3x", frame}, "--until needs a number of frames"},
+      {{"--follow", "--idle", "soon", frame}, "--idle needs a number of seconds"},
+      {{"--follow", "--idle", "1", "--settle", "-1", frame}, "--settle needs a number of seconds"},
+      {{"--follow", "--until", "3", "--dem", Fixture("dem.asc")}, "--follow needs a frame file"},
+  };
+  for (const auto& [args, problem] : cases) {
+    const ProgramResult r = Export(args);
+    EXPECT_EQ(r.status, 2) << problem;
+    EXPECT_NE(r.err.find(problem), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
