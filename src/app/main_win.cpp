@@ -12,7 +12,9 @@
 #include <exception>
 #include <new>
 
+#include "app/flood_docks.h"
 #include "app/user_locale.h"
+#include "core/flood/flood_map_image.h"
 #include "core/text/rate_text.h"
 
 namespace qm {
@@ -159,7 +161,10 @@ bool TMainWin::RunLoad(const LoadRunner::Command& command) {
   playback_->Stop();       // the frames it plays may go
   // The view holds the cells it shows, so the sequence may replace them meanwhile.
   try {
-    if (loader_->Run(command)) return true;
+    if (loader_->Run(command)) {
+      mapPicture_.reset();  // made from the frames and terrain before
+      return true;
+    }
   } catch (...) {
     FormPaint();
     throw;
@@ -179,19 +184,34 @@ QString TMainWin::StartFolder() const {
 void TMainWin::FillFileList() {
   FileListBox->clear();
   for (const std::string& name : sequence_.FileNames()) FileListBox->addItem(ShownPath(name));
+  if (sequence_.HasFrames() && sequence_.Maps().frameCount == sequence_.FrameCount()) {
+    for (FloodMap map : kFloodMaps) FileListBox->addItem(QString::fromUtf8(FloodMapEntryName(map)));
+  }
   SelectCurrentInList();
 }
 
 void TMainWin::SelectCurrentInList() {
+  shownMap_.reset();  // the list names a frame again
   FileListBox->setCurrentIndex(sequence_.CurrentFrame());
 }
 
 // ---- display and zoom ----
 
+std::shared_ptr<const FramePicture> TMainWin::FloodMapShown() {
+  if (!shownMap_ || sequence_.Maps().frameCount != sequence_.FrameCount()) return nullptr;
+  if (!mapPicture_) {
+    mapPicture_ = std::make_shared<const FramePicture>(FloodMapPicture(
+        sequence_.Maps(), *shownMap_, sequence_.SharedDem(), sequence_.ColourParams(), &pool_));
+  }
+  return mapPicture_;
+}
+
 // The readout follows what is shown: the cell under the resting pointer may
 // now be another frame's, or another cell at another zoom.
 void TMainWin::FormPaint() {
-  MainImage->Display(sequence_.ShownPicture(), zoomSixteenths_);
+  std::shared_ptr<const FramePicture> map = FloodMapShown();
+  MainImage->Display(map ? map : sequence_.ShownPicture(), zoomSixteenths_);
+  if (flood_) flood_->Update();
   if (follower_) ShowFollowStatus(FollowStatusText());  // the frame shown may be gone
   UpdateReadout();
 }
@@ -215,7 +235,9 @@ void TMainWin::ZoomOutButtonClick() {
 
 void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
   pointer_ = {x, y};
-  Readout readout = sequence_.ReadoutAt(zoomSixteenths_, x, y);
+  Readout readout = shownMap_ && FloodMapShown()
+                        ? sequence_.MapReadoutAt(*shownMap_, zoomSixteenths_, x, y)
+                        : sequence_.ReadoutAt(zoomSixteenths_, x, y);
   SetPanel(kFilePanel, readout.File);
   SetPanel(kMapPanel, readout.Map);
   SetPanel(kValuePanel, readout.Value);
@@ -230,8 +252,16 @@ void TMainWin::UpdateReadout() {
 // Stepping and picking stop playback first, then act.
 void TMainWin::FileListBoxChange() {
   playback_->Stop();
-  if (!sequence_.Pick(FileListBox->currentIndex())) return;
-  FormPaint();
+  const std::optional<FloodMap> map =
+      FloodMapAtEntry(FileListBox->currentIndex(), sequence_.FrameCount());
+  if (map) {
+    if (map != shownMap_) mapPicture_.reset();
+    shownMap_ = map;
+    FormPaint();
+    return;
+  }
+  shownMap_.reset();
+  if (sequence_.Pick(FileListBox->currentIndex())) FormPaint();
 }
 
 void TMainWin::BackBtnClick() {
@@ -253,7 +283,8 @@ void TMainWin::FwdBtnClick() {
 // the readout follow it.
 void TMainWin::PlayBtnClick() {
   if (playback_->Running()) return playback_->Stop();
-  float period = PlaybackPeriod(frameRate_);
+  float period = PlaybackPeriod(frameRate_);  // a rate of 0 refuses: the map stays shown
+  if (sequence_.HasFrames()) shownMap_.reset();  // playback shows the frames
   playback_->Start(sequence_.FrameCount(), period,
                    [this](int32_t frame) { Guarded([this, frame] { ShowPlaybackFrame(frame); }); });
 }

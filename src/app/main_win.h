@@ -27,6 +27,9 @@
 #include "qtsupport/collator_order.h"
 
 class QAction;
+namespace qm {
+class FloodDocks;
+}
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -168,6 +171,8 @@ class TMainWin : public QMainWindow {
   // The pointer readout again for the frame now shown, where the pointer rests.
   void UpdateReadout();
   void ShowPlaybackFrame(int32_t frame);
+  // The flood map shown in place of the frame, picked from the frame list.
+  std::shared_ptr<const FramePicture> FloodMapShown();
   void FollowNewSequence();
   std::string FollowStatusText() const;
   void ShowFollowStatus(const std::string& text);
@@ -186,6 +191,9 @@ class TMainWin : public QMainWindow {
   PlaybackTimer* playback_ = nullptr;
   std::optional<std::pair<int32_t, int32_t>> pointer_;  // where the readout was last taken
   bool closePending_ = false;
+  std::optional<FloodMap> shownMap_;
+  std::shared_ptr<const FramePicture> mapPicture_;  // of shownMap_, made when first shown
+  FloodDocks* flood_ = nullptr;
   FolderWatch* folderWatch_ = nullptr;
   std::unique_ptr<FolderFollower> follower_;
   FollowTiming followTiming_;

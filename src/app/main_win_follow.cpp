@@ -99,6 +99,7 @@ void TMainWin::FollowLook() {
       FillFileList();
     }
     if (changed) {
+      mapPicture_.reset();                  // the flood maps take the new frames in
       SetPanel(0, sequence_.HRangeText());  // the H range may have widened
       FormPaint();
     }

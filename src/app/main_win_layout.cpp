@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/flood_docks.h"
 #include "app/glyphs.h"
 #include "app/main_win.h"
 
@@ -113,6 +114,7 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   BuildStatusBar();
   SetTabOrder();
   BindEvents();
+  flood_ = new FloodDocks(this, MainImage, sequence_, [this] { return zoomSixteenths_; });
   move(kWindowPosition);
   resize(kWindowSize);
 }

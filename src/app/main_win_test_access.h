@@ -16,6 +16,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::ExportAnimation1;
   using TMainWin::File;
   using TMainWin::FileListBox;
+  using TMainWin::flood_;
   using TMainWin::Follow1;
   using TMainWin::FollowBtn;
   using TMainWin::FollowStatus;

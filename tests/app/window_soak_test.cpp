@@ -14,6 +14,7 @@
 #include <optional>
 #include <random>
 
+#include "core/flood/flood_map_image.h"
 #include "window_state.h"
 
 using namespace qm;
@@ -313,14 +314,24 @@ void Soak::CheckInvariants(const QString& where) {
     faults << QStringLiteral("current frame %1 of %2").arg(seq.CurrentFrame()).arg(count);
   if (w_->ListItems() != shownFiles_ || count != shownFiles_.size())
     faults << QStringLiteral("list [%1]").arg(w_->ListItems().join(u','));
-  if (count > 0 && win.FileListBox->currentIndex() != seq.CurrentFrame())
+  const QStringList maps =
+      count > 0 ? QStringList{QStringLiteral("Maximum depth"), QStringLiteral("Arrival (frame)"),
+                              QStringLiteral("Duration (frames)")}
+                : QStringList();
+  if (w_->MapEntries() != maps)
+    faults << QStringLiteral("map entries [%1]").arg(w_->MapEntries().join(u','));
+  if (count > 0 && win.FileListBox->currentIndex() != seq.CurrentFrame() &&
+      !FloodMapAtEntry(win.FileListBox->currentIndex(), count))
     faults << QStringLiteral("list selection %1").arg(win.FileListBox->currentIndex());
   if (win.ZoomSixteenths() < 1 || win.ZoomSixteenths() > 256)
     faults << QStringLiteral("zoom %1").arg(win.ZoomSixteenths());
   if (const QString display = DisplayFault(*w_); !display.isEmpty()) faults << display;
   // The readout follows what is shown, at the resting pointer.
   if (pointer_) {
-    const Readout r = seq.ReadoutAt(win.ZoomSixteenths(), pointer_->first, pointer_->second);
+    const auto [x, y] = *pointer_;
+    const std::optional<FloodMap> map = FloodMapAtEntry(win.FileListBox->currentIndex(), count);
+    const Readout r = map ? seq.MapReadoutAt(*map, win.ZoomSixteenths(), x, y)
+                          : seq.ReadoutAt(win.ZoomSixteenths(), x, y);
     readout_ = {QString::fromStdString(r.File), QString::fromStdString(r.Map),
                 QString::fromStdString(r.Value)};
   }

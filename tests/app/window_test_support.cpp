@@ -118,7 +118,15 @@ QImage TestWindow::Grab() const {
 
 QStringList TestWindow::ListItems() const {
   QStringList items;
-  for (int i = 0; i < Win->FileListBox->count(); ++i) items << Win->FileListBox->itemText(i);
+  const int frames = std::min(Win->FileListBox->count(), int{Win->Sequence().FrameCount()});
+  for (int i = 0; i < frames; ++i) items << Win->FileListBox->itemText(i);
+  return items;
+}
+
+QStringList TestWindow::MapEntries() const {
+  QStringList items;
+  for (int i = Win->Sequence().FrameCount(); i < Win->FileListBox->count(); ++i)
+    items << Win->FileListBox->itemText(i);
   return items;
 }
 

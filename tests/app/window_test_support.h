@@ -88,7 +88,9 @@ struct TestWindow {
   void LoadTerrain(const QString& path);  // File > Load DEM, choosing `path`
   void MoveMouse(int x, int y, Qt::MouseButtons buttons = Qt::NoButton);
   QImage Grab() const;  // the image area as drawn
+  // The frame list's entries that name frames, and the flood maps after them.
   QStringList ListItems() const;
+  QStringList MapEntries() const;
 
   ScriptedChooser* Chooser;
   FakeClock* Clock;

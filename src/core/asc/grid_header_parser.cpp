@@ -1,8 +1,6 @@
 #include "core/asc/grid_header_parser.h"
 
 #include <cctype>
-#include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -11,6 +9,7 @@
 #include "core/asc/grid_messages.h"
 #include "core/asc/grid_tokens.h"
 #include "core/asc/other_formats.h"
+#include "core/raster/float_rounding.h"
 
 namespace qm {
 
@@ -120,15 +119,6 @@ struct Entry {
   const Keyword* keyword = nullptr;
   const char* what = "";
 };
-
-// A double rounded to the nearest float; beyond the float range it becomes an
-// infinity, as a value written that large would.
-float ToFloat(double d) {
-  constexpr double kRoundsToInfinity = 0x1.ffffffp127;  // halfway between FLT_MAX and 2^128
-  if (std::fabs(d) >= kRoundsToInfinity) return d > 0 ? HUGE_VALF : -HUGE_VALF;
-  if (std::fabs(d) > FLT_MAX) return d > 0 ? FLT_MAX : -FLT_MAX;
-  return static_cast<float>(d);
-}
 
 // The entries a header must have, in the order messages ask for them.
 constexpr Slot kRequired[] = {kCols, kRows, kX, kY, kCellSize};
@@ -256,7 +246,7 @@ class HeaderParser {
   // cell further east and north.
   float Corner(const Entry& e, double cell) {
     if (!e.keyword->centre) return Real<float>(e);
-    return ToFloat(Real<double>(e) - cell / 2);
+    return RoundToFloat(Real<double>(e) - cell / 2);
   }
 
   Entry ReadValue(const char* what) {

@@ -4,6 +4,8 @@
 #include <new>
 #include <span>
 
+#include "core/flood/flood_map_readout.h"
+#include "core/raster/no_data.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
 #include "core/work/big_blocks.h"
@@ -42,7 +44,7 @@ auto AllOrNothing(const std::string& what, const LoadProgress* progress, Work&& 
 
 // The terrain's NODATA for the colouring; NaN, which equals no cell, when it has none.
 float TerrainNoData(const GridHeader& h) {
-  return h.HasNoData ? h.NoData : std::numeric_limits<float>::quiet_NaN();
+  return NoDataCell(h).value_or(std::numeric_limits<float>::quiet_NaN());
 }
 
 // Without a figure for the memory available, what the frames may hold.
@@ -93,7 +95,7 @@ RenderParams FrameSequence::TerrainParams() const {
   params.Dem = DemGrid();
   params.ZMin = z_.Min;
   params.ZMax = z_.Max;
-  params.DemNoData = demNoData_;
+  params.DemNoData = demNoData_.value_or(std::numeric_limits<float>::quiet_NaN());
   return params;
 }
 
@@ -321,6 +323,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
 
 void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   dem_ = std::move(loaded.dem);
+  demNoData_ = NoDataCell(loaded.header);
   ground_ = loaded.ground;
   z_ = loaded.z;
   zRangeSet_ = true;
@@ -328,7 +331,6 @@ void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   yll_ = loaded.header.YllCorner;
   cellSize_ = loaded.header.CellSize;
   cellHeight_ = CellHeightOf(loaded.header);
-  demNoData_ = TerrainNoData(loaded.header);
   shown_ = std::move(loaded.shown);
   if (HasFrames()) return;
   terrainView_ = std::move(loaded.view);
@@ -352,6 +354,7 @@ void FrameSequence::Clear() {
   store_.reset();
   terrainView_.reset();
   dem_.reset();
+  demNoData_.reset();
   ground_ = GroundExtent();
   terrainOnly_ = false;
   gridCols_ = -1;
@@ -360,7 +363,6 @@ void FrameSequence::Clear() {
   yll_ = 0.0f;
   cellSize_ = 0.0f;
   cellHeight_ = 0.0f;
-  demNoData_ = std::numeric_limits<float>::quiet_NaN();
   h_ = ValueRange{0.0f, 0.0f};
   z_ = ValueRange{0.0f, 0.0f};
   hRangeSet_ = false;
@@ -431,6 +433,15 @@ bool FrameSequence::SetCurrent(int32_t index) {
 }
 
 Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const {
+  return PointerReadout(ReadoutIn(zoomSixteenths), x, y);
+}
+
+Readout FrameSequence::MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x,
+                                    int32_t y) const {
+  return FloodMapReadout(ReadoutIn(zoomSixteenths), maps_, map, x, y);
+}
+
+ReadoutInput FrameSequence::ReadoutIn(int32_t zoomSixteenths) const {
   ReadoutInput in;
   in.ZoomSixteenths = zoomSixteenths;
   in.CellSize = cellSize_;
@@ -441,7 +452,7 @@ Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) c
   in.GridRows = gridRows_;
   in.H = shown_ ? shown_->h.get() : nullptr;
   in.Dem = DemGrid();
-  return PointerReadout(in, x, y);
+  return in;
 }
 
 std::string FrameSequence::HRangeText() const {

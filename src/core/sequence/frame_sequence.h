@@ -97,6 +97,8 @@ class FrameSequence {
   void Prefetch(int step) const;
 
   Readout ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const;
+  // The readout while a flood map is shown in place of the frame.
+  Readout MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x, int32_t y) const;
   std::string HRangeText() const;  // panel 0
   std::string ZRangeText() const;  // panel 1
 
@@ -115,6 +117,8 @@ class FrameSequence {
   float ZMax() const { return z_.Max; }
   bool HasTerrain() const { return dem_ != nullptr; }
   const Grid* DemGrid() const { return dem_.get(); }
+  std::shared_ptr<const Grid> SharedDem() const { return dem_; }
+  std::optional<float> DemNoData() const { return demNoData_; }  // the terrain file's
   int32_t FrameCount() const { return static_cast<int32_t>(fileNames_.size()); }
   int32_t CurrentFrame() const { return current_; }
   const std::vector<std::string>& FileNames() const { return fileNames_; }
@@ -153,6 +157,7 @@ class FrameSequence {
                              LoadProgress* progress) const;
   void CommitTerrain(NewTerrain&& loaded) noexcept;
   RenderParams TerrainParams() const;
+  ReadoutInput ReadoutIn(int32_t zoomSixteenths) const;
   // Throws the colouring fault of the first frame whose colouring faults,
   // prefixed with nameOf(frame).
   void CheckFrames(FrameStore& store, const RenderParams& params, const GroundExtent& ground,
@@ -179,6 +184,7 @@ class FrameSequence {
   GroundExtent ground_;
   std::shared_ptr<const FramePicture> shown_;
   FloodMaps maps_;
+  std::optional<float> demNoData_;
   bool terrainOnly_ = false;
   int32_t gridCols_ = -1;
   int32_t gridRows_ = -1;
@@ -186,7 +192,6 @@ class FrameSequence {
   float yll_ = 0.0f;
   float cellSize_ = 0.0f;
   float cellHeight_ = 0.0f;
-  float demNoData_ = std::numeric_limits<float>::quiet_NaN();  // none: NaN equals no cell
   ValueRange h_{0.0f, 0.0f};
   ValueRange z_{0.0f, 0.0f};
   bool hRangeSet_ = false;  // panel 0 has been written
