@@ -120,9 +120,9 @@ TEST(FrameStore, EvictionGivesWhatAnAllResidentStoreGives) {
     ASSERT_NE(tight.Store(), nullptr);
     tight.Pick(2);
     EXPECT_LE(tight.Store()->ResidentBytes(), 2 * 6 * 4 * sizeof(float));
-    if (c.cacheFolder) {
+    if (c.cacheFolder) {  // a copy of each frame, and the three flood maps
       EXPECT_EQ(std::distance(fs::directory_iterator(cache.Path("qm")), fs::directory_iterator()),
-                5);
+                8);
     }
   }
 }
