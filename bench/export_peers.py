@@ -13,7 +13,8 @@ gdal.UseExceptions()
 
 
 def _read(path):
-    band = gdal.Open(path).GetRasterBand(1)
+    dataset = gdal.Open(path)  # held while its band is read: the band needs it
+    band = dataset.GetRasterBand(1)
     return band.ReadAsArray().astype(np.float32), band.GetNoDataValue()
 
 

@@ -86,6 +86,7 @@ void TMainWin::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  animation_->CancelAndWait();
   Guarded([this] { FormClose(); });
   event->accept();
 }
@@ -147,6 +148,7 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
 // On failure or cancel nothing has changed: the view goes back to the
 // sequence's own picture of the same frame.
 bool TMainWin::RunLoad(const LoadRunner::Command& command) {
+  RefuseWhileAnimating();  // the clip being written reads these frames
   // The view holds the cells it shows, so the sequence may replace them meanwhile.
   try {
     if (loader_->Run(command)) return true;

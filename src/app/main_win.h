@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/animation_dialog.h"
+#include "app/animation_runner.h"
 #include "app/error_display.h"
 #include "app/file_chooser.h"
 #include "app/folder_watch.h"
@@ -41,6 +43,7 @@ struct WindowServices {
   std::unique_ptr<FileChooser> Chooser;
   std::unique_ptr<MessageSink> Errors;
   std::unique_ptr<PlaybackClock> Clock;
+  std::unique_ptr<AnimationAsker> Animation;
 };
 
 inline constexpr int kStatusPanels = 5;
@@ -64,6 +67,7 @@ class TMainWin : public QMainWindow {
   float FrameRate() const { return frameRate_; }
   QString PanelText(int panel) const;
   LoadRunner& Loader() { return *loader_; }
+  AnimationRunner& Animation() { return *animation_; }
 
   // Follow (View > Follow, --follow): the window watches the folder of its
   // frames. Without frames it starts with the next Open.
@@ -92,6 +96,7 @@ class TMainWin : public QMainWindow {
   void FPSBoxChange();
   void FormClose();
   void RefreshBtnClick();
+  void ExportAnimationClick();
   void FollowClick();
   void FollowLook();
 
@@ -107,6 +112,7 @@ class TMainWin : public QMainWindow {
   QMenu* File;
   QAction* Open1;
   QAction* LoadDEM;
+  QAction* ExportAnimation1;
   QAction* Exit1;
   QMenu* View;
   QAction* Follow1;
@@ -144,6 +150,8 @@ class TMainWin : public QMainWindow {
   }
 
   // The loading commands once their files are known.
+  void AnimationFinished(bool cancelled, const QString& error);
+  void RefuseWhileAnimating() const;
   void OpenFrames(const QStringList& paths);
   void LoadTerrainFrom(const QString& path);
   bool RunLoad(const LoadRunner::Command& command);
@@ -161,6 +169,8 @@ class TMainWin : public QMainWindow {
   FrameSequence sequence_;
   CollatorOrder order_;
   LoadRunner* loader_ = nullptr;
+  AnimationRunner* animation_ = nullptr;
+  AnimationRequest lastAnimation_;
   std::array<QLabel*, kStatusPanels> panels_{};
   int32_t zoomSixteenths_ = FrameView::kUnitZoom;
   float frameRate_ = 10.0f;

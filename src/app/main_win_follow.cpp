@@ -82,7 +82,8 @@ void TMainWin::FollowNewSequence() {
 void TMainWin::FollowLook() {
   if (!follower_) return;
   const int64_t now = FolderWatch::NowNs();
-  if (loader_->Busy()) {  // a command owns the sequence: look again after it
+  // A command owns the sequence, or a clip is read from it: look again after.
+  if (loader_->Busy() || animation_->Busy()) {
     folderWatch_->WakeAt(now + 100'000'000);
     return;
   }
@@ -123,6 +124,7 @@ std::string TMainWin::FollowStatusText() const {
 
 void TMainWin::ShowFollowStatus(const std::string& text) {
   FollowStatus->setText(QString::fromStdString(text));
+  FollowStatus->setToolTip(FollowStatus->text());  // a narrow window cuts the label short
   FollowStatus->setVisible(!text.empty());
 }
 

@@ -79,6 +79,7 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   if (!services_.Chooser) services_.Chooser = std::make_unique<DialogFileChooser>(this);
   if (!services_.Errors) services_.Errors = std::make_unique<MessageBoxSink>(this);
   if (!services_.Clock) services_.Clock = std::make_unique<SteadyClock>();
+  if (!services_.Animation) services_.Animation = std::make_unique<DialogAnimationAsker>(this);
 
   setObjectName(QStringLiteral("MainWin"));
   setWindowTitle(QString::fromUtf8(kAppTitle));
@@ -94,7 +95,10 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   resize(kWindowSize);
 }
 
-TMainWin::~TMainWin() = default;
+// A clip being written reads the frames: it stops before they go.
+TMainWin::~TMainWin() {
+  animation_->CancelAndWait();
+}
 
 void TMainWin::BuildMenu() {
   MainMenu = menuBar();
@@ -105,6 +109,8 @@ void TMainWin::BuildMenu() {
   Open1->setObjectName(QStringLiteral("Open1"));
   LoadDEM = File->addAction(QStringLiteral("&Load DEM"));
   LoadDEM->setObjectName(QStringLiteral("LoadDEM"));
+  ExportAnimation1 = File->addAction(QStringLiteral("Export &Animation\u2026"));
+  ExportAnimation1->setObjectName(QStringLiteral("ExportAnimation1"));
   Exit1 = File->addAction(QStringLiteral("E&xit"));
   Exit1->setObjectName(QStringLiteral("Exit1"));
   View = MainMenu->addMenu(QStringLiteral("&View"));
@@ -187,6 +193,7 @@ void TMainWin::BuildStatusBar() {
   FollowStatus->hide();
   StatusBar->addPermanentWidget(FollowStatus);
   loader_ = new LoadRunner(StatusBar);
+  animation_ = new AnimationRunner(StatusBar);
   folderWatch_ = new FolderWatch(this);
 }
 
@@ -200,6 +207,7 @@ void TMainWin::SetTabOrder() {
 void TMainWin::BindEvents() {
   Bind(Open1, &QAction::triggered, &TMainWin::LoadFile);
   Bind(LoadDEM, &QAction::triggered, &TMainWin::LoadDEMClick);
+  Bind(ExportAnimation1, &QAction::triggered, &TMainWin::ExportAnimationClick);
   Bind(Exit1, &QAction::triggered, &TMainWin::ExitClick);
   Bind(ZoomInButton, &QToolButton::clicked, &TMainWin::ZoomInButtonClick);
   Bind(ZoomOutButton, &QToolButton::clicked, &TMainWin::ZoomOutButtonClick);
@@ -218,6 +226,7 @@ void TMainWin::BindEvents() {
   connect(loader_, &LoadRunner::Finished, this, [this] {
     if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   });
+  connect(animation_, &AnimationRunner::Finished, this, &TMainWin::AnimationFinished);
   connect(MainImage, &FrameView::MouseMoved, this,
           [this](int32_t x, int32_t y) { Guarded([this, x, y] { MainImageMouseMove(x, y); }); });
 }

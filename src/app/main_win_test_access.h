@@ -13,6 +13,7 @@ class TMainWinTestAccess : public TMainWin {
 
   using TMainWin::BackBtn;
   using TMainWin::Exit1;
+  using TMainWin::ExportAnimation1;
   using TMainWin::File;
   using TMainWin::FileListBox;
   using TMainWin::Follow1;

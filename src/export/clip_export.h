@@ -4,9 +4,8 @@
 #include <ostream>
 
 #include "core/sequence/frame_sequence.h"
-#include "core/video/video_writer.h"
 #include "export/export_options.h"
-#include "qtsupport/clip_frame.h"
+#include "qtsupport/sequence_clip.h"
 
 namespace qm {
 
@@ -21,12 +20,8 @@ class ClipExport {
   void Write();
 
  private:
-  static VideoSettings SettingsFor(const FrameSequence& sequence, const ExportOptions& options,
-                                   const ClipLook& look, std::ostream& err);
-
-  const FrameSequence& sequence_;
-  ClipLook look_;
-  VideoWriter writer_;
+  SequenceClip clip_;
+  std::string name_;
 };
 
 }  // namespace qm

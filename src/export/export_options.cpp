@@ -56,7 +56,7 @@ bool TakeNumber(std::string_view name, const std::vector<std::string>& args, std
 
 // What the clip options need once the whole line is read.
 std::string ClipProblem(const ExportOptions& o, bool clipOptionGiven) {
-  if (!o.video) return clipOptionGiven ? "--fps, --scale and --label need --video" : "";
+  if (!o.video) return clipOptionGiven ? "--fps, --scale, --legend and --label need --video" : "";
   if (!VideoFormatOfPath(*o.video)) {
     return "--video needs a name ending in .mp4, .webm or .gif, not '" + *o.video + "'";
   }
@@ -104,6 +104,8 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
     } else if (IsOption(arg, "--scale")) {
       if (!TakeNumber("--scale", args, i, 1, 64, o.scale, problem)) return UsageError(problem);
       clipOptionGiven = true;
+    } else if (arg == "--legend") {
+      o.legend = clipOptionGiven = true;
     } else if (arg == "--label") {
       o.label = clipOptionGiven = true;
     } else if (IsOption(arg, "--label-format")) {
@@ -134,7 +136,7 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
 
 const char* ExportUsage() {
   return "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE ...\n"
-         "       quillmere-export [--dem FILE] --video CLIP [--fps N] [--scale N]\n"
+         "       quillmere-export [--dem FILE] --video CLIP [--fps N] [--scale N] [--legend]\n"
          "                        [--label | --label-format TEXT] FRAME-FILE ...\n"
          "       quillmere-export --follow (--until N | --idle SECONDS) [--settle SECONDS]\n"
          "                        [--dem FILE] [--out DIR] FRAME-FILE ...\n"
@@ -154,6 +156,7 @@ const char* ExportUsage() {
          "  --fps N     frames a second of the clip (default 10)\n"
          "  --scale N   pixels a cell each way, as the viewer's zoom (default 1);\n"
          "              2 or more keeps single cells crisp in MP4 and WebM\n"
+         "  --legend    the colour bar and the terrain greys beside the frames\n"
          "  --label     burn in \"Frame 13 of 30 \u00B7 h-0012.asc\"\n"
          "  --label-format TEXT  the label from TEXT, with {index}, {count}, {file}\n"
          "  --follow    wait for a running model first: new files of the frames' name\n"

@@ -2,21 +2,25 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QImage>
 #include <QPainter>
 #include <algorithm>
 
 #include "core/video/frame_pixels.h"
+#include "qtsupport/legend_painter.h"
 
 namespace qm {
 namespace {
 
-// White text on a dark box in the top-left corner, sized to the frame so it
-// reads the same at any scale.
-void DrawLabel(QImage& picture, PixelSize frame, const std::string& text) {
-  QPainter painter(&picture);
+// Text sized to the frame, so it reads the same at any scale.
+QFont ClipFont(PixelSize frame) {
   QFont font;
   font.setPixelSize(std::clamp(frame.height / 16, 10, 48));
+  return font;
+}
+
+// White text on a dark box in the top-left corner of the frame.
+void DrawLabel(QPainter& painter, PixelSize frame, const std::string& text) {
+  const QFont font = ClipFont(frame);
   painter.setFont(font);
   const QString label = QString::fromStdString(text);
   const QFontMetrics metrics(font);
@@ -29,18 +33,35 @@ void DrawLabel(QImage& picture, PixelSize frame, const std::string& text) {
                    label);
 }
 
-}  // namespace
-
-PixelSize ClipFrameSize(const FrameImage& image, const ClipLook& look) {
-  return ScaledSize(image, look.scale);
+QImage Legend(const ClipLook& look, PixelSize frame) {
+  LegendStyle style;
+  style.Font = ClipFont(frame);
+  style.Font.setPixelSize(std::max(10, style.Font.pixelSize() * 3 / 4));
+  const QSize hint = LegendSizeHint(QFontMetrics(style.Font), look.ranges);
+  // As tall as the frame, its bar shorter than the hint's if need be; only a
+  // frame too low for a readable bar makes the clip taller.
+  const int height = frame.height >= hint.height() / 2 ? frame.height : hint.height();
+  return LegendImage(QSize(hint.width(), height), look.ranges, style)
+      .convertToFormat(QImage::Format_RGB888);
 }
 
-void ComposeClipFrame(const FrameImage& image, const ClipLook& look, const std::string& label,
-                      PixelSize encoded, uint8_t* rgb) {
-  PutScaledFrame(image, look.scale, encoded, rgb);
-  if (!look.label) return;
+}  // namespace
+
+ClipComposer::ClipComposer(const ClipLook& look, PixelSize cells)
+    : look_(look), frame_{cells.width * look.scale, cells.height * look.scale}, size_(frame_) {
+  if (!look_.legend) return;
+  legend_ = Legend(look_, frame_);
+  size_ = {frame_.width + legend_.width(), std::max(frame_.height, legend_.height())};
+}
+
+void ClipComposer::Compose(const FrameImage& image, const std::string& label, PixelSize encoded,
+                           uint8_t* rgb) const {
+  PutScaledFrame(image, look_.scale, encoded, rgb);
+  if (!look_.label && !look_.legend) return;
   QImage picture(rgb, encoded.width, encoded.height, 3 * encoded.width, QImage::Format_RGB888);
-  DrawLabel(picture, ClipFrameSize(image, look), label);
+  QPainter painter(&picture);
+  if (look_.legend) painter.drawImage(frame_.width, 0, legend_);
+  if (look_.label) DrawLabel(painter, frame_, label);
 }
 
 }  // namespace qm

@@ -129,6 +129,7 @@ class WindowFollowTest : public QObject {
   void ChangedAndVanishedFiles();
   void BrokenFileIsReportedInTheStatusBarOnce();
   void FollowOffStopsWatching();
+  void StartsWithoutTheFileBeingWritten();
   void CommandLine_data();
   void CommandLine();
 };
@@ -265,6 +266,24 @@ void WindowFollowTest::FollowOffStopsWatching() {
   WriteStep(folder, 2);
   QTest::qWait(500);
   QCOMPARE(w.Win->Sequence().FrameCount(), 1);
+}
+
+// quillmere --follow h-*.asc while the model writes its newest file.
+void WindowFollowTest::StartsWithoutTheFileBeingWritten() {
+  GridFolder folder;
+  TestWindow w;
+  w.Win->SetFollowTiming(Quick());
+  const QString full = StepText(10000);
+  const QString newest = folder.Write("h-10000.asc", full.left(full.size() / 2));
+  w.Win->OpenFollowingAtStart(std::nullopt,
+                              {newest, WriteStep(folder, 9998), WriteStep(folder, 9999)});
+  QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
+  QVERIFY(w.Win->Following());
+  QCOMPARE(w.Win->Sequence().FrameCount(), 2);
+  folder.Write("h-10000.asc", full);
+  QTRY_COMPARE(w.Win->Sequence().FrameCount(), 3);
+  QCOMPARE(w.ListItems().last(), newest);
+  QVERIFY(w.Messages.isEmpty());
 }
 
 void WindowFollowTest::CommandLine_data() {

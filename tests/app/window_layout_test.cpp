@@ -63,8 +63,8 @@ void WindowLayoutTest::MenuItems() {
     texts << item->text();
     QVERIFY(item->shortcut().isEmpty());
   }
-  QCOMPARE(names, QStringList({"Open1", "LoadDEM", "Exit1"}));
-  QCOMPARE(texts, QStringList({"&Open", "&Load DEM", "E&xit"}));
+  QCOMPARE(names, QStringList({"Open1", "LoadDEM", "ExportAnimation1", "Exit1"}));
+  QCOMPARE(texts, QStringList({"&Open", "&Load DEM", "Export &Animation\u2026", "E&xit"}));
 }
 
 void WindowLayoutTest::ToolBarOrderAndWidths() {

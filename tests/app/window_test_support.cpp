@@ -68,12 +68,24 @@ QStringList ThreeFrames(const GridFolder& folder) {
           folder.Write("h3.asc", GridText(2, 1, {3.0, 0.0}))};
 }
 
+std::optional<AnimationRequest> ScriptedAnimationAsker::Ask(const AnimationRequest& initial,
+                                                            int32_t frameCount) {
+  Shown.push_back(initial);
+  if (Answers.empty() || frameCount <= 0) return std::nullopt;
+  AnimationRequest answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}
+
 TestWindow::TestWindow() {
   auto chooser = std::make_unique<ScriptedChooser>();
   auto clock = std::make_unique<FakeClock>();
+  auto animation = std::make_unique<ScriptedAnimationAsker>();
   Chooser = chooser.get();
   Clock = clock.get();
+  Animation = animation.get();
   WindowServices services;
+  services.Animation = std::move(animation);
   services.Chooser = std::move(chooser);
   services.Errors = std::make_unique<CapturedMessages>(Messages);
   services.Clock = std::move(clock);

@@ -28,6 +28,15 @@ class ScriptedChooser : public FileChooser {
   std::optional<QString> ChooseTerrain(const QString& startDir) override;
 };
 
+// Answers File > Export Animation with the requests queued; none: cancel.
+class ScriptedAnimationAsker : public AnimationAsker {
+ public:
+  std::deque<AnimationRequest> Answers;
+  std::vector<AnimationRequest> Shown;  // what each dialog showed first
+
+  std::optional<AnimationRequest> Ask(const AnimationRequest& initial, int32_t frameCount) override;
+};
+
 class CapturedMessages : public MessageSink {
  public:
   explicit CapturedMessages(QStringList& out) : out_(out) {}
@@ -79,6 +88,7 @@ struct TestWindow {
 
   ScriptedChooser* Chooser;
   FakeClock* Clock;
+  ScriptedAnimationAsker* Animation;
   QStringList Messages;
   std::unique_ptr<TMainWinTestAccess> Win;
 };

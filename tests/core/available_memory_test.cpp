@@ -1,4 +1,4 @@
-#include "core/work/available_memory.h"
+#include "core/platform/available_memory.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/platform/platform.h"
 #include "core/render/colouring.h"
 
 namespace qm {
@@ -72,6 +73,13 @@ TEST(ColourIndex, ScaledValuesOutsideInt64AreInvalidOperations) {
       EXPECT_STREQ(e.what(), "Invalid floating point operation");
     }
   }
+}
+
+TEST(ColourIndex, KeepsTheLowByteOfHugeScaledValuesWithA64BitSignificand) {
+  if (!kX87LongDouble) GTEST_SKIP() << "needs long double in the x87 extended format";
+  // 2^55 / 7 * 255 is about 2^60.2: a double keeps only multiples of 256
+  // there and would give 0.
+  EXPECT_EQ(182, ColourIndex(0x1p55f, 0.0f, 7.0f));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct Range {
 // files write them, values landing on and next to every integer scaled value
 // (boundaries and wraps), NODATA markers, and arbitrary bit patterns (NaN,
 // infinities, subnormals).
-std::vector<float> Probes(const Range& r, std::mt19937& rng) {
+[[maybe_unused]] std::vector<float> Probes(const Range& r, std::mt19937& rng) {
   std::vector<float> v;
   const double lo = r.lo, span = static_cast<double>(r.hi) - r.lo;
   const bool finite = std::isfinite(span);
@@ -58,6 +58,9 @@ std::vector<float> Probes(const Range& r, std::mt19937& rng) {
 }
 
 TEST(ColourScale, EstimateAgreesWithTheExtendedFormula) {
+#if !QM_HAVE_SSE2
+  GTEST_SKIP() << "the four-cell estimate is built only with SSE2";
+#else
   const Range ranges[] = {
       {0.0f, 2.0f},        {12.5f, 87.25f},
       {1e20f, -1e20f},     {100.0f, 200.0f},
@@ -100,6 +103,7 @@ TEST(ColourScale, EstimateAgreesWithTheExtendedFormula) {
   EXPECT_GE(probed, 10'000'000u);
   // Most values take the fast way; the check above means something.
   EXPECT_GT(estimated, probed / 2);
+#endif
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ TEST(FloodMapImage, MaximumDepthTakesTheWaterRampAndCountsTheSequentialOne) {
 }
 
 TEST(FloodMapImage, OneFrameGivesTheRampsFirstColour) {
-  FloodMaps maps{GridOf(2, 1, {0.5f, 0.0f}), GridOf(2, 1, {0.0f, kNaN}),
-                 GridOf(2, 1, {1.0f, 0.0f}), 1, GridHeader{}};
+  FloodMaps maps{GridOf(2, 1, {0.5f, 0.0f}), GridOf(2, 1, {0.0f, kNaN}), GridOf(2, 1, {1.0f, 0.0f}),
+                 1, GridHeader{}};
   RenderParams p;  // no terrain: black
   for (FloodMap map : {FloodMap::Arrival, FloodMap::Duration}) {
     const FrameImage image = ColourFloodMap(maps, map, p);
@@ -91,11 +91,10 @@ TEST(FloodMapEntries, FollowTheFramesInTheirOrder) {
     int32_t entry, frames;
     std::optional<FloodMap> map;
   };
-  const Case cases[] = {{0, 3, std::nullopt},           {2, 3, std::nullopt},
-                        {3, 3, FloodMap::MaxDepth},     {4, 3, FloodMap::Arrival},
-                        {5, 3, FloodMap::Duration},     {6, 3, std::nullopt},
-                        {-1, 3, std::nullopt},          {0, 0, std::nullopt},
-                        {1, 1, FloodMap::MaxDepth}};
+  const Case cases[] = {
+      {0, 3, std::nullopt},      {2, 3, std::nullopt},       {3, 3, FloodMap::MaxDepth},
+      {4, 3, FloodMap::Arrival}, {5, 3, FloodMap::Duration}, {6, 3, std::nullopt},
+      {-1, 3, std::nullopt},     {0, 0, std::nullopt},       {1, 1, FloodMap::MaxDepth}};
   for (const Case& c : cases) {
     EXPECT_EQ(FloodMapAtEntry(c.entry, c.frames), c.map) << c.entry << " of " << c.frames;
     if (c.map) {

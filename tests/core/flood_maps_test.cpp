@@ -115,12 +115,13 @@ void ExpectMaps(const FloodMaps& maps, const Frames& f) {
 Frames SmallFrames() {
   Frames f{4, 3, {}, {}};
   const float nd = -9999.0f;
-  f.grids.push_back(GridOf(4, 3, {nd, kNaN, nd, 0.5f, 0.0f, 0.3f, 0.001f, -0.5f,
-                                  0.0f, 0.0f, 0.001f, nd}));
-  f.grids.push_back(GridOf(4, 3, {nd, kNaN, kInf, nd, 0.0005f, 0.7f, 0.0f, -0.2f,
-                                  2.0f, 0.0f, 0.001f, -9999.0f}));
-  f.grids.push_back(GridOf(4, 3, {nd, kNaN, 0.2f, 0.1f, 0.0f, 0.1f, 0.001f, -0.7f,
-                                  0.0f, 0.4f, std::nextafter(0.001f, 1.0f), nd}));
+  f.grids.push_back(
+      GridOf(4, 3, {nd, kNaN, nd, 0.5f, 0.0f, 0.3f, 0.001f, -0.5f, 0.0f, 0.0f, 0.001f, nd}));
+  f.grids.push_back(
+      GridOf(4, 3, {nd, kNaN, kInf, nd, 0.0005f, 0.7f, 0.0f, -0.2f, 2.0f, 0.0f, 0.001f, -9999.0f}));
+  f.grids.push_back(GridOf(4, 3,
+                           {nd, kNaN, 0.2f, 0.1f, 0.0f, 0.1f, 0.001f, -0.7f, 0.0f, 0.4f,
+                            std::nextafter(0.001f, 1.0f), nd}));
   f.noData = {nd, nd, nd};
   return f;
 }
@@ -130,16 +131,16 @@ TEST(FloodMaps, MatchThePlainComputationForEveryKindOfCell) {
   const FloodMaps maps = ComputeFloodMaps(f.Cells(), f.Georef(), kWet);
   ExpectMaps(maps, f);
   // The cases the reference is trusted on, spelt out.
-  EXPECT_TRUE(std::isnan(maps.maxDepth.At(0, 0)));   // NODATA in every frame
-  EXPECT_TRUE(std::isnan(maps.duration.At(0, 1)));   // NaN in every frame
-  EXPECT_EQ(maps.maxDepth.At(0, 2), 0.2f);           // NODATA, +inf, then data
-  EXPECT_EQ(maps.arrival.At(0, 3), 0.0f);            // wet from the first frame
-  EXPECT_TRUE(std::isnan(maps.arrival.At(1, 0)));    // never wet
+  EXPECT_TRUE(std::isnan(maps.maxDepth.At(0, 0)));  // NODATA in every frame
+  EXPECT_TRUE(std::isnan(maps.duration.At(0, 1)));  // NaN in every frame
+  EXPECT_EQ(maps.maxDepth.At(0, 2), 0.2f);          // NODATA, +inf, then data
+  EXPECT_EQ(maps.arrival.At(0, 3), 0.0f);           // wet from the first frame
+  EXPECT_TRUE(std::isnan(maps.arrival.At(1, 0)));   // never wet
   EXPECT_EQ(maps.duration.At(1, 0), 0.0f);
-  EXPECT_EQ(maps.duration.At(1, 1), 3.0f);           // always wet
-  EXPECT_EQ(maps.maxDepth.At(1, 3), -0.2f);          // depths below zero are data
-  EXPECT_EQ(maps.arrival.At(2, 1), 2.0f);            // wet in the last frame only
-  EXPECT_EQ(maps.duration.At(2, 2), 1.0f);           // 0.001 is dry, the next float wet
+  EXPECT_EQ(maps.duration.At(1, 1), 3.0f);   // always wet
+  EXPECT_EQ(maps.maxDepth.At(1, 3), -0.2f);  // depths below zero are data
+  EXPECT_EQ(maps.arrival.At(2, 1), 2.0f);    // wet in the last frame only
+  EXPECT_EQ(maps.duration.At(2, 2), 1.0f);   // 0.001 is dry, the next float wet
   EXPECT_EQ(maps.georef.Cols, 4);
   EXPECT_FALSE(maps.georef.HasNoData);
 }
@@ -156,12 +157,23 @@ Frames RandomFrames(int32_t cols, int32_t rows, int frames, unsigned seed) {
     std::vector<float> cells(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
     for (float& c : cells) {
       switch (kind(gen)) {
-        case 0: c = nd; break;
-        case 1: c = kNaN; break;
-        case 2: c = -kInf; break;
-        case 3: c = kWet; break;
-        case 4: c = 0.0f; break;
-        default: c = depth(gen);
+        case 0:
+          c = nd;
+          break;
+        case 1:
+          c = kNaN;
+          break;
+        case 2:
+          c = -kInf;
+          break;
+        case 3:
+          c = kWet;
+          break;
+        case 4:
+          c = 0.0f;
+          break;
+        default:
+          c = depth(gen);
       }
     }
     f.grids.push_back(GridOf(cols, rows, cells));
@@ -180,7 +192,8 @@ TEST(FloodMaps, MatchThePlainComputationOnRandomFramesWithAndWithoutAPool) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows) + ", " +
                  std::to_string(c.frames) + " frames");
-    const Frames f = RandomFrames(c.cols, c.rows, c.frames, static_cast<unsigned>(c.cols * 31 + c.frames));
+    const Frames f =
+        RandomFrames(c.cols, c.rows, c.frames, static_cast<unsigned>(c.cols * 31 + c.frames));
     ExpectMaps(ComputeFloodMaps(f.Cells(), f.Georef(), kWet), f);
     ExpectMaps(ComputeFloodMaps(f.Cells(), f.Georef(), kWet, &pool), f);
   }
@@ -265,8 +278,8 @@ TEST(FloodMaps, FollowOpenAndRefreshOfTheFiles) {
 
   // A frame that joins later (a followed folder) is in the maps at once.
   std::vector<ReadFrame> later;
-  later.push_back(testing::FrameOf(dir.Path("h-3.asc"),
-                                   GridSpec{4, 3, std::vector<float>(12, 0.5f), 10.0f, 20.0f, 5.0f}));
+  later.push_back(testing::FrameOf(
+      dir.Path("h-3.asc"), GridSpec{4, 3, std::vector<float>(12, 0.5f), 10.0f, 20.0f, 5.0f}));
   seq.MergeFrames(std::move(later), AsciiCaseInsensitiveOrder());
   ASSERT_EQ(seq.FrameCount(), 4);
   EXPECT_EQ(seq.Maps().frameCount, 4);

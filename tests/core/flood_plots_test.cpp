@@ -72,14 +72,11 @@ TEST(Profile, PointsOnTheGridAndTheCellsThatHoldThem) {
     CellIndex cell;
   };
   const Case cases[] = {
-      {{100, 230}, true, {0, 0}},        // the north-west corner
-      {{140, 200}, true, {3, 2}},        // the south-east corner: the last cell
-      {{110, 220}, true, {1, 1}},        // a cell's north-west corner is its own
-      {{119.999, 220.001}, true, {1, 0}},
-      {{99.999, 210}, false, {}},
-      {{120, 230.001}, false, {}},
-      {{140.001, 210}, false, {}},
-      {{120, 199.999}, false, {}},
+      {{100, 230}, true, {0, 0}},  // the north-west corner
+      {{140, 200}, true, {3, 2}},  // the south-east corner: the last cell
+      {{110, 220}, true, {1, 1}},  // a cell's north-west corner is its own
+      {{119.999, 220.001}, true, {1, 0}}, {{99.999, 210}, false, {}},  {{120, 230.001}, false, {}},
+      {{140.001, 210}, false, {}},        {{120, 199.999}, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.p.x) + "," + std::to_string(c.p.y));
@@ -102,13 +99,22 @@ TEST(Profile, SamplesAtMostOneCellApartIncludingBothEnds) {
     std::vector<std::pair<int, int>> cells;
   };
   const Case cases[] = {
-      {"along row 1, west to east", {105, 215}, {135, 215}, {0, 10, 20, 30},
+      {"along row 1, west to east",
+       {105, 215},
+       {135, 215},
+       {0, 10, 20, 30},
        {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
       {"a short line: both ends", {101, 229}, {104, 229}, {0, 3}, {{0, 0}, {0, 0}}},
       {"one point", {125, 205}, {125, 205}, {0}, {{2, 2}}},
-      {"south to north, edge to edge", {135, 200}, {135, 230}, {0, 10, 20, 30},
+      {"south to north, edge to edge",
+       {135, 200},
+       {135, 230},
+       {0, 10, 20, 30},
        {{3, 2}, {3, 2}, {3, 1}, {3, 0}}},
-      {"a diagonal of 50: five steps", {100, 230}, {140, 200}, {0, 10, 20, 30, 40, 50},
+      {"a diagonal of 50: five steps",
+       {100, 230},
+       {140, 200},
+       {0, 10, 20, 30, 40, 50},
        {{0, 0}, {0, 0}, {1, 1}, {2, 1}, {3, 2}, {3, 2}}},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/text/number_format.h"
+
 namespace qm {
 namespace {
 

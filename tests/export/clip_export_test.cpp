@@ -154,6 +154,48 @@ TEST_F(ClipSmallFrames, OddSidesArePaddedToEvenAndSaidSo) {
   }
 }
 
+// ---- What is burnt in: the legend beside the frame, the label on it ----
+
+using ClipBurntIn = ExportTest;
+
+// The part of `picture` in [x0, x1) x [y0, y1).
+Rgb Part(const Rgb& picture, int x0, int y0, int x1, int y1) {
+  Rgb out{x1 - x0, y1 - y0, {}};
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      for (int c = 0; c < 3; ++c) out.bytes.push_back(picture.At(x, y, c));
+    }
+  }
+  return out;
+}
+
+TEST_F(ClipBurntIn, LegendBesideTheFrameAndLabelInItsCorner) {
+  const fs::path clip = dir_ / "report.gif";
+  const ProgramResult r =
+      Export({"--dem", (SampleFolder() / "dem.asc").string(), "--out", (dir_ / "png").string(),
+              "--video", clip.string(), "--scale", "2", "--legend", "--label-format", "{file}",
+              SampleFrame(20), SampleFrame(21)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const ClipInfo info = ProbeClip(clip, dir_ / "probe");
+  EXPECT_GT(info.width, 600 + 40) << "the legend is beside the frame";
+  EXPECT_EQ(info.height, 400) << "and as tall as it";
+  const std::vector<Rgb> frames = DecodeClip(clip, info, dir_ / "decode");
+  ASSERT_EQ(frames.size(), 2u);
+  const Rgb png = Enlarged(ReadPng(dir_ / "png" / PngName(0)), 2);
+  // Below the label the frame is the PNG; the label's corner is not.
+  EXPECT_GT(Psnr(Part(frames[0], 0, 100, 600, 400), Part(png, 0, 100, 600, 400)), 40.0);
+  EXPECT_LT(Psnr(Part(frames[0], 0, 0, 100, 20), Part(png, 0, 0, 100, 20)), 25.0);
+  // The legend's white background, and its bar from red (top) to blue.
+  const Rgb legend = Part(frames[0], 600, 0, info.width, 400);
+  int white = 0;
+  for (int y = 0; y < legend.height; ++y) {
+    for (int x = 0; x < legend.width; ++x) {
+      white += legend.At(x, y, 0) > 240 && legend.At(x, y, 1) > 240 && legend.At(x, y, 2) > 240;
+    }
+  }
+  EXPECT_GT(white, legend.width * legend.height / 3);
+}
+
 // ---- Refusals and failures: the message, exit 1, and no clip ----
 
 class ClipErrors : public ExportTest {

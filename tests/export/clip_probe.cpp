@@ -50,10 +50,11 @@ ClipInfo ProbeClip(const fs::path& clip, const fs::path& scratch) {
 }
 
 std::vector<Rgb> DecodeClip(const fs::path& clip, const ClipInfo& info, const fs::path& scratch) {
-  const ProgramResult r = RunProgram(
-      Tool("ffmpeg"),
-      {"-v", "error", "-i", clip.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"},
-      scratch);
+  const ProgramResult r =
+      RunProgram(Tool("ffmpeg"),
+                 {"-v", "error", "-i", clip.string(), "-fps_mode", "passthrough", "-f", "rawvideo",
+                  "-pix_fmt", "rgb24", "pipe:1"},
+                 scratch);
   EXPECT_EQ(r.status, 0) << r.err;
   const std::size_t frameBytes =
       3 * static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.height);

@@ -149,7 +149,7 @@ class Reader {
       throw GridError(job_.name + ": ends after " + std::to_string(done) + " of " +
                       std::to_string(count_) + " cell values" +
                       (ctrlZ_ ? CtrlZNote(job_.in.LineAt(*ctrlZ_)) : ""));
-    if (size > offset_ + reported_) AddProgress(job_.options, size - offset_ - reported_);
+    if (size > offset_ + reported_) AddProgress(job_.options.bytesDone, size - offset_ - reported_);
   }
 
  private:
@@ -167,7 +167,7 @@ class Reader {
 
   void Report(uint64_t bytes) {
     reported_ += bytes;  // from several threads
-    AddProgress(job_.options, bytes);
+    AddProgress(job_.options.bytesDone, bytes);
   }
 
   [[noreturn]] void Fail(const Fault& f) const {

@@ -27,9 +27,4 @@ struct CellJob {
 // the end to the progress count.
 void ReadCells(const CellJob& job, uint64_t offset, float* out, uint64_t count);
 
-// Adds input bytes consumed to the caller's progress count, if it keeps one.
-inline void AddProgress(const ReadOptions& options, uint64_t bytes) {
-  if (options.bytesDone != nullptr) options.bytesDone->fetch_add(bytes, std::memory_order_relaxed);
-}
-
 }  // namespace qm

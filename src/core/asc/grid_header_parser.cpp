@@ -1,6 +1,5 @@
 #include "core/asc/grid_header_parser.h"
 
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "core/asc/grid_input.h"
 #include "core/asc/grid_messages.h"
 #include "core/asc/grid_tokens.h"
+#include "core/raster/float_rounding.h"
 
 namespace qm {
 
@@ -90,15 +90,6 @@ struct Entry {
   bool alternative = false;  // a centre keyword, or dx for the cell size
 };
 
-// A double rounded to the nearest float; beyond the float range it becomes an
-// infinity, as a value written that large would.
-float ToFloat(double d) {
-  constexpr double kRoundsToInfinity = 0x1.ffffffp127;  // halfway between FLT_MAX and 2^128
-  if (std::fabs(d) >= kRoundsToInfinity) return d > 0 ? HUGE_VALF : -HUGE_VALF;
-  if (std::fabs(d) > FLT_MAX) return d > 0 ? FLT_MAX : -FLT_MAX;
-  return static_cast<float>(d);
-}
-
 std::string Shortest(double d) {
   char text[32];
   const auto r = std::to_chars(text, text + sizeof text, d);
@@ -130,7 +121,7 @@ class HeaderParser {
   // cell further east and north.
   float Corner(const Entry& e, double cell) {
     if (!e.alternative) return Real<float>(e);
-    return ToFloat(Real<double>(e) - cell / 2);
+    return RoundToFloat(Real<double>(e) - cell / 2);
   }
 
   // A real entry, checked as soon as it is read so that the first fault in

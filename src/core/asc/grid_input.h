@@ -1,5 +1,5 @@
-// Where the grid reader gets its bytes: a file read piece by piece with
-// pread (so a big file's text never stays in memory, and a file cut short
+// Where the grid reader gets its bytes: a file read piece by piece at any
+// offset (so a big file's text never stays in memory, and a file cut short
 // while it is read only ends early instead of faulting), or bytes already in
 // memory.
 #pragma once
@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/platform/platform.h"
 
 namespace qm {
 
@@ -50,14 +52,6 @@ class ScratchLease {
   std::unique_ptr<Scratch> scratch_;
 };
 
-// What tells one version of a file from another.
-struct FileStamp {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  uint64_t size = 0;
-  int64_t modifiedNs = 0;
-};
-
 class GridInput {
  public:
   virtual ~GridInput() = default;
@@ -94,14 +88,12 @@ class FileInput final : public GridInput {
   FileInput& operator=(const FileInput&) = delete;
 
   std::string_view ReadAt(uint64_t offset, std::size_t n, Scratch& scratch) const override;
-  uint64_t Size() const override { return size_; }
-  const FileStamp& Stamp() const { return stamp_; }
+  uint64_t Size() const override { return file_->Size(); }
+  const FileStamp& Stamp() const { return file_->Stamp(); }
 
  private:
   std::string name_;
-  int fd_ = -1;
-  uint64_t size_ = 0;
-  FileStamp stamp_;
+  std::unique_ptr<ReadOnlyFile> file_;
 };
 
 }  // namespace qm

@@ -1,5 +1,9 @@
-// How much the reader takes at a time. Only tests change it, to make small
-// inputs go through the same block and parallel paths as big files.
+// The pieces the reader reads its input in: one thread reads block after
+// block; from `parallelFrom` bytes on, a pool shares out pieces of at most
+// `chunkBytes`. The program reads with the defaults (and the ASCII source
+// takes from them how much text a read holds); tests and the fuzzer make them
+// small, so that small inputs go through the same block and parallel paths as
+// big files.
 #pragma once
 
 #include <cstddef>

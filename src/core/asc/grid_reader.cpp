@@ -8,6 +8,7 @@
 #include "core/asc/grid_input.h"
 #include "core/asc/grid_read_tuning.h"
 #include "core/asc/open_grid_input.h"
+#include "core/platform/platform.h"
 #include "core/text/memory_size.h"
 
 namespace qm {
@@ -55,7 +56,7 @@ GridFile ReadFrom(const GridInput& in, const std::string& name, const ReadOption
     ReadCells({in, name, quiet, tuning}, parsed.dataOffset, nullptr, cells);
   }
   GridFile file{h, Allocate(name, h)};
-  AddProgress(options, parsed.dataOffset);
+  AddProgress(options.bytesDone, parsed.dataOffset);
   ReadCells({in, name, options, tuning}, parsed.dataOffset, file.grid.Data(), cells);
   return file;
 }

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "core/platform/platform.h"
 
 namespace qm::tokens {
 
@@ -117,6 +115,7 @@ bool EqualsWord(std::string_view token, std::string_view lowerWord) {
 
 namespace {
 
+#if QM_HAVE_SSE2
 // Without a popcount instruction in the baseline, a few shifts beat a call.
 uint64_t Popcount(uint64_t x) {
   x -= (x >> 1) & 0x5555555555555555u;
@@ -125,7 +124,6 @@ uint64_t Popcount(uint64_t x) {
   return (x * 0x0101010101010101u) >> 56;
 }
 
-#ifdef __SSE2__
 // Bit i set when byte i of the 16 is a separator: ' ' or 9 to 13, as kSpace.
 uint64_t SpaceMask(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -142,7 +140,7 @@ uint64_t CountTokens(std::string_view bytes, bool afterSpace) {
   const char* p = bytes.data();
   const char* end = p + bytes.size();
   uint64_t n = 0;
-#ifdef __SSE2__
+#if QM_HAVE_SSE2
   for (; end - p >= 64; p += 64) {
     const uint64_t mask =
         SpaceMask(p) | SpaceMask(p + 16) << 16 | SpaceMask(p + 32) << 32 | SpaceMask(p + 48) << 48;

@@ -43,6 +43,11 @@ struct ReadOptions {
   const std::atomic<bool>* cancel = nullptr;
 };
 
+// Adds `units` of work done to a progress count, if there is one.
+inline void AddProgress(std::atomic<uint64_t>* done, uint64_t units) {
+  if (done != nullptr) done->fetch_add(units, std::memory_order_relaxed);
+}
+
 struct GridFile {
   GridHeader header;
   Grid grid;

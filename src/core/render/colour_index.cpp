@@ -1,12 +1,16 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/platform/platform.h"
 #include "core/render/colouring.h"
 
 namespace qm {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "colour indices need long double with a 64-bit significand (x87 extended)");
+#ifndef QM_PORTABLE
+static_assert(kX87LongDouble,
+              "colour indices need long double with a 64-bit significand (x87 extended); "
+              "QM_PORTABLE=ON builds with the long double there is");
+#endif
 
 int ColourIndex(float x, float lo, float hi) {
   // A flat range is valid data: everything takes the first colour.

@@ -3,9 +3,9 @@
 // decides every other cell.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstdint>
+
+#include "core/platform/platform.h"
 
 namespace qm {
 
@@ -13,6 +13,7 @@ class ColourScale {
  public:
   ColourScale(float lo, float hi);
 
+#if QM_HAVE_SSE2
   // Estimates the colour indices of four values. A lane of `certain` is all
   // ones when its index is exact; other lanes (near an integer, far outside
   // the range, not finite) hold junk and need Index().
@@ -32,6 +33,7 @@ class ColourScale {
     certain = _mm_and_si128(_mm_castps_si128(small), _mm_cmpeq_epi32(below, above));
     index = _mm_and_si128(below, _mm_set1_epi32(0xFF));
   }
+#endif
 
   // The exact colour index; throws FloatFault like ColourIndex.
   uint32_t Index(float x) const;

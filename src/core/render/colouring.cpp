@@ -1,11 +1,10 @@
 #include "core/render/colouring.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
+#include "core/platform/platform.h"
 #include "core/render/colour_ramp.h"
 #include "core/render/colour_scale.h"
 #include "core/work/thread_pool.h"
@@ -36,6 +35,9 @@ struct Span {
   std::size_t count;
 };
 
+void FillExact(const Span& span, const Scales& scales);
+
+#if QM_HAVE_SSE2
 Span Part(const Span& span, std::size_t from, std::size_t count) {
   return {span.h ? span.h + from : nullptr, span.z ? span.z + from : nullptr, span.out + from,
           count};
@@ -61,8 +63,6 @@ __m128i RampColours(__m128i index) {
   word = RampChannel<kRamp.green, 8>(word, index);
   return RampChannel<kRamp.blue, 0>(word, index);
 }
-
-void FillExact(const Span& span, const Scales& scales);
 
 // Four cells at a time from estimates; a quad with an uncertain cell, and the
 // last few cells, take the exact formula.
@@ -101,6 +101,7 @@ void FillSpan(const Span& span, const Scales& scales) {
   }
   FillExact(Part(span, quads, span.count - quads), scales);
 }
+#endif
 
 // The same words, each index taken exactly; throws at the first faulting cell.
 void FillExact(const Span& span, const Scales& scales) {
@@ -117,9 +118,13 @@ void FillExact(const Span& span, const Scales& scales) {
 
 void FillSpan(const Span& span, const Scales& scales) {
   if (span.count == 0) return;
+#if QM_HAVE_SSE2
   if (span.h && span.z) return FillSpan<true, true>(span, scales);
   if (span.h) return FillSpan<true, false>(span, scales);
   if (span.z) return FillSpan<false, true>(span, scales);
+#else
+  if (span.h || span.z) return FillExact(span, scales);
+#endif
   std::fill_n(span.out, span.count, 0u);
 }
 

@@ -33,8 +33,8 @@ constexpr std::array<uint32_t, 256> MakeTable() {
     const uint32_t t = scaled - stop * kSpan;
     const Rgb& a = kStops[stop];
     const Rgb& b = kStops[stop + 1];
-    table[i] = (Mix(a.r, b.r, t, kSpan) << 16) | (Mix(a.g, b.g, t, kSpan) << 8) |
-               Mix(a.b, b.b, t, kSpan);
+    table[i] =
+        (Mix(a.r, b.r, t, kSpan) << 16) | (Mix(a.g, b.g, t, kSpan) << 8) | Mix(a.b, b.b, t, kSpan);
   }
   return table;
 }

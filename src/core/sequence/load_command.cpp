@@ -39,7 +39,7 @@ void SetProgressTotal(LoadProgress* progress, uint64_t units) {
 }
 
 void AddProgress(LoadProgress* progress, uint64_t units) {
-  if (progress) progress->done.fetch_add(units, std::memory_order_relaxed);
+  AddProgress(progress ? &progress->done : nullptr, units);
 }
 
 }  // namespace qm

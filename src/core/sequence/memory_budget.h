@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/work/available_memory.h"
+#include "core/platform/available_memory.h"
 
 namespace qm {
 

@@ -1,10 +1,9 @@
 #include "core/sequence/playback.h"
 
-#include <time.h>
-
 #include <cmath>
 #include <limits>
 
+#include "core/platform/platform.h"
 #include "core/render/float_fault.h"
 
 namespace qm {
@@ -24,9 +23,7 @@ int64_t PeriodNs(float period) {
 }  // namespace
 
 int64_t SteadyClock::NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * kNsPerSecond + now.tv_nsec;
+  return MonotonicNowNs();
 }
 
 void SteadyClock::SleepUntilNs(int64_t deadline) {
@@ -34,14 +31,9 @@ void SteadyClock::SleepUntilNs(int64_t deadline) {
   // to just before the deadline and wait out the last moment awake.
   constexpr int64_t kWakeEarlyNs = 1'000'000;
   const int64_t wake = deadline - kWakeEarlyNs;
-  if (wake > NowNs()) {
-    timespec until{};
-    until.tv_sec = static_cast<time_t>(wake / kNsPerSecond);
-    until.tv_nsec = static_cast<long>(wake % kNsPerSecond);
-    // An interrupted sleep returns early; the loop below and the caller check the clock.
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-  }
-  while (NowNs() < deadline) __builtin_ia32_pause();
+  // An interrupted sleep returns early; the loop below and the caller check the clock.
+  if (wake > NowNs()) SleepUntilMonotonicNs(wake);
+  while (NowNs() < deadline) CpuRelax();
 }
 
 float PlaybackPeriod(float rate) {

@@ -1,13 +1,11 @@
 #include "core/text/memory_size.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <iterator>
 
-#include "core/text/status_text.h"
+#include "core/text/number_format.h"
 
 namespace qm {
 
@@ -47,13 +45,6 @@ std::optional<uint64_t> ParseMemorySize(std::string_view text) {
   const double bytes = std::floor(value * scale);
   if (!(bytes >= 1) || bytes >= 18446744073709549568.0) return std::nullopt;
   return static_cast<uint64_t>(bytes);
-}
-
-uint64_t PhysicalMemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
-  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
 }
 
 }  // namespace qm

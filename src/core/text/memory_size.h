@@ -1,4 +1,4 @@
-// Sizes of memory: how they are written in messages, and how much the machine has.
+// Sizes of memory: as messages write them, and as command lines give them.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,5 @@ std::string FormatBytes(uint64_t bytes);
 // optional unit K, M, G or T (powers of 1024; "KB", "KiB", any case; none:
 // bytes), such as "250M", "1.5G" or "4096". None when it is not one, or 0.
 std::optional<uint64_t> ParseMemorySize(std::string_view text);
-
-// The machine's physical memory in bytes.
-uint64_t PhysicalMemory();
 
 }  // namespace qm

@@ -1,17 +1,11 @@
 #include <cmath>
 
+#include "core/raster/float_rounding.h"
+#include "core/text/number_format.h"
 #include "core/text/status_text.h"
 
 namespace qm {
 namespace {
-
-// Rounds once to float; beyond the float range gives an infinity, as the
-// hardware conversion does, without leaving the defined conversions.
-float ToFloat(long double v) {
-  constexpr long double kOverflow = 0x1p128L - 0x1p103L;  // FLT_MAX plus half an ulp
-  if (std::fabs(v) >= kOverflow) return v > 0 ? HUGE_VALF : -HUGE_VALF;
-  return static_cast<float>(v);
-}
 
 // The lower bound first, so an empty axis ends at -1.
 int64_t Limit(int64_t v, int32_t count) {
@@ -36,9 +30,9 @@ Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
   const int64_t row = int64_t{y} * 16 / in.ZoomSixteenths;
   // The north-west corner of the cell, from col and row before limiting.
   const long double cell = in.CellSize;
-  const float mapX = ToFloat(static_cast<long double>(col) * cell + in.XllCorner);
-  const float mapY = ToFloat((static_cast<long double>(in.GridRows) * cell + in.YllCorner) -
-                             static_cast<long double>(row) * cell);
+  const float mapX = RoundToFloat(static_cast<long double>(col) * cell + in.XllCorner);
+  const float mapY = RoundToFloat((static_cast<long double>(in.GridRows) * cell + in.YllCorner) -
+                                  static_cast<long double>(row) * cell);
   const int64_t c = Limit(col, in.GridCols);
   const int64_t r = Limit(row, in.GridRows);
   Readout out;

@@ -1,4 +1,4 @@
-// The status bar's texts: printf-style numbers, always with "." as decimal point.
+// The status bar's texts: the value ranges and the pointer readout.
 #pragma once
 
 #include <cstdint>
@@ -6,14 +6,9 @@
 #include <string_view>
 
 #include "core/raster/grid.h"
+#include "core/text/number_format.h"  // the numbers its texts are made of
 
 namespace qm {
-
-// "%<width>.<precision>f" with at most 19 significant digits (further digits
-// print as 0) and +INF/-INF/+NAN/-NAN right-aligned.
-std::string FormatFixed(double value, int width, int precision);
-// "%<width>i".
-std::string FormatInt(int64_t value, int width);
 
 // "H Range: " / "Z Range: " followed by "%5.2f   %5.2f".
 std::string RangeText(std::string_view prefix, float lo, float hi);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -14,6 +15,10 @@ namespace qm {
 struct MemorySources {
   std::string root;
 };
+
+// The value of a meminfo line ("MemTotal:", in KiB) in bytes, or none when
+// it is missing.
+std::optional<uint64_t> ReadMeminfoBytes(const std::string& path, std::string_view key);
 
 // The MemAvailable line of a meminfo file in bytes, or none when it is missing.
 std::optional<uint64_t> ReadMemAvailable(const std::string& path = "/proc/meminfo");

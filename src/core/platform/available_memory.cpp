@@ -1,4 +1,4 @@
-#include "core/work/available_memory.h"
+#include "core/platform/available_memory.h"
 
 #include <algorithm>
 #include <charconv>
@@ -72,9 +72,9 @@ std::optional<std::string> CgroupPath(const std::string& file, bool v2) {
     const std::size_t b = a == std::string::npos ? a : line.find(':', a + 1);
     if (b == std::string::npos) continue;
     const std::vector<std::string> controllers = Split(line.substr(a + 1, b - a - 1), ',');
-    const bool match = v2 ? (line.compare(0, a, "0") == 0 && controllers.empty())
-                          : std::find(controllers.begin(), controllers.end(), "memory") !=
-                                controllers.end();
+    const bool match =
+        v2 ? (line.compare(0, a, "0") == 0 && controllers.empty())
+           : std::find(controllers.begin(), controllers.end(), "memory") != controllers.end();
     if (match) return line.substr(b + 1);
   }
   return std::nullopt;
@@ -135,10 +135,14 @@ std::optional<uint64_t> RoomUp(const Hierarchy& h) {
 
 }  // namespace
 
-std::optional<uint64_t> ReadMemAvailable(const std::string& path) {
-  const std::optional<uint64_t> kib = ReadStat(path, "MemAvailable:");
+std::optional<uint64_t> ReadMeminfoBytes(const std::string& path, std::string_view key) {
+  const std::optional<uint64_t> kib = ReadStat(path, key);
   if (!kib) return std::nullopt;
   return *kib > UINT64_MAX / 1024 ? UINT64_MAX : *kib * 1024;
+}
+
+std::optional<uint64_t> ReadMemAvailable(const std::string& path) {
+  return ReadMeminfoBytes(path, "MemAvailable:");
 }
 
 std::optional<uint64_t> CgroupMemoryRoom(const MemorySources& sources) {

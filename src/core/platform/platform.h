@@ -1,0 +1,91 @@
+// What the core asks of the processor and the operating system, in one
+// place: vector instructions, the long double format, the spin-wait hint, the
+// monotonic clock, the machine's memory and files read at any offset. Each has a portable
+// fallback, and a QM_PORTABLE build uses only those. How much memory is still
+// available sits beside this, in available_memory.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#if defined(__SSE2__) && !defined(QM_PORTABLE)
+#define QM_HAVE_SSE2 1
+#include <emmintrin.h>
+#else
+#define QM_HAVE_SSE2 0
+#endif
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(QM_PORTABLE)
+#define QM_HAVE_X86_PAUSE 1
+#else
+#define QM_HAVE_X86_PAUSE 0
+#include <thread>
+#endif
+
+namespace qm {
+
+// Colour indices are defined in the x87 extended format (a 64-bit
+// significand); with another long double a cell whose scaled value lies
+// within rounding of an integer, or beyond 2^53, may take another colour.
+inline constexpr bool kX87LongDouble = std::numeric_limits<long double>::digits == 64;
+
+// Tells the processor that this thread is waiting in a loop.
+inline void CpuRelax() {
+#if QM_HAVE_X86_PAUSE
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Nanoseconds on a clock that never jumps, and a sleep until a time on it
+// that may end early (a signal) or a little late.
+int64_t MonotonicNowNs();
+void SleepUntilMonotonicNs(int64_t deadline);
+
+// The machine's physical memory in bytes; UINT64_MAX when it cannot be told.
+uint64_t PhysicalMemory();
+
+// What tells one version of a file from another.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+};
+
+// A file could not be opened or read; the message is the reason, in lower
+// case ("no such file or directory", "it is a directory").
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A regular file opened for reading pieces at any offset, by several threads
+// at once, without keeping its contents in memory. Something that is not a
+// regular file (a folder, a named pipe) is refused without waiting on it.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path);  // throws FileError
+  ~ReadOnlyFile();
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  // When the file was opened.
+  uint64_t Size() const { return stamp_.size; }
+  const FileStamp& Stamp() const { return stamp_; }
+  // Up to `n` bytes from `offset` into `dest`: fewer only where the file
+  // ends, also when it was cut short since it was opened. Throws FileError.
+  std::size_t ReadAt(uint64_t offset, char* dest, std::size_t n) const;
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+  FileStamp stamp_;
+};
+
+}  // namespace qm

@@ -1,0 +1,115 @@
+// Two ways to read a file at any offset: POSIX pread on one descriptor, and a
+// portable stream whose seek and read take turns.
+#include <cerrno>
+#include <system_error>
+
+#include "core/platform/platform.h"
+
+#if !defined(QM_PORTABLE) && defined(__unix__)
+#define QM_HAVE_PREAD 1
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#define QM_HAVE_PREAD 0
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#endif
+
+namespace qm {
+
+namespace {
+
+[[noreturn]] void Fail(int error) {
+  std::string text = std::generic_category().message(error);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  throw FileError(text);
+}
+
+}  // namespace
+
+#if QM_HAVE_PREAD
+
+struct ReadOnlyFile::Handle {
+  int fd = -1;
+  ~Handle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+ReadOnlyFile::ReadOnlyFile(const std::string& path) : handle_(std::make_unique<Handle>()) {
+  // Non-blocking, so that a named pipe is refused instead of waited on.
+  handle_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (handle_->fd < 0) Fail(errno);
+  struct stat st {};
+  if (::fstat(handle_->fd, &st) != 0) Fail(errno);
+  if (S_ISDIR(st.st_mode)) throw FileError("it is a directory");
+  if (!S_ISREG(st.st_mode)) throw FileError("it is not a regular file");
+  stamp_ = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+            static_cast<uint64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  ::posix_fadvise(handle_->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+std::size_t ReadOnlyFile::ReadAt(uint64_t offset, char* dest, std::size_t n) const {
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(handle_->fd, dest + got, n - got, static_cast<off_t>(offset + got));
+    if (r == 0) break;  // the end, or the file was cut short
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    got += static_cast<std::size_t>(r);
+  }
+  return got;
+}
+
+#else
+
+struct ReadOnlyFile::Handle {
+  mutable std::mutex mutex;
+  mutable std::ifstream in;
+};
+
+ReadOnlyFile::ReadOnlyFile(const std::string& path) : handle_(std::make_unique<Handle>()) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec) Fail(ec.value());
+  if (fs::is_directory(status)) throw FileError("it is a directory");
+  if (!fs::is_regular_file(status)) throw FileError("it is not a regular file");
+  errno = 0;
+  handle_->in.open(path, std::ios::binary);
+  if (!handle_->in) {
+    if (errno != 0) Fail(errno);
+    throw FileError("it cannot be opened");
+  }
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) Fail(ec.value());
+  const auto modified = fs::last_write_time(path, ec);
+  stamp_.size = static_cast<uint64_t>(size);
+  if (!ec)
+    stamp_.modifiedNs = static_cast<int64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count());
+}
+
+std::size_t ReadOnlyFile::ReadAt(uint64_t offset, char* dest, std::size_t n) const {
+  std::lock_guard<std::mutex> lock(handle_->mutex);
+  std::ifstream& in = handle_->in;
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(offset));
+  if (!in) return 0;  // beyond the end
+  in.read(dest, static_cast<std::streamsize>(n));
+  if (in.bad()) throw FileError("it cannot be read");
+  return static_cast<std::size_t>(in.gcount());
+}
+
+#endif
+
+ReadOnlyFile::~ReadOnlyFile() = default;
+
+}  // namespace qm

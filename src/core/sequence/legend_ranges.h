@@ -1,0 +1,12 @@
+// The ranges a legend shows for the sequence as it is loaded.
+#pragma once
+
+#include "core/sequence/frame_sequence.h"
+#include "core/text/legend_text.h"
+
+namespace qm {
+
+// Depths when frames are open, terrain when a terrain is loaded.
+LegendRanges LegendRangesOf(const FrameSequence& sequence);
+
+}  // namespace qm

@@ -1,0 +1,77 @@
+#include "qtsupport/sequence_clip.h"
+
+#include <algorithm>
+
+#include "core/render/frame_picture.h"
+#include "core/sequence/legend_ranges.h"
+#include "core/video/clip_writing.h"
+
+namespace qm {
+namespace {
+
+VideoFormat FormatOf(const std::string& path) {
+  const std::optional<VideoFormat> format = VideoFormatOfPath(path);
+  if (!format) throw VideoError(path + ": a clip's name ends in .mp4, .webm or .gif");
+  return *format;
+}
+
+int32_t CountOf(const FrameSequence& sequence, const SequenceClipRequest& r) {
+  const int32_t frames = sequence.PictureCount();
+  if (frames == 0 || sequence.GridCols() <= 0 || sequence.GridRows() <= 0) {
+    throw VideoError(r.path + ": cannot make the clip: there is no frame with cells");
+  }
+  const int32_t count = r.count < 0 ? frames - r.first : r.count;
+  if (r.first < 0 || count <= 0 || r.first + count > frames) {
+    throw VideoError(r.path + ": cannot make the clip: frames " + std::to_string(r.first + 1) +
+                     " to " + std::to_string(r.first + count) + " are not all there");
+  }
+  return count;
+}
+
+ClipLook LookFor(const FrameSequence& sequence, ClipLook look) {
+  look.ranges = LegendRangesOf(sequence);
+  return look;
+}
+
+PixelSize CellsOf(const FrameSequence& sequence) {
+  return {sequence.GridCols(), sequence.GridRows()};
+}
+
+VideoSettings Settings(const SequenceClipRequest& r, PixelSize size) {
+  VideoSettings s;
+  s.path = r.path;
+  s.format = FormatOf(r.path);
+  s.fps = r.fps;
+  s.size = EncodedSize(s.format, size);
+  return s;
+}
+
+}  // namespace
+
+SequenceClip::SequenceClip(const FrameSequence& sequence, const SequenceClipRequest& request)
+    : sequence_(sequence),
+      first_(request.first),
+      count_(CountOf(sequence, request)),
+      composer_(LookFor(sequence, request.look), CellsOf(sequence)),
+      paddingNote_(qm::PaddingNote(FormatOf(request.path), composer_.Size())),
+      writer_(Settings(request, composer_.Size())) {}
+
+void SequenceClip::Write(LoadProgress* progress) {
+  const std::vector<std::string>& names = sequence_.FileNames();
+  const int32_t total = sequence_.PictureCount();
+  const PixelSize encoded = writer_.Settings().size;
+  WriteClip(
+      writer_, count_,
+      [&](int32_t i, uint8_t* rgb) {
+        const int32_t index = first_ + i;
+        const auto at = static_cast<std::size_t>(index);
+        const std::string file = at < names.size() ? names[at] : std::string();
+        // Coloured as it goes: the clip's memory does not grow with its frames.
+        composer_.Compose(ColourPicture(sequence_.PictureOf(index)),
+                          FrameLabel(composer_.Look().labelFormat, index, total, file), encoded,
+                          rgb);
+      },
+      progress);
+}
+
+}  // namespace qm

@@ -1,0 +1,45 @@
+// A clip of a run of the sequence's frames, as File > Export Animation and
+// quillmere-export --video both make it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/sequence/frame_sequence.h"
+#include "core/video/video_writer.h"
+#include "qtsupport/clip_frame.h"
+
+namespace qm {
+
+struct SequenceClipRequest {
+  std::string path;  // .mp4, .webm or .gif
+  int32_t fps = 10;
+  ClipLook look;  // its ranges are taken from the sequence
+  int32_t first = 0;
+  int32_t count = -1;  // -1: to the last frame
+};
+
+class SequenceClip {
+ public:
+  // Checks everything that can be known before a frame is made (the format,
+  // the frames, ffmpeg, the folder). Throws VideoError, with nothing written.
+  SequenceClip(const FrameSequence& sequence, const SequenceClipRequest& request);
+
+  // What padding the format needed, for the user; empty when none.
+  const std::string& PaddingNote() const { return paddingNote_; }
+  int32_t FrameCount() const { return count_; }
+
+  // May run on another thread while the sequence stays as it is. Throws
+  // VideoError or ReadCancelled, with no clip left behind.
+  void Write(LoadProgress* progress);
+
+ private:
+  const FrameSequence& sequence_;
+  int32_t first_;
+  int32_t count_;
+  ClipComposer composer_;
+  std::string paddingNote_;
+  VideoWriter writer_;
+};
+
+}  // namespace qm

@@ -1,0 +1,127 @@
+// File > Export Animation: the clip is written in the background while the
+// window stays usable; Cancel, a load meanwhile and a missing ffmpeg leave no
+// file and say why.
+#include <QAction>
+#include <QDir>
+#include <QImageReader>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "window_test_support.h"
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+// `count` frames of cols x rows, each wet over a different band.
+QStringList BigFrames(const GridFolder& folder, int count, int cols, int rows) {
+  QStringList paths;
+  for (int f = 0; f < count; ++f) {
+    std::vector<double> values(static_cast<std::size_t>(cols * rows), 0.0);
+    for (int i = 0; i < cols * rows; ++i) {
+      values[static_cast<std::size_t>(i)] =
+          (i % cols + f * 7) % 50 < 20 ? 0.5 + (i % 13) * 0.1 : 0.0;
+    }
+    paths << folder.Write(QStringLiteral("h%1.asc").arg(f, 2, 10, QLatin1Char('0')),
+                          GridText(cols, rows, values));
+  }
+  return paths;
+}
+
+// The names in `dir`, hidden files included: a partial clip would show.
+QStringList AllNamesIn(const QString& dir) {
+  return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+AnimationRequest Request(const QString& path, VideoFormat format, int first, int last, int scale) {
+  AnimationRequest r;
+  r.Path = path;
+  r.Format = format;
+  r.First = first;
+  r.Last = last;
+  r.Scale = scale;
+  return r;
+}
+
+}  // namespace
+
+class WindowAnimationTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void WritesTheChosenFramesWhileTheWindowStaysUsable();
+  void CancelLeavesNoFileAndLoadsWaitForTheClip();
+  void WithoutFfmpegSaysSoAtOnce();
+};
+
+void WindowAnimationTest::WritesTheChosenFramesWhileTheWindowStaysUsable() {
+  TestWindow w;
+  GridFolder grids;
+  w.Open(ThreeFrames(grids));
+  QTemporaryDir out;
+  const QString clip = out.filePath(QStringLiteral("Flut ä (2).gif"));
+  w.Animation->Answers.push_back(Request(clip, VideoFormat::Gif, 1, 2, 8));
+  w.Win->ExportAnimation1->trigger();
+  QCOMPARE(w.Animation->Shown.size(), std::size_t{1});
+  QCOMPARE(w.Animation->Shown[0].First, 0);
+  QCOMPARE(w.Animation->Shown[0].Last, 2);
+  // Stepping goes on while the clip is written.
+  w.Win->FwdBtn->click();
+  QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
+  QTRY_VERIFY_WITH_TIMEOUT(!w.Win->Animation().Busy(), kWaitMs);
+  QCOMPARE(w.Messages, QStringList());
+  QImageReader reader(clip);
+  QCOMPARE(reader.format(), QByteArray("gif"));
+  QCOMPARE(reader.imageCount(), 2);
+  QVERIFY(reader.size().width() > 16);  // 2 cells of 8 pixels, and the legend beside them
+  QCOMPARE(AllNamesIn(out.path()), QStringList({QStringLiteral("Flut ä (2).gif")}));
+}
+
+void WindowAnimationTest::CancelLeavesNoFileAndLoadsWaitForTheClip() {
+  TestWindow w;
+  GridFolder grids;
+  const QStringList frames = BigFrames(grids, 20, 300, 200);
+  w.Open(frames);
+  QTemporaryDir out;
+  w.Animation->Answers.push_back(
+      Request(out.filePath(QStringLiteral("long.mp4")), VideoFormat::Mp4, 0, 19, 8));
+  w.Win->ExportAnimation1->trigger();
+  QVERIFY(w.Win->Animation().Busy());
+  QTRY_VERIFY_WITH_TIMEOUT(w.Win->Animation().ProgressBar()->value() >= 1, kWaitMs);
+  // A load would replace the frames being written: refused, and said so.
+  w.Open(frames);
+  QCOMPARE(w.Messages.size(), 1);
+  QVERIFY2(w.Messages[0].contains(QStringLiteral("animation is being written")),
+           qPrintable(w.Messages[0]));
+  w.Win->Animation().CancelButton()->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!w.Win->Animation().Busy(), kWaitMs);
+  QCOMPARE(w.Messages.size(), 1);  // a cancel is no error
+  QCOMPARE(AllNamesIn(out.path()), QStringList());
+  QVERIFY(!w.Win->Animation().ProgressBar()->isVisible());
+}
+
+void WindowAnimationTest::WithoutFfmpegSaysSoAtOnce() {
+  TestWindow w;
+  GridFolder grids;
+  w.Open(ThreeFrames(grids));
+  QTemporaryDir out;
+  QTemporaryDir noPrograms;
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", noPrograms.path().toLocal8Bit());
+  w.Animation->Answers.push_back(
+      Request(out.filePath(QStringLiteral("clip.webm")), VideoFormat::WebM, 0, 2, 2));
+  w.Win->ExportAnimation1->trigger();
+  qputenv("PATH", path);
+  QVERIFY(!w.Win->Animation().Busy());
+  QCOMPARE(w.Messages.size(), 1);
+  QVERIFY2(w.Messages[0].contains(QStringLiteral("Debian package ffmpeg")),
+           qPrintable(w.Messages[0]));
+  QCOMPARE(AllNamesIn(out.path()), QStringList());
+}
+
+QTEST_MAIN(WindowAnimationTest)
+#include "window_animation_test.moc"
