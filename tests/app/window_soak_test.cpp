@@ -13,6 +13,7 @@
 #include <functional>
 #include <random>
 
+#include "core/flood/flood_map_image.h"
 #include "window_state.h"
 
 using namespace qm;
@@ -234,7 +235,11 @@ void Soak::MovePointer() {
   const int y = Below(w_->Win->MainImage->height() + 80) - 40;
   const bool outside = !w_->Win->MainImage->rect().contains(x, y);
   w_->MoveMouse(x, y, outside || OneIn(3) ? Qt::LeftButton : Qt::NoButton);
-  const Readout r = w_->Win->Sequence().ReadoutAt(w_->Win->ZoomSixteenths(), x, y);
+  const FrameSequence& seq = w_->Win->Sequence();
+  const std::optional<FloodMap> map =
+      FloodMapAtEntry(w_->Win->FileListBox->currentIndex(), seq.FrameCount());
+  const Readout r = map ? seq.MapReadoutAt(*map, w_->Win->ZoomSixteenths(), x, y)
+                        : seq.ReadoutAt(w_->Win->ZoomSixteenths(), x, y);
   readout_ = {QString::fromStdString(r.File), QString::fromStdString(r.Map),
               QString::fromStdString(r.Value)};
 }
@@ -307,7 +312,14 @@ void Soak::CheckInvariants(const QString& where) {
     faults << QStringLiteral("current frame %1 of %2").arg(seq.CurrentFrame()).arg(count);
   if (w_->ListItems() != shownFiles_ || count != shownFiles_.size())
     faults << QStringLiteral("list [%1]").arg(w_->ListItems().join(u','));
-  if (count > 0 && win.FileListBox->currentIndex() != seq.CurrentFrame())
+  const QStringList maps =
+      count > 0 ? QStringList{QStringLiteral("Maximum depth"), QStringLiteral("Arrival (frame)"),
+                              QStringLiteral("Duration (frames)")}
+                : QStringList();
+  if (w_->MapEntries() != maps)
+    faults << QStringLiteral("map entries [%1]").arg(w_->MapEntries().join(u','));
+  if (count > 0 && win.FileListBox->currentIndex() != seq.CurrentFrame() &&
+      !FloodMapAtEntry(win.FileListBox->currentIndex(), count))
     faults << QStringLiteral("list selection %1").arg(win.FileListBox->currentIndex());
   if (win.ZoomSixteenths() < 1 || win.ZoomSixteenths() > 256)
     faults << QStringLiteral("zoom %1").arg(win.ZoomSixteenths());

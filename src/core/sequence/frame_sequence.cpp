@@ -4,6 +4,8 @@
 #include <new>
 #include <span>
 
+#include "core/flood/flood_map_readout.h"
+#include "core/raster/no_data.h"
 #include "core/sequence/cached_maps.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
@@ -295,6 +297,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
 
 void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   dem_ = std::move(loaded.dem);
+  demNoData_ = NoDataCell(loaded.header);
   ground_ = loaded.ground;
   z_ = loaded.z;
   zRangeSet_ = true;
@@ -324,6 +327,7 @@ void FrameSequence::Clear() {
   store_.reset();
   terrainView_.reset();
   dem_.reset();
+  demNoData_.reset();
   ground_ = GroundExtent();
   terrainOnly_ = false;
   gridCols_ = -1;
@@ -401,6 +405,15 @@ bool FrameSequence::SetCurrent(int32_t index) {
 }
 
 Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const {
+  return PointerReadout(ReadoutIn(zoomSixteenths), x, y);
+}
+
+Readout FrameSequence::MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x,
+                                    int32_t y) const {
+  return FloodMapReadout(ReadoutIn(zoomSixteenths), maps_, map, x, y);
+}
+
+ReadoutInput FrameSequence::ReadoutIn(int32_t zoomSixteenths) const {
   ReadoutInput in;
   in.ZoomSixteenths = zoomSixteenths;
   in.CellSize = cellSize_;
@@ -410,7 +423,7 @@ Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) c
   in.GridRows = gridRows_;
   in.H = shown_ ? shown_->h.get() : nullptr;
   in.Dem = DemGrid();
-  return PointerReadout(in, x, y);
+  return in;
 }
 
 std::string FrameSequence::HRangeText() const {

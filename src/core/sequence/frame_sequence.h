@@ -96,6 +96,8 @@ class FrameSequence {
   void Prefetch(int step) const;
 
   Readout ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const;
+  // The readout while a flood map is shown in place of the frame.
+  Readout MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x, int32_t y) const;
   std::string HRangeText() const;  // panel 0
   std::string ZRangeText() const;  // panel 1
 
@@ -113,6 +115,8 @@ class FrameSequence {
   float ZMax() const { return z_.Max; }
   bool HasTerrain() const { return dem_ != nullptr; }
   const Grid* DemGrid() const { return dem_.get(); }
+  std::shared_ptr<const Grid> SharedDem() const { return dem_; }
+  std::optional<float> DemNoData() const { return demNoData_; }  // the terrain file's
   int32_t FrameCount() const { return static_cast<int32_t>(fileNames_.size()); }
   int32_t CurrentFrame() const { return current_; }
   const std::vector<std::string>& FileNames() const { return fileNames_; }
@@ -151,6 +155,7 @@ class FrameSequence {
                              LoadProgress* progress) const;
   void CommitTerrain(NewTerrain&& loaded) noexcept;
   RenderParams TerrainParams() const;
+  ReadoutInput ReadoutIn(int32_t zoomSixteenths) const;
   // Throws the colouring fault of the first frame whose colouring faults,
   // prefixed with nameOf(frame).
   void CheckFrames(FrameStore& store, const RenderParams& params, const GroundExtent& ground,
@@ -174,6 +179,7 @@ class FrameSequence {
   GroundExtent ground_;
   std::shared_ptr<const FramePicture> shown_;
   FloodMaps maps_;
+  std::optional<float> demNoData_;
   bool terrainOnly_ = false;
   int32_t gridCols_ = -1;
   int32_t gridRows_ = -1;
