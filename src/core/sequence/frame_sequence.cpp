@@ -6,6 +6,7 @@
 
 #include "core/flood/flood_map_readout.h"
 #include "core/raster/no_data.h"
+#include "core/sequence/cached_maps.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
 #include "core/work/big_blocks.h"
@@ -167,8 +168,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   params.HMax = files.range.Max;
   CheckFrames(
       *files.store, params, ground_, [&](std::size_t k) { return NameOf(paths[k]); }, progress);
-  FloodMaps floodMaps =
-      ComputeFloodMaps(StoreFrames(files.store.get(), pool_), files.last, kWetThreshold, pool_);
+  FloodMaps floodMaps = MapsThroughCache(*files.store, cache_, files.last, kWetThreshold, pool_);
   NewFrames out{std::move(files.store), files.range, files.last, nullptr, std::move(floodMaps)};
   if (out.store->Count() > 0) {
     try {
