@@ -6,6 +6,7 @@
 
 #include "core/flood/flood_map_readout.h"
 #include "core/raster/no_data.h"
+#include "core/sequence/cached_maps.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
 #include "core/work/big_blocks.h"
@@ -187,17 +188,17 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   params.HMin = files.range.Min;
   params.HMax = files.range.Max;
   CheckFrames(
-      *files.store, params, ground_, [&](std::size_t k) { return DistinctName(NameOf(paths[k]), paths[k], paths); }, progress);
-  FloodMaps floodMaps =
-      ComputeFloodMaps(StoreFrames(files.store.get(), pool_), files.last, kWetThreshold, pool_);
+      *files.store, params, ground_,
+      [&](std::size_t k) { return DistinctName(NameOf(paths[k]), paths[k], paths); }, progress);
+  FloodMaps floodMaps = MapsThroughCache(*files.store, cache_, files.last, kWetThreshold, pool_);
   NewFrames out{std::move(files.store), files.range, files.last, nullptr, std::move(floodMaps)};
   if (out.store->Count() > 0) {
     // A refresh reads the same files again: the user stays on the frame shown.
     const auto last = static_cast<int32_t>(out.store->Count()) - 1;
     out.current = keepSize ? std::clamp(current_, 0, last) : 0;
     try {
-      out.shown = std::make_shared<const FramePicture>(FramePicture{
-          out.store->Pin(static_cast<std::size_t>(out.current), pool_), dem_, params});
+      out.shown = std::make_shared<const FramePicture>(
+          FramePicture{out.store->Pin(static_cast<std::size_t>(out.current), pool_), dem_, params});
     } catch (...) {
       RethrowAsLoadError(NameOf(paths.front()));
     }
