@@ -1,8 +1,8 @@
 #include "export/png_file.h"
 
-#include <QFile>
 #include <unistd.h>
 
+#include <QFile>
 #include <filesystem>
 #include <system_error>
 
@@ -51,7 +51,8 @@ uint64_t PngWriteBytes(uint64_t pixels) {
   // more as margin, and room for zlib's own buffers.
   constexpr uint64_t kPerPixel = 4 + 4 + 3 + 1;
   constexpr uint64_t kEncoderBytes = uint64_t{16} << 20;
-  const uint64_t bytes = pixels > UINT64_MAX / (2 * kPerPixel) ? UINT64_MAX / 2 : pixels * kPerPixel;
+  const uint64_t bytes =
+      pixels > UINT64_MAX / (2 * kPerPixel) ? UINT64_MAX / 2 : pixels * kPerPixel;
   return bytes + bytes / 4 + kEncoderBytes;
 }
 
