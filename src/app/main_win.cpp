@@ -7,19 +7,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStatusBar>
 #include <algorithm>
 #include <exception>
 #include <new>
 
+#include "app/flood_docks.h"
 #include "app/user_locale.h"
+#include "core/flood/flood_map_image.h"
 #include "core/text/rate_text.h"
+#include "core/view/zoom_anchor.h"
 
 namespace qm {
 
 namespace {
 
-constexpr int32_t kMaxZoom = 256;
-constexpr int32_t kMinZoom = 1;
 constexpr int kHRangePanel = 0;
 constexpr int kZRangePanel = 1;
 constexpr int kFilePanel = 2;
@@ -56,8 +58,13 @@ QString TMainWin::PanelText(int panel) const {
   return panels_.at(static_cast<std::size_t>(panel))->text();
 }
 
+// A longer text widens its panel; the window then cannot be made narrower
+// than its status texts, so none is cut or overlaps another.
 void TMainWin::SetPanel(int panel, const std::string& text) {
   panels_.at(static_cast<std::size_t>(panel))->setText(QString::fromStdString(text));
+  int width = kSizeGrip;
+  for (const QLabel* p : panels_) width += p->minimumSizeHint().width() + kPanelGap;
+  StatusBar->setMinimumWidth(width);
 }
 
 // ---- start-up and end ----
@@ -65,13 +72,13 @@ void TMainWin::SetPanel(int panel, const std::string& text) {
 void TMainWin::OpenAtStart(const std::optional<QString>& terrain, const QStringList& frames) {
   if (terrain) {
     QString path = QFileInfo(*terrain).absoluteFilePath();
-    Remember(path);
+    Remember(path, Dialog::Terrain);
     Guarded([this, &path] { LoadTerrainFrom(path); });
   }
   if (!frames.isEmpty()) {
     QStringList paths;
     for (const QString& frame : frames) paths << QFileInfo(frame).absoluteFilePath();
-    Remember(paths.front());
+    Remember(paths.front(), Dialog::Frames);
     Guarded([this, &paths] { OpenFrames(paths); });
   }
 }
@@ -81,11 +88,13 @@ void TMainWin::ExitClick() {
 }
 
 void TMainWin::closeEvent(QCloseEvent* event) {
+  playback_->Stop();
   if (loader_->Busy()) {  // the command ends first, then the window closes
     closePending_ = true;
     event->ignore();
     return;
   }
+  SaveWindow();
   animation_->CancelAndWait();
   Guarded([this] { FormClose(); });
   event->accept();
@@ -101,9 +110,9 @@ void TMainWin::FormClose() {
 // ---- loading ----
 
 void TMainWin::LoadFile() {
-  QStringList paths = services_.Chooser->ChooseFramesToOpen(StartFolder());
+  QStringList paths = services_.Chooser->ChooseFramesToOpen(StartFolder(Dialog::Frames));
   if (paths.isEmpty()) return;
-  Remember(paths.front());
+  Remember(paths.front(), Dialog::Frames);
   OpenFrames(paths);
 }
 
@@ -144,9 +153,9 @@ void TMainWin::RefreshBtnClick() {
 }
 
 void TMainWin::LoadDEMClick() {
-  std::optional<QString> path = services_.Chooser->ChooseTerrain(StartFolder());
+  std::optional<QString> path = services_.Chooser->ChooseTerrain(StartFolder(Dialog::Terrain));
   if (!path) return;
-  Remember(*path);
+  Remember(*path, Dialog::Terrain);
   LoadTerrainFrom(*path);
 }
 
@@ -163,9 +172,13 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
 // sequence's own picture of the same frame.
 bool TMainWin::RunLoad(const LoadRunner::Command& command) {
   RefuseWhileAnimating();  // the clip being written reads these frames
+  playback_->Stop();       // the frames it plays may go
   // The view holds the cells it shows, so the sequence may replace them meanwhile.
   try {
-    if (loader_->Run(command)) return true;
+    if (loader_->Run(command)) {
+      mapPicture_.reset();  // made from the frames and terrain before
+      return true;
+    }
   } catch (...) {
     FormPaint();
     throw;
@@ -174,12 +187,18 @@ bool TMainWin::RunLoad(const LoadRunner::Command& command) {
   return false;
 }
 
-void TMainWin::Remember(const QString& chosenFile) {
+void TMainWin::Remember(const QString& chosenFile, Dialog dialog) {
   lastChosen_ = chosenFile;
+  settings_.SetFolder(dialog, QFileInfo(chosenFile).absolutePath());
 }
 
-QString TMainWin::StartFolder() const {
-  return lastChosen_.isEmpty() ? QString() : QFileInfo(lastChosen_).absolutePath();
+// Within a run both dialogs start where the last file was chosen; the first
+// one of a run starts where that dialog, or else the other, last chose.
+QString TMainWin::StartFolder(Dialog dialog) const {
+  if (!lastChosen_.isEmpty()) return QFileInfo(lastChosen_).absolutePath();
+  QString own = settings_.Folder(dialog);
+  if (!own.isEmpty()) return own;
+  return settings_.Folder(dialog == Dialog::Frames ? Dialog::Terrain : Dialog::Frames);
 }
 
 void TMainWin::FillFileList() {
@@ -190,18 +209,37 @@ void TMainWin::FillFileList() {
       item += QStringLiteral(" \u00b7 ") + QString::fromStdString(frame.label);
     FileListBox->addItem(item);
   }
+  if (sequence_.HasFrames() && sequence_.Maps().frameCount == sequence_.FrameCount()) {
+    for (FloodMap map : kFloodMaps) FileListBox->addItem(QString::fromUtf8(FloodMapEntryName(map)));
+  }
   SelectCurrentInList();
 }
 
 void TMainWin::SelectCurrentInList() {
+  shownMap_.reset();  // the list names a frame again
   FileListBox->setCurrentIndex(sequence_.CurrentFrame());
 }
 
 // ---- display and zoom ----
 
+std::shared_ptr<const FramePicture> TMainWin::FloodMapShown() {
+  if (!shownMap_ || sequence_.Maps().frameCount != sequence_.FrameCount()) return nullptr;
+  if (!mapPicture_) {
+    mapPicture_ = std::make_shared<const FramePicture>(FloodMapPicture(
+        sequence_.Maps(), *shownMap_, sequence_.SharedDem(), sequence_.ColourParams(), &pool_));
+  }
+  return mapPicture_;
+}
+
+// The readout follows what is shown: the cell under the resting pointer may
+// now be another frame's, or another cell at another zoom.
 void TMainWin::FormPaint() {
-  MainImage->Display(sequence_.ShownPicture(), zoomSixteenths_);
+  std::shared_ptr<const FramePicture> map = FloodMapShown();
+  MainImage->Display(map ? map : sequence_.ShownPicture(), zoomSixteenths_);
+  if (flood_) flood_->Update();
   if (follower_) ShowFollowStatus(FollowStatusText());  // the frame shown may be gone
+  SyncDesktop();
+  UpdateReadout();
 }
 
 void TMainWin::FitImageToGrid() {
@@ -210,19 +248,18 @@ void TMainWin::FitImageToGrid() {
 }
 
 void TMainWin::ZoomInButtonClick() {
-  if (!sequence_.Shown()) return;
-  zoomSixteenths_ = std::min(zoomSixteenths_ * 2, kMaxZoom);
-  FormPaint();
+  ZoomKeeping(ViewCentre(), SteppedZoom(zoomSixteenths_, 1));
 }
 
 void TMainWin::ZoomOutButtonClick() {
-  if (!sequence_.Shown()) return;
-  zoomSixteenths_ = std::max(zoomSixteenths_ / 2, kMinZoom);
-  FormPaint();
+  ZoomKeeping(ViewCentre(), SteppedZoom(zoomSixteenths_, -1));
 }
 
 void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
-  Readout readout = sequence_.ReadoutAt(zoomSixteenths_, x, y);
+  pointer_ = {x, y};
+  Readout readout = shownMap_ && FloodMapShown()
+                        ? sequence_.MapReadoutAt(*shownMap_, zoomSixteenths_, x, y)
+                        : sequence_.ReadoutAt(zoomSixteenths_, x, y);
   SetPanel(kFilePanel, readout.File);
   SetPanel(kMapPanel, readout.Map);
   SetPanel(kValuePanel, readout.Value);
@@ -232,34 +269,57 @@ void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
   CrsStatus->setVisible(!crs.empty());
 }
 
+void TMainWin::UpdateReadout() {
+  if (pointer_) MainImageMouseMove(pointer_->first, pointer_->second);
+}
+
 // ---- navigation and playback ----
 
+// Stepping and picking stop playback first, then act.
 void TMainWin::FileListBoxChange() {
+  playback_->Stop();
+  const std::optional<FloodMap> map =
+      FloodMapAtEntry(FileListBox->currentIndex(), sequence_.FrameCount());
+  if (map) {
+    if (map != shownMap_) mapPicture_.reset();
+    shownMap_ = map;
+    FormPaint();
+    return;
+  }
+  shownMap_.reset();
   if (sequence_.Pick(FileListBox->currentIndex())) FormPaint();
 }
 
 void TMainWin::BackBtnClick() {
+  playback_->Stop();
   if (!sequence_.Back()) return;
   SelectCurrentInList();
   FormPaint();
 }
 
 void TMainWin::FwdBtnClick() {
+  playback_->Stop();
   if (!sequence_.Forward()) return;
   SelectCurrentInList();
   FormPaint();
 }
 
-// No events are handled until the last frame's period has passed: each frame
-// is repainted at once and the list follows it.
+// Plays from the event loop, so the window stays responsive; Play again
+// stops on the frame shown. Each frame is repainted at once and the list and
+// the readout follow it.
 void TMainWin::PlayBtnClick() {
-  float period = PlaybackPeriod(frameRate_);
-  RunPlayback(sequence_.FrameCount(), period, *services_.Clock, [this](int32_t frame) {
-    sequence_.SetCurrent(frame);
-    FormPaint();
-    FileListBox->setCurrentIndex(frame);
-    FileListBox->repaint();
-  });
+  if (playback_->Running()) return playback_->Stop();
+  float period = PlaybackPeriod(frameRate_);     // a rate of 0 refuses: the map stays shown
+  if (sequence_.HasFrames()) shownMap_.reset();  // playback shows the frames
+  playback_->Start(sequence_.FrameCount(), period,
+                   [this](int32_t frame) { Guarded([this, frame] { ShowPlaybackFrame(frame); }); });
+}
+
+void TMainWin::ShowPlaybackFrame(int32_t frame) {
+  sequence_.SetCurrent(frame);
+  FormPaint();
+  FileListBox->setCurrentIndex(frame);
+  FileListBox->repaint();
 }
 
 void TMainWin::FPSBoxChange() {

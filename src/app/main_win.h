@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -16,10 +18,13 @@
 #include "app/animation_runner.h"
 #include "app/error_display.h"
 #include "app/file_chooser.h"
+#include "app/file_drop.h"
 #include "app/folder_watch.h"
 #include "app/frame_view.h"
 #include "app/load_runner.h"
+#include "app/playback_timer.h"
 #include "app/variable_chooser.h"
+#include "app/window_settings.h"
 #include "core/follow/folder_follower.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/playback.h"
@@ -27,6 +32,9 @@
 #include "qtsupport/collator_order.h"
 
 class QAction;
+namespace qm {
+class FloodDocks;
+}
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -38,17 +46,25 @@ class QToolButton;
 
 namespace qm {
 
+class FrameBar;
+class LegendDock;
+
 // What the window asks of the outside world; tests script it. Null members
-// get the real dialogs, message box and clock.
+// get the real dialogs, message box, clock and the user's settings.
 struct WindowServices {
   std::unique_ptr<FileChooser> Chooser;
   std::unique_ptr<VariableChooser> Variables;  // none: a dialog
   std::unique_ptr<MessageSink> Errors;
   std::unique_ptr<PlaybackClock> Clock;
   std::unique_ptr<AnimationAsker> Animation;
+  std::unique_ptr<DropQuestion> Drops;
+  std::unique_ptr<QSettings> Settings;
 };
 
 inline constexpr int kStatusPanels = 5;
+// Room beside each status panel (the bar's spacing and frame) and for the size grip.
+inline constexpr int kPanelGap = 8;
+inline constexpr int kSizeGrip = 24;
 
 class TMainWin : public QMainWindow {
   Q_OBJECT
@@ -71,6 +87,7 @@ class TMainWin : public QMainWindow {
   float FrameRate() const { return frameRate_; }
   QString PanelText(int panel) const;
   LoadRunner& Loader() { return *loader_; }
+  bool Playing() const { return playback_->Running(); }
   AnimationRunner& Animation() { return *animation_; }
 
   // Follow (View > Follow, --follow): the window watches the folder of its
@@ -106,6 +123,8 @@ class TMainWin : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Tests and benchmarks reach the controls through it (main_win_test_access.h).
@@ -137,6 +156,22 @@ class TMainWin : public QMainWindow {
   QScrollArea* ScrollBox;
   FrameView* MainImage;
 
+  // Beyond the design: the View menu's zoom and legend items and the Frames
+  // menu with the keyboard's
+  // commands, the frame bar under the tool bar and the legend.
+  QAction* ZoomInItem;
+  QAction* ZoomOutItem;
+  QAction* ActualSizeItem;
+  QAction* RefreshItem;
+  QMenu* FramesMenu;
+  QAction* PreviousItem;
+  QAction* NextItem;
+  QAction* FirstItem;
+  QAction* LastItem;
+  QAction* PlayItem;
+  FrameBar* FrameSliderBar;
+  LegendDock* Legend;
+
   // Layout, in the order of the window's design.
   void BuildMenu();
   void BuildToolBar();
@@ -144,6 +179,10 @@ class TMainWin : public QMainWindow {
   void BuildStatusBar();
   void SetTabOrder();
   void BindEvents();
+  void BuildDesktop();  // main_win_desktop.cpp
+  void BindDesktop();
+  void RestoreWindow();
+  void SaveWindow();
 
   // Runs a handler to its end; whatever it throws goes to the error display.
   void Guarded(const std::function<void()>& handler);
@@ -160,11 +199,16 @@ class TMainWin : public QMainWindow {
   void OpenFrames(const QStringList& paths);
   void LoadTerrainFrom(const QString& path);
   bool RunLoad(const LoadRunner::Command& command);
-  void Remember(const QString& chosenFile);
-  QString StartFolder() const;
+  void Remember(const QString& chosenFile, Dialog dialog);
+  QString StartFolder(Dialog dialog) const;
   void FillFileList();
   void SelectCurrentInList();
   void SetPanel(int panel, const std::string& text);
+  // The pointer readout again for the frame now shown, where the pointer rests.
+  void UpdateReadout();
+  void ShowPlaybackFrame(int32_t frame);
+  // The flood map shown in place of the frame, picked from the frame list.
+  std::shared_ptr<const FramePicture> FloodMapShown();
   void FollowNewSequence();
   // Asks which variable to read when one of `paths` holds several and the
   // one chosen before is not among them; false when the user cancels.
@@ -172,7 +216,19 @@ class TMainWin : public QMainWindow {
   std::string FollowStatusText() const;
   void ShowFollowStatus(const std::string& text);
 
+  // The frame bar, the legend and the list's tooltip follow what is shown.
+  void SyncDesktop();
+  // Zooms to `zoom` keeping the image point under `anchor` (viewport pixels).
+  void ZoomKeeping(QPoint anchor, int32_t zoom);
+  QPoint ViewCentre() const;
+  void ActualSizeClick();
+  void FirstFrameClick();
+  void LastFrameClick();
+  void ShowPicked(int32_t frame);
+  void DropFiles(const QStringList& paths);
+
   WindowServices services_;
+  WindowSettings settings_;
   ThreadPool pool_;
   FrameSequence sequence_;
   CollatorOrder order_;
@@ -183,7 +239,12 @@ class TMainWin : public QMainWindow {
   int32_t zoomSixteenths_ = FrameView::kUnitZoom;
   float frameRate_ = 10.0f;
   QString lastChosen_;
+  PlaybackTimer* playback_ = nullptr;
+  std::optional<std::pair<int32_t, int32_t>> pointer_;  // where the readout was last taken
   bool closePending_ = false;
+  std::optional<FloodMap> shownMap_;
+  std::shared_ptr<const FramePicture> mapPicture_;  // of shownMap_, made when first shown
+  FloodDocks* flood_ = nullptr;
   FolderWatch* folderWatch_ = nullptr;
   std::unique_ptr<FolderFollower> follower_;
   FollowTiming followTiming_;

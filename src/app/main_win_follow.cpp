@@ -33,7 +33,7 @@ void TMainWin::OpenFollowingAtStart(const std::optional<QString>& terrain, QStri
         [this](const std::string& a, const std::string& b) { return order_.Less(a, b); });
     const QString newest = QFile::decodeName(QByteArray::fromStdString(names.back()));
     try {
-      Remember(paths.front());
+      Remember(paths.front(), Dialog::Frames);
       OpenFrames(paths);
     } catch (const LoadError&) {
       paths.removeAll(newest);
@@ -99,6 +99,7 @@ void TMainWin::FollowLook() {
       FillFileList();
     }
     if (changed) {
+      mapPicture_.reset();                  // the flood maps take the new frames in
       SetPanel(0, sequence_.HRangeText());  // the H range may have widened
       FormPaint();
     }

@@ -10,9 +10,12 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
+#include "app/flood_docks.h"
 #include "app/glyphs.h"
 #include "app/main_win.h"
+#include "app/path_combo_box.h"
 
 namespace qm {
 
@@ -26,6 +29,25 @@ constexpr int kPanelIndent = 2;
 constexpr double kSmallestStatusPoints = 6.5;
 constexpr int kInitialRateItem = 2;  // "10"
 
+// A status panel at least as wide as the design's width and always as wide
+// as its whole text: a long range or readout widens it, never cut.
+class StatusPanel : public QLabel {
+ public:
+  explicit StatusPanel(int designWidth) : designWidth_(designWidth) {
+    if (designWidth_ > 0) setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  }
+  QSize sizeHint() const override {
+    const QSize text = QLabel::sizeHint();
+    return {std::max(text.width(), designWidth_), text.height()};
+  }
+  QSize minimumSizeHint() const override {
+    return {sizeHint().width(), QLabel::minimumSizeHint().height()};
+  }
+
+ private:
+  int designWidth_;
+};
+
 QToolButton* GlyphButton(const char* name, Glyph glyph, const char* hint, int width) {
   auto* button = new QToolButton;
   button->setObjectName(QString::fromLatin1(name));
@@ -37,8 +59,7 @@ QToolButton* GlyphButton(const char* name, Glyph glyph, const char* hint, int wi
   return button;
 }
 
-QComboBox* ListBox(const char* name, bool editable, int width) {
-  auto* box = new QComboBox;
+QComboBox* ListBox(QComboBox* box, const char* name, bool editable, int width) {
   box->setObjectName(QString::fromLatin1(name));
   box->setEditable(editable);
   box->setFixedWidth(width);
@@ -63,8 +84,9 @@ bool DesignTextsFit(const QFont& font) {
   return true;
 }
 
-// The panels keep their widths; where the platform's font is wider than the
-// one they were designed for, the status font shrinks until their texts fit.
+// The panels start at their design widths; where the platform's font is wider
+// than the one they were designed for, the status font shrinks until their
+// typical texts fit.
 QFont StatusFont(QFont font) {
   while (!DesignTextsFit(font) && font.pointSizeF() - 0.5 >= kSmallestStatusPoints) {
     font.setPointSizeF(font.pointSizeF() - 0.5);
@@ -75,12 +97,17 @@ QFont StatusFont(QFont font) {
 }  // namespace
 
 TMainWin::TMainWin(WindowServices services, QWidget* parent)
-    : QMainWindow(parent), services_(std::move(services)), sequence_(&pool_) {
+    : QMainWindow(parent),
+      services_(std::move(services)),
+      settings_(std::move(services_.Settings)),
+      sequence_(&pool_) {
   if (!services_.Chooser) services_.Chooser = std::make_unique<DialogFileChooser>(this);
   if (!services_.Variables) services_.Variables = std::make_unique<DialogVariableChooser>(this);
   if (!services_.Errors) services_.Errors = std::make_unique<MessageBoxSink>(this);
   if (!services_.Clock) services_.Clock = std::make_unique<SteadyClock>();
   if (!services_.Animation) services_.Animation = std::make_unique<DialogAnimationAsker>(this);
+  if (!services_.Drops) services_.Drops = std::make_unique<MessageBoxDropQuestion>(this);
+  playback_ = new PlaybackTimer(*services_.Clock, this);
 
   setObjectName(QStringLiteral("MainWin"));
   setWindowTitle(QString::fromUtf8(kAppTitle));
@@ -92,8 +119,12 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   BuildStatusBar();
   SetTabOrder();
   BindEvents();
+  flood_ = new FloodDocks(this, MainImage, sequence_, [this] { return zoomSixteenths_; });
+  BuildDesktop();
+  BindDesktop();
   move(kWindowPosition);
   resize(kWindowSize);
+  RestoreWindow();
 }
 
 // A clip being written reads the frames: it stops before they go.
@@ -106,13 +137,16 @@ void TMainWin::BuildMenu() {
   MainMenu->setObjectName(QStringLiteral("MainMenu"));
   File = MainMenu->addMenu(QStringLiteral("&File"));
   File->setObjectName(QStringLiteral("File"));
-  Open1 = File->addAction(QStringLiteral("&Open"));
+  Open1 = File->addAction(QStringLiteral("&Open\u2026"));
+  Open1->setShortcut(QKeySequence::Open);
   Open1->setObjectName(QStringLiteral("Open1"));
-  LoadDEM = File->addAction(QStringLiteral("&Load DEM"));
+  LoadDEM = File->addAction(QStringLiteral("&Load DEM\u2026"));
+  LoadDEM->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   LoadDEM->setObjectName(QStringLiteral("LoadDEM"));
   ExportAnimation1 = File->addAction(QStringLiteral("Export &Animation\u2026"));
   ExportAnimation1->setObjectName(QStringLiteral("ExportAnimation1"));
   Exit1 = File->addAction(QStringLiteral("E&xit"));
+  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Exit1->setObjectName(QStringLiteral("Exit1"));
   View = MainMenu->addMenu(QStringLiteral("&View"));
   View->setObjectName(QStringLiteral("View"));
@@ -133,11 +167,11 @@ void TMainWin::BuildToolBar() {
 
   ZoomInButton = GlyphButton("ZoomInButton", Glyph::ZoomIn, "Zoom In", 25);
   ZoomOutButton = GlyphButton("ZoomOutButton", Glyph::ZoomOut, "Zoom Out", 24);
-  FileListBox = ListBox("FileListBox", false, 256);
+  FileListBox = ListBox(new PathComboBox, "FileListBox", false, 256);
   BackBtn = GlyphButton("BackBtn", Glyph::Back, "Previous File", 24);
   PlayBtn = GlyphButton("PlayBtn", Glyph::Play, "Play", 24);
   FwdBtn = GlyphButton("FwdBtn", Glyph::Forward, "Next File", 24);
-  FPSBox = ListBox("FPSBox", true, 56);
+  FPSBox = ListBox(new QComboBox, "FPSBox", true, 56);
   FPSBox->addItems({"50", "25", "10", "5", "2", "1", "0.5", "0.2", "0.1"});
   FPSBox->setCurrentIndex(kInitialRateItem);
   FPSBox->setInsertPolicy(QComboBox::NoInsert);  // the presets stay as they are
@@ -178,13 +212,12 @@ void TMainWin::BuildStatusBar() {
   StatusBar->setSizeGripEnabled(true);
   StatusBar->setFont(StatusFont(StatusBar->font()));
   for (int i = 0; i < kStatusPanels; ++i) {
-    auto* panel = new QLabel;
+    bool last = i == kStatusPanels - 1;
+    auto* panel = new StatusPanel(last ? 0 : kPanelWidths[static_cast<std::size_t>(i)]);
     panel->setObjectName(QStringLiteral("Panel%1").arg(i));
     panel->setTextFormat(Qt::PlainText);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setIndent(kPanelIndent);
-    bool last = i == kStatusPanels - 1;
-    if (!last) panel->setFixedWidth(kPanelWidths[static_cast<std::size_t>(i)]);
     StatusBar->addWidget(panel, last ? 1 : 0);
     panels_[static_cast<std::size_t>(i)] = panel;
   }

@@ -16,6 +16,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::ExportAnimation1;
   using TMainWin::File;
   using TMainWin::FileListBox;
+  using TMainWin::flood_;
   using TMainWin::Follow1;
   using TMainWin::FollowBtn;
   using TMainWin::FollowStatus;
@@ -30,10 +31,24 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::PlayBtn;
   using TMainWin::RefreshBtn;
   using TMainWin::ScrollBox;
+  using TMainWin::SetPanel;
   using TMainWin::StatusBar;
   using TMainWin::View;
   using TMainWin::ZoomInButton;
   using TMainWin::ZoomOutButton;
+
+  using TMainWin::ActualSizeItem;
+  using TMainWin::FirstItem;
+  using TMainWin::FrameSliderBar;
+  using TMainWin::FramesMenu;
+  using TMainWin::LastItem;
+  using TMainWin::Legend;
+  using TMainWin::NextItem;
+  using TMainWin::PlayItem;
+  using TMainWin::PreviousItem;
+  using TMainWin::RefreshItem;
+  using TMainWin::ZoomInItem;
+  using TMainWin::ZoomOutItem;
 };
 
 }  // namespace qm

@@ -17,6 +17,7 @@
 #include "core/work/thread_pool.h"
 #include "export/clip_export.h"
 #include "export/export_follow.h"
+#include "export/flood_export.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
 #include "qtsupport/collator_order.h"
@@ -35,6 +36,7 @@ struct PngTarget {
   int32_t picture;     // of the sequence
   std::string source;  // the grid file it shows
   fs::path path;
+  const FrameImage* image = nullptr;  // a picture made already (a flood map), or none
 };
 
 std::string FramePngName(std::size_t index) {
@@ -59,10 +61,22 @@ void Load(FrameSequence& sequence, const ExportOptions& options) {
 }
 
 void PrintRanges(const FrameSequence& sequence, const ExportOptions& options, std::ostream& out) {
+  if (options.flood.PrintsCsv()) return;  // standard output holds the CSV alone
   if (!options.frames.empty()) out << sequence.HRangeText() << '\n';
   if (options.dem) out << sequence.ZRangeText() << '\n';
   out.flush();
   if (!out) throw ExportError("cannot write the range lines to standard output");
+}
+
+// The maps asked for take the place of the frames.
+std::vector<PngTarget> MapPngTargets(const std::vector<FrameImage>& images,
+                                     const FloodRequest& request, const fs::path& dir) {
+  std::vector<PngTarget> targets;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const std::string stem = MapFileStem(request.maps[i]);
+    targets.push_back({0, stem, dir / (stem + ".png"), &images[i]});
+  }
+  return targets;
 }
 
 std::vector<PngTarget> PngTargets(const FrameSequence& sequence, const ExportOptions& options,
@@ -79,6 +93,13 @@ std::vector<PngTarget> PngTargets(const FrameSequence& sequence, const ExportOpt
   return targets;
 }
 
+void CheckTarget(const fs::path& path, const std::string& what) {
+  std::error_code ec;
+  if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+    throw ExportError(path.string() + ": cannot write " + what + ": it exists and is not a file");
+  }
+}
+
 // Everything that can be known before the first byte is written.
 void CheckTargets(const FrameSequence& sequence, const std::vector<PngTarget>& targets) {
   const bool noCells = sequence.GridCols() <= 0 || sequence.GridRows() <= 0;
@@ -87,10 +108,7 @@ void CheckTargets(const FrameSequence& sequence, const std::vector<PngTarget>& t
       throw ExportError(DisplayName(t.source) + ": the grid has no cells, and a PNG needs one; " +
                         t.path.filename().string() + " is not written");
     }
-    std::error_code ec;
-    if (fs::exists(t.path, ec) && !fs::is_regular_file(t.path, ec)) {
-      throw ExportError(t.path.string() + ": cannot write PNG: it exists and is not a file");
-    }
+    CheckTarget(t.path, "PNG");
   }
 }
 
@@ -108,13 +126,21 @@ void WritePngs(const FrameSequence& sequence, const std::vector<PngTarget>& targ
   LoadProgress progress;
   progress.total = targets.size();
   ProgressMeter meter("Writing " + std::to_string(targets.size()) + " PNG files", progress);
-  // A frame's cells and its image: eight bytes a cell while it is written.
-  const uint64_t perFrame = CellBytes(sequence.GridCols(), sequence.GridRows(), 8);
+  // Every buffer one frame's writing holds, with a margin; refused before the
+  // first file when not even one fits in the memory available.
+  const uint64_t perFrame = PngWriteBytes(CellBytes(sequence.GridCols(), sequence.GridRows(), 1));
+  const std::optional<uint64_t> available = AvailableMemory();
+  if (available && perFrame > *available)
+    throw ExportError(MemoryShortfallMessage("write the PNG files", perFrame, *available));
   const std::size_t atOnce = static_cast<std::size_t>(std::clamp<uint64_t>(
       sequence.MemoryBudget() / std::max<uint64_t>(1, perFrame), 1, pool.Size()));
   ForEachInOrder(&pool, targets.size(), atOnce, [&](std::size_t i) {
-    const FrameImage image = ColourPicture(sequence.PictureOf(targets[i].picture));
-    WritePng(image, targets[i].path.string(), &pool);
+    if (targets[i].image) {
+      WritePng(*targets[i].image, targets[i].path.string(), &pool);
+    } else {
+      const FrameImage image = ColourPicture(sequence.PictureOf(targets[i].picture));
+      WritePng(image, targets[i].path.string(), &pool);
+    }
     ++progress.done;
   });
 }
@@ -130,18 +156,32 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
     ExportOptions options = given;
     if (given.follow.on) options.frames = WaitForFrames(given, err);  // a model still writing
     Load(sequence, options);
+    CheckFloodRequest(sequence, options.flood);
+    const std::vector<FrameImage> mapImages = ColourRequestedMaps(sequence, options.flood, pool);
     std::vector<PngTarget> targets;
     if (options.outDir) {
-      targets = PngTargets(sequence, options, fs::path(*options.outDir));
+      const fs::path dir(*options.outDir);
+      targets = options.flood.maps.empty() ? PngTargets(sequence, options, dir)
+                                           : MapPngTargets(mapImages, options.flood, dir);
       CheckTargets(sequence, targets);
-      MakeFolder(fs::path(*options.outDir));
+      for (const fs::path& grid : MapGridPaths(options.flood, dir)) CheckTarget(grid, "the grid");
+      MakeFolder(dir);
     }
     std::optional<ClipExport> clip;
     if (options.video) clip.emplace(sequence, options, err);
     PrintRanges(sequence, options, out);
-    if (options.outDir) WritePngs(sequence, targets, pool);
+    if (options.outDir) {
+      WritePngs(sequence, targets, pool);
+      WriteMapGrids(sequence, options.flood, fs::path(*options.outDir));
+    }
     if (clip) clip->Write();
+    PrintFloodCsv(sequence, options.flood, out);
+    out.flush();
+    if (!out) throw ExportError("cannot write the CSV to standard output");
     return 0;
+  } catch (const OutsideGridError& e) {
+    err << WithFullStop(e.what()) << '\n';
+    return 2;
   } catch (const std::exception& e) {
     err << WithFullStop(e.what()) << '\n';
   } catch (...) {

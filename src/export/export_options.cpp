@@ -1,10 +1,12 @@
 #include "export/export_options.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
 
 #include "core/text/memory_size.h"
 #include "core/video/video_format.h"
+#include "export/option_values.h"
 
 namespace qm {
 namespace {
@@ -14,27 +16,6 @@ ParsedCommandLine UsageError(std::string problem) {
   parsed.kind = ParsedCommandLine::Kind::UsageError;
   parsed.problem = std::move(problem);
   return parsed;
-}
-
-// Takes the value of `--name VALUE` or `--name=VALUE` into `slot`. Returns
-// false (and sets `problem`) when it is missing or given twice.
-bool TakeValue(std::string_view name, const std::vector<std::string>& args, std::size_t& i,
-               std::optional<std::string>& slot, std::string& problem) {
-  const std::string_view arg = args[i];
-  std::optional<std::string> value;
-  if (arg.size() > name.size()) {
-    value = std::string(arg.substr(name.size() + 1));
-  } else if (i + 1 < args.size()) {
-    value = args[++i];
-  }
-  if (!value || value->empty()) {
-    problem = std::string(name) + " needs a value";
-  } else if (slot) {
-    problem = std::string(name) + " is given twice";
-  } else {
-    slot = std::move(value);
-  }
-  return problem.empty();
 }
 
 // A whole number within [low, high] for `--name`.
@@ -61,11 +42,6 @@ std::string ClipProblem(const ExportOptions& o, bool clipOptionGiven) {
     return "--video needs a name ending in .mp4, .webm or .gif, not '" + *o.video + "'";
   }
   return "";
-}
-
-bool IsOption(std::string_view arg, std::string_view name) {
-  return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
-                         arg[name.size()] == '=');
 }
 
 }  // namespace
@@ -123,11 +99,16 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--idle", args, i, o.follow.idle, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--settle")) {
       if (!TakeValue("--settle", args, i, o.follow.settle, problem)) return UsageError(problem);
+    } else if (TakeFloodOption(args, i, o.flood, problem)) {
+      if (!problem.empty()) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
     }
   }
   if (!o.dem && o.frames.empty()) return UsageError("no terrain and no frame files given");
+  const std::string floodProblem =
+      FloodRequestProblem(o.flood, o.outDir.has_value(), !o.frames.empty());
+  if (!floodProblem.empty()) return UsageError(floodProblem);
   if (const std::string problem = ClipProblem(o, clipOptionGiven); !problem.empty()) {
     return UsageError(problem);
   }
@@ -137,42 +118,46 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
 }
 
 const char* ExportUsage() {
-  return "Usage: quillmere-export [--dem FILE] [--out DIR] [--variable NAME] FRAME-FILE ...\n"
-         "       quillmere-export [--dem FILE] --video CLIP [--fps N] [--scale N] [--legend]\n"
-         "                        [--label | --label-format TEXT] FRAME-FILE ...\n"
-         "       quillmere-export --follow (--until N | --idle SECONDS) [--settle SECONDS]\n"
-         "                        [--dem FILE] [--out DIR] FRAME-FILE ...\n"
-         "Reads flood frames (grids of water depth: Esri ASCII, gzip'd or not, or any\n"
-         "raster GDAL opens, a NetCDF time series or a multi-band file giving one frame\n"
-         "per step) and a terrain exactly as the Quillmere viewer does, and prints the\n"
-         "\"H Range\" and \"Z Range\" lines of its status bar.\n"
-         "\n"
-         "  --dem FILE  the terrain (DEM) drawn beneath the frames\n"
-         "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
-         "              frame order; with --dem and no frames, DIR/terrain.png.\n"
-         "              DIR is created if needed; only those files are overwritten.\n"
-         "  --variable NAME  the variable read from files that hold several (NetCDF)\n"
-         "  --cache-memory SIZE  memory for frames held at once (250M, 2G ...); the\n"
-         "              rest wait in the cache folder. Default: half the memory free\n"
-         "  --video CLIP  write the frames as one clip through ffmpeg: CLIP ending in\n"
-         "              .mp4 (H.264), .webm (VP9) or .gif (its own palette). Sides\n"
-         "              that H.264 and VP9 need even get one black row or column.\n"
-         "  --fps N     frames a second of the clip (default 10)\n"
-         "  --scale N   pixels a cell each way, as the viewer's zoom (default 1);\n"
-         "              2 or more keeps single cells crisp in MP4 and WebM\n"
-         "  --legend    the colour bar and the terrain greys beside the frames\n"
-         "  --label     burn in \"Frame 13 of 30 \u00B7 h-0012.asc\"\n"
-         "  --label-format TEXT  the label from TEXT, with {index}, {count}, {file}\n"
-         "  --follow    wait for a running model first: new files of the frames' name\n"
-         "              pattern (h-0031.asc after h-0030.asc) join once they have held\n"
-         "              still for the settle time and read completely\n"
-         "  --until N   with --follow: export once N frames are there\n"
-         "  --idle SECONDS  with --follow: export once nothing has changed for SECONDS\n"
-         "  --settle SECONDS  with --follow: how long a file must hold still (0.5)\n"
-         "  --help      show this text\n"
-         "\n"
-         "Exit status: 0 on success, 1 when a file is refused (nothing is written),\n"
-         "2 for a wrong command line.\n";
+  static const std::string usage =
+      std::string(
+          "Usage: quillmere-export [--dem FILE] [--out DIR] [--variable NAME] FRAME-FILE ...\n"
+          "       quillmere-export [--dem FILE] --video CLIP [--fps N] [--scale N] [--legend]\n"
+          "                        [--label | --label-format TEXT] FRAME-FILE ...\n"
+          "       quillmere-export --follow (--until N | --idle SECONDS) [--settle SECONDS]\n"
+          "                        [--dem FILE] [--out DIR] FRAME-FILE ...\n"
+          "Reads flood frames (grids of water depth: Esri ASCII, gzip'd or not, or any\n"
+          "raster GDAL opens, a NetCDF time series or a multi-band file giving one frame\n"
+          "per step) and a terrain exactly as the Quillmere viewer does, and prints the\n"
+          "\"H Range\" and \"Z Range\" lines of its status bar.\n"
+          "\n"
+          "  --dem FILE  the terrain (DEM) drawn beneath the frames\n"
+          "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
+          "              frame order; with --dem and no frames, DIR/terrain.png.\n"
+          "              DIR is created if needed; only those files are overwritten.\n"
+          "  --variable NAME  the variable read from files that hold several (NetCDF)\n"
+          "  --cache-memory SIZE  memory for frames held at once (250M, 2G ...); the\n"
+          "              rest wait in the cache folder. Default: half the memory free\n"
+          "  --video CLIP  write the frames as one clip through ffmpeg: CLIP ending in\n"
+          "              .mp4 (H.264), .webm (VP9) or .gif (its own palette). Sides\n"
+          "              that H.264 and VP9 need even get one black row or column.\n"
+          "  --fps N     frames a second of the clip (default 10)\n"
+          "  --scale N   pixels a cell each way, as the viewer's zoom (default 1);\n"
+          "              2 or more keeps single cells crisp in MP4 and WebM\n"
+          "  --legend    the colour bar and the terrain greys beside the frames\n"
+          "  --label     burn in \"Frame 13 of 30 \u00B7 h-0012.asc\"\n"
+          "  --label-format TEXT  the label from TEXT, with {index}, {count}, {file}\n"
+          "  --follow    wait for a running model first: new files of the frames' name\n"
+          "              pattern (h-0031.asc after h-0030.asc) join once they have held\n"
+          "              still for the settle time and read completely\n"
+          "  --until N   with --follow: export once N frames are there\n"
+          "  --idle SECONDS  with --follow: export once nothing has changed for SECONDS\n"
+          "  --settle SECONDS  with --follow: how long a file must hold still (0.5)\n") +
+      FloodUsage() +
+      "  --help      show this text\n"
+      "\n"
+      "Exit status: 0 on success, 1 when a file is refused (nothing is written),\n"
+      "2 for a wrong command line, or a cell, point or frame the frames do not have.\n";
+  return usage.c_str();
 }
 
 }  // namespace qm

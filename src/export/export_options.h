@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "export/flood_options.h"
 #include "export/follow_options.h"
 
 namespace qm {
@@ -15,6 +16,7 @@ struct ExportOptions {
   std::optional<std::string> outDir;
   std::optional<std::string> variable;  // of files that hold several (NetCDF)
   std::vector<std::string> frames;
+  FloodRequest flood;
   std::optional<uint64_t> cacheMemory;  // --cache-memory: bytes for frames' cells
   // A clip (.mp4, .webm or .gif) and how it looks.
   std::optional<std::string> video;

@@ -136,7 +136,7 @@ void LoadRunnerTest::CloseWaitsForTheLoad() {
   });
   QVERIFY(w.Win->Loader().Run([&](LoadProgress&) { WaitFor(release); }));
   QVERIFY(openAfterClose);
-  QCOMPARE(w.Win->FileListBox->count(), 3);
+  QCOMPARE(w.Win->FileListBox->count(), 3 + 3);  // and the three flood maps
   QTRY_VERIFY(!w.Win->isVisible());
   QCOMPARE(w.Win->FileListBox->count(), 0);  // FormClose ran
 }

@@ -46,7 +46,13 @@ void WindowEventsTest::ListPickWithKeys() {
   QTest::keyClick(w.Win->FileListBox, Qt::Key_Down);
   QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
   QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  // The list ends with the flood maps: showing one leaves the frame current.
   QTest::keyClick(w.Win->FileListBox, Qt::Key_End);
+  QCOMPARE(w.Win->FileListBox->currentText(), QStringLiteral("Duration (frames)"));
+  QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
+  QTest::keyClick(w.Win->FileListBox, Qt::Key_Up);
+  QTest::keyClick(w.Win->FileListBox, Qt::Key_Up);
+  QTest::keyClick(w.Win->FileListBox, Qt::Key_Up);
   QCOMPARE(w.Win->Sequence().CurrentFrame(), 2);
 }
 

@@ -202,8 +202,8 @@ void WindowFollowTest::StaysWhereTheUserIs() {
   QTRY_COMPARE(w.Win->Sequence().FrameCount(), 4);
   QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
   QCOMPARE(w.Win->FileListBox->currentIndex(), 1);
-  QCOMPARE(w.Win->FileListBox->count(), 4);
-  QCOMPARE(w.Grab(), before);  // same frame, and no wider range
+  QCOMPARE(w.Win->FileListBox->count(), 4 + 3);  // and the three flood maps
+  QCOMPARE(w.Grab(), before);                    // same frame, and no wider range
   w.Win->FwdBtn->click();
   w.Win->FwdBtn->click();  // now on the last: the next one is shown when it comes
   WriteStep(folder, 5);

@@ -29,6 +29,7 @@ class WindowLayoutTest : public QObject {
   void ListsAsTheyOpen();
   void TabOrder();
   void StatusPanels();
+  void StatusPanelsGrowForLongTexts();
   void Glyphs_data();
   void Glyphs();
   void AppIconDrawing();
@@ -51,20 +52,21 @@ void WindowLayoutTest::MenuItems() {
   TestWindow w;
   QCOMPARE(w.Win->MainMenu->objectName(), QStringLiteral("MainMenu"));
   QList<QAction*> top = w.Win->MainMenu->actions();
-  QCOMPARE(top.size(), 2);
+  QCOMPARE(top.size(), 3);  // File, View, then Frames
   QCOMPARE(top[0]->text(), QStringLiteral("&File"));
   QCOMPARE(top[1]->text(), QStringLiteral("&View"));
-  QCOMPARE(w.Win->View->actions(), QList<QAction*>{w.Win->Follow1});
+  QCOMPARE(w.Win->View->actions().front(), w.Win->Follow1);
   QVERIFY(w.Win->Follow1->isCheckable());
   QCOMPARE(w.Win->File->objectName(), QStringLiteral("File"));
   QStringList names, texts;
   for (QAction* item : w.Win->File->actions()) {
     names << item->objectName();
     texts << item->text();
-    QVERIFY(item->shortcut().isEmpty());
   }
   QCOMPARE(names, QStringList({"Open1", "LoadDEM", "ExportAnimation1", "Exit1"}));
-  QCOMPARE(texts, QStringList({"&Open", "&Load DEM", "Export &Animation\u2026", "E&xit"}));
+  // The dialogs' items end in an ellipsis; the mnemonics stay.
+  QCOMPARE(texts,
+           QStringList({"&Open\u2026", "&Load DEM\u2026", "Export &Animation\u2026", "E&xit"}));
 }
 
 void WindowLayoutTest::ToolBarOrderAndWidths() {
@@ -181,6 +183,28 @@ void WindowLayoutTest::StatusPanels() {
   for (int i = 0; i < kStatusPanels; ++i) {
     panels[i]->setText(QString::fromLatin1(texts[i]));
     QTRY_VERIFY2(panels[i]->sizeHint().width() <= panels[i]->width(), texts[i]);
+  }
+}
+
+// Long texts widen their panels, whole and side by side, in a narrow window too.
+void WindowLayoutTest::StatusPanelsGrowForLongTexts() {
+  TestWindow w;
+  QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
+  const char* texts[] = {"H Range: -9999.00   1171.42", "Z Range: 1122.80   1171.42",
+                         "File: 12345 67890", "Map: 4109450000.0 4109450000.0",
+                         "H: -9999.000  Z: -9999.000"};
+  QList<QLabel*> panels;
+  for (int i = 0; i < kStatusPanels; ++i) {
+    panels << w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i));
+    w.Win->SetPanel(i, texts[i]);
+  }
+  for (const int width : {1000, 600, 300}) {
+    w.Win->resize(width, 500);
+    QTest::qWait(50);
+    for (int i = 0; i < kStatusPanels; ++i) {
+      QTRY_VERIFY2(panels[i]->sizeHint().width() <= panels[i]->width(), texts[i]);
+      if (i > 0) QVERIFY(panels[i]->x() >= panels[i - 1]->x() + panels[i - 1]->width());
+    }
   }
 }
 

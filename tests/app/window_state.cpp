@@ -1,7 +1,10 @@
 #include "window_state.h"
 
+#include <QComboBox>
 #include <QStringList>
 #include <algorithm>
+
+#include "core/flood/flood_map_image.h"
 
 namespace qm::test {
 
@@ -60,8 +63,19 @@ QString PictureFault(const QImage& picture, const FrameImage& image, int32_t zoo
 
 QString DisplayFault(TestWindow& window) {
   const TMainWinTestAccess& win = *window.Win;
-  const FramePicture* shown = win.Sequence().Shown();
-  if (win.MainImage->Image() != shown) return QStringLiteral("the view shows another image");
+  const FrameSequence& seq = win.Sequence();
+  const FramePicture* shown = seq.Shown();
+  // A flood map picked from the list is shown from a picture of its own.
+  const std::optional<FloodMap> map =
+      FloodMapAtEntry(win.FileListBox->currentIndex(), seq.FrameCount());
+  FramePicture mapPicture;
+  if (map) {
+    mapPicture = FloodMapPicture(seq.Maps(), *map, seq.SharedDem(), seq.ColourParams());
+    shown = &mapPicture;
+    if (!win.MainImage->Image()) return QStringLiteral("the view shows no map");
+  } else if (win.MainImage->Image() != shown) {
+    return QStringLiteral("the view shows another image");
+  }
   if (!shown) return {};
   const int32_t zoom = win.ZoomSixteenths();
   if (win.MainImage->ZoomSixteenths() != zoom) return QStringLiteral("the view has another zoom");

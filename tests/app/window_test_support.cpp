@@ -27,6 +27,14 @@ std::optional<QString> ScriptedChooser::ChooseTerrain(const QString& startDir) {
   return answer;
 }
 
+DroppedFileUse ScriptedDropQuestion::AskAboutFile(const QString& path) {
+  Asked << path;
+  if (Answers.empty()) return DroppedFileUse::Nothing;
+  DroppedFileUse answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}
+
 void FakeClock::SleepUntilNs(int64_t deadline) {
   Deadlines.push_back(deadline);
   if (OnSleep) OnSleep();
@@ -86,16 +94,25 @@ std::optional<QString> ScriptedVariableChooser::Choose(const QString&,
   return answer;
 }
 
-TestWindow::TestWindow() {
+TestWindow::TestWindow(const QString& settingsFile) {
+  QString settingsPath = settingsFile;
+  if (settingsPath.isEmpty()) {
+    SettingsDir = std::make_unique<QTemporaryDir>();
+    settingsPath = SettingsDir->filePath(QStringLiteral("settings.ini"));
+  }
   auto chooser = std::make_unique<ScriptedChooser>();
   auto variables = std::make_unique<ScriptedVariableChooser>();
   Variables = variables.get();
   auto clock = std::make_unique<FakeClock>();
+  auto drops = std::make_unique<ScriptedDropQuestion>();
   auto animation = std::make_unique<ScriptedAnimationAsker>();
   Chooser = chooser.get();
   Clock = clock.get();
+  Drops = drops.get();
   Animation = animation.get();
   WindowServices services;
+  services.Drops = std::move(drops);
+  services.Settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
   services.Animation = std::move(animation);
   services.Chooser = std::move(chooser);
   services.Variables = std::move(variables);
@@ -130,7 +147,15 @@ QImage TestWindow::Grab() const {
 
 QStringList TestWindow::ListItems() const {
   QStringList items;
-  for (int i = 0; i < Win->FileListBox->count(); ++i) items << Win->FileListBox->itemText(i);
+  const int frames = std::min(Win->FileListBox->count(), int{Win->Sequence().FrameCount()});
+  for (int i = 0; i < frames; ++i) items << Win->FileListBox->itemText(i);
+  return items;
+}
+
+QStringList TestWindow::MapEntries() const {
+  QStringList items;
+  for (int i = Win->Sequence().FrameCount(); i < Win->FileListBox->count(); ++i)
+    items << Win->FileListBox->itemText(i);
   return items;
 }
 

@@ -55,6 +55,15 @@ class CapturedMessages : public MessageSink {
   QStringList& out_;
 };
 
+// Answers to the question a dropped file raises, in turn; none left: Nothing.
+class ScriptedDropQuestion : public DropQuestion {
+ public:
+  std::deque<DroppedFileUse> Answers;
+  QStringList Asked;  // the files asked about
+
+  DroppedFileUse AskAboutFile(const QString& path) override;
+};
+
 // Time stands still except in SleepUntilNs, which jumps to the deadline.
 class FakeClock : public PlaybackClock {
  public:
@@ -64,6 +73,10 @@ class FakeClock : public PlaybackClock {
 
   int64_t NowNs() override { return Now; }
   void SleepUntilNs(int64_t deadline) override;
+  // How long the event loop waits for other events before each deadline
+  // (real time); SleepUntilNs then jumps to the deadline.
+  int64_t IdleNs = 0;
+  int64_t IdleBeforeNs(int64_t) override { return IdleNs; }
 };
 
 // Esri ASCII grid text; `values` row by row from the north.
@@ -84,20 +97,26 @@ class GridFolder {
 // them apart.
 QStringList ThreeFrames(const GridFolder& folder);
 
-// A window with scripted dialogs, captured messages and a fake clock.
+// A window with scripted dialogs, captured messages, a fake clock and
+// settings of its own: a fresh file, or `settingsFile` to share one between
+// windows as between runs.
 struct TestWindow {
-  TestWindow();
+  explicit TestWindow(const QString& settingsFile = QString());
   ~TestWindow();
 
   void Open(const QStringList& paths);    // File > Open, choosing `paths`
   void LoadTerrain(const QString& path);  // File > Load DEM, choosing `path`
   void MoveMouse(int x, int y, Qt::MouseButtons buttons = Qt::NoButton);
   QImage Grab() const;  // the image area as drawn
+  // The frame list's entries that name frames, and the flood maps after them.
   QStringList ListItems() const;
+  QStringList MapEntries() const;
 
+  std::unique_ptr<QTemporaryDir> SettingsDir;  // when no file was given
   ScriptedChooser* Chooser;
   ScriptedVariableChooser* Variables;
   FakeClock* Clock;
+  ScriptedDropQuestion* Drops;
   ScriptedAnimationAsker* Animation;
   QStringList Messages;
   std::unique_ptr<TMainWinTestAccess> Win;

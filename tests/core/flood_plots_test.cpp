@@ -7,6 +7,7 @@
 
 #include "core/flood/frame_cells.h"
 #include "core/flood/hydrograph.h"
+#include "core/flood/pinned_cells.h"
 #include "core/flood/profile.h"
 #include "core/raster/grid.h"
 
@@ -134,7 +135,7 @@ TEST(Profile, TakesHOfTheFrameAndZOfTheTerrainCellByCell) {
   const GridFrames cells = f.Cells();
   const Grid dem = GridOf(4, 2, {50, 51, 52, 53, kNaN, 55, 56, 57});  // two rows only
   const std::vector<ProfileSample> s =
-      ProfileAlong(Georef(), {105, 225}, {105, 205}, cells, 1, &dem);
+      ProfileAlong(Georef(), {105, 225}, {105, 205}, cells, 1, &dem, std::nullopt);
   ASSERT_EQ(s.size(), 3u);
   EXPECT_TRUE(std::isnan(s[0].h));  // -9999 in frame 1
   EXPECT_EQ(s[0].z, 50.0f);
@@ -143,6 +144,9 @@ TEST(Profile, TakesHOfTheFrameAndZOfTheTerrainCellByCell) {
   EXPECT_EQ(s[2].h, 5.0f);
   EXPECT_TRUE(std::isnan(s[2].z));  // beyond the terrain
   EXPECT_EQ(ProfileCsv(s), "distance,col,row,h,z\n0,0,0,,50\n10,0,1,1,\n20,0,2,5,\n");
+  // The terrain's own NODATA cells have no Z.
+  EXPECT_TRUE(
+      std::isnan(ProfileAlong(Georef(), {105, 225}, {105, 225}, cells, 1, &dem, 50.0f).front().z));
 }
 
 TEST(Profile, ViewPositionsBecomeMapPositions) {
@@ -153,6 +157,30 @@ TEST(Profile, ViewPositionsBecomeMapPositions) {
   const MapPoint q = ViewToMap(g, 8, 1.0, 0.0);  // half a pixel a cell
   EXPECT_DOUBLE_EQ(q.x, 120.0);
   EXPECT_DOUBLE_EQ(q.y, 230.0);
+}
+
+TEST(PinnedCells, ToggleKeepsEachPinsColourAndReusesFreedOnes) {
+  PinnedCells pins;
+  EXPECT_TRUE(pins.Toggle({1, 2}));
+  EXPECT_TRUE(pins.Toggle({3, 0}));
+  EXPECT_TRUE(pins.Toggle({0, 0}));
+  EXPECT_FALSE(pins.Toggle({3, 0}));  // unpinned
+  ASSERT_EQ(pins.Pins().size(), 2u);
+  EXPECT_EQ(pins.Pins()[0].colour, 0);
+  EXPECT_EQ(pins.Pins()[1].colour, 2);
+  EXPECT_TRUE(pins.Toggle({2, 2}));
+  EXPECT_EQ(pins.Pins()[2].colour, 1);  // the freed colour
+  pins.KeepInside(2, 3);
+  ASSERT_EQ(pins.Pins().size(), 2u);  // 2,2 is outside two columns
+  EXPECT_EQ(pins.Pins()[1].cell.col, 0);
+}
+
+TEST(PinnedCells, TitleNamesEveryCellWithItsTerrain) {
+  const Grid dem = GridOf(2, 1, {105.25f, -9999.0f});
+  const std::vector<Pin> pins = {{{0, 0}, 0}, {{1, 0}, 1}, {{5, 5}, 2}};
+  EXPECT_EQ(HydrographTitle(pins, &dem, -9999.0f),
+            "Hydrograph: 0,0 (Z 105.250), 1,0 (Z no data), 5,5 (Z no data)");
+  EXPECT_EQ(HydrographTitle({pins[0]}, nullptr, std::nullopt), "Hydrograph: 0,0");
 }
 
 }  // namespace

@@ -176,7 +176,6 @@ TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
       {"rotated.tif",
        "rotated.tif: the grid is rotated (geotransform 0.5, 0); only north-up grids are "
        "supported"},
-      {"oblong.tif", "oblong.tif: non-square cells (dx 10, dy 5) are not supported"},
       {"cut.tif", "cut.tif: "},
       {"words.bin", "words.bin: "},
   };
@@ -186,6 +185,12 @@ TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
     const std::string error = ErrorOf([&] { SourceFor(path).Read(path, {}); });
     EXPECT_EQ(error.substr(0, std::string(c.says).size()), c.says) << error;
   }
+
+  // Cells taller than wide are read as such.
+  const GridFile oblongCells = SourceFor(Path("oblong.tif")).Read(Path("oblong.tif"), {});
+  EXPECT_EQ(oblongCells.header.CellSize, 10.0f);
+  EXPECT_EQ(oblongCells.header.CellHeight, 5.0f);
+  EXPECT_EQ(oblongCells.header.YllCorner, 4100010.0f);
 
   // A sequence open before keeps everything.
   FrameSequence sequence;

@@ -1,5 +1,6 @@
 #include "core/flood/flood_map_image.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/render/sequential_ramp.h"
@@ -62,6 +63,18 @@ FrameImage ColourFloodMap(const FloodMaps& maps, FloodMap map, const RenderParam
     if (v >= range.Min && v <= range.Max) out[i] = words[static_cast<std::size_t>(v - range.Min)];
   }
   return image;
+}
+
+FramePicture FloodMapPicture(const FloodMaps& maps, FloodMap map, std::shared_ptr<const Grid> dem,
+                             RenderParams params, ThreadPool* pool) {
+  const Grid& grid = maps.Of(map);
+  auto cells = std::make_shared<Grid>(grid.Cols(), grid.Rows());
+  std::copy_n(grid.Data(), grid.CellCount(), cells->Data());
+  params.Dem = dem.get();
+  std::shared_ptr<const FrameImage> words;
+  if (CountsFrames(map))
+    words = std::make_shared<FrameImage>(ColourFloodMap(maps, map, params, pool));
+  return FramePicture(cells, std::move(dem), params, std::move(words));
 }
 
 }  // namespace qm

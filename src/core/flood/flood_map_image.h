@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "core/flood/flood_maps.h"
 #include "core/raster/frame_image.h"
 #include "core/raster/value_range.h"
 #include "core/render/colouring.h"
+#include "core/render/frame_picture.h"
 
 namespace qm {
 
@@ -33,5 +35,10 @@ ValueRange CountRange(FloodMap map, int32_t frameCount);
 // cells do. Throws FloatFault as RenderFrame does.
 FrameImage ColourFloodMap(const FloodMaps& maps, FloodMap map, const RenderParams& params,
                           ThreadPool* pool = nullptr);
+
+// The map as the view shows it, holding its own copy of the cells: the
+// maximum depth coloured as a frame is, the others coloured here.
+FramePicture FloodMapPicture(const FloodMaps& maps, FloodMap map, std::shared_ptr<const Grid> dem,
+                             RenderParams params, ThreadPool* pool = nullptr);
 
 }  // namespace qm

@@ -59,7 +59,8 @@ std::vector<ProfileSample> ProfileCells(const GridHeader& g, MapPoint a, MapPoin
 }
 
 std::vector<ProfileSample> ProfileAlong(const GridHeader& g, MapPoint a, MapPoint b,
-                                        const FrameCells& frames, int32_t k, const Grid* dem) {
+                                        const FrameCells& frames, int32_t k, const Grid* dem,
+                                        std::optional<float> demNoData) {
   std::vector<ProfileSample> samples = ProfileCells(g, a, b);
   for (ProfileSample& s : samples) {
     s.h = ValueAt(frames, k,
@@ -67,7 +68,7 @@ std::vector<ProfileSample> ProfileAlong(const GridHeader& g, MapPoint a, MapPoin
                       static_cast<std::size_t>(s.cell.col));
     if (dem && dem->Covers(s.cell.row, s.cell.col)) {
       const float z = dem->At(s.cell.row, s.cell.col);
-      if (HasData(z, std::nullopt)) s.z = z;
+      if (HasData(z, demNoData)) s.z = z;
     }
   }
   return samples;

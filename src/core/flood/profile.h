@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,12 @@ struct ProfileSample {
 
 // The samples of the line from `a` to `b`, both on the grid, without values.
 std::vector<ProfileSample> ProfileCells(const GridHeader& georef, MapPoint a, MapPoint b);
-// The samples with H of frame k and Z of `dem` (may be null), matched by
-// column and row as the readout matches them.
+// The samples with H of frame k and Z of `dem` (may be null; `demNoData` is
+// its file's no-data cell value), matched by column and row as the readout
+// matches them.
 std::vector<ProfileSample> ProfileAlong(const GridHeader& georef, MapPoint a, MapPoint b,
-                                        const FrameCells& frames, int32_t k, const Grid* dem);
+                                        const FrameCells& frames, int32_t k, const Grid* dem,
+                                        std::optional<float> demNoData);
 
 // "distance,col,row,h,z" and one line per sample; empty fields for no data.
 std::string ProfileCsv(const std::vector<ProfileSample>& samples);

@@ -12,6 +12,7 @@
 
 #include "core/gdal/cf_time.h"
 #include "core/gdal/gdal_dataset.h"
+#include "core/raster/float_rounding.h"
 
 namespace qm {
 
@@ -153,20 +154,22 @@ GridHeader GdalHeader(const GdalDataset& dataset, int band, const std::string& n
     if (gt[2] != 0 || gt[4] != 0)
       throw GridError(name + ": the grid is rotated (geotransform " + Shortest(gt[2]) + ", " +
                       Shortest(gt[4]) + "); only north-up grids are supported");
-    if (gt[1] <= 0 || gt[5] == 0 ||
-        static_cast<float>(gt[1]) != static_cast<float>(std::fabs(gt[5])))
-      throw GridError(name + ": non-square cells (dx " + Shortest(gt[1]) + ", dy " +
-                      Shortest(std::fabs(gt[5])) + ") are not supported");
+    if (gt[1] <= 0 || gt[5] == 0)
+      throw GridError(name + ": the geotransform has cells of width " + Shortest(gt[1]) +
+                      " and height " + Shortest(std::fabs(gt[5])) +
+                      "; only grids whose columns run east are supported");
     flip = gt[5] > 0;
     const double south = flip ? gt[3] : gt[3] + h.Rows * gt[5];
     h.XllCorner = static_cast<float>(gt[0]);
     h.YllCorner = static_cast<float>(south);
     h.CellSize = static_cast<float>(gt[1]);
+    const float height = static_cast<float>(std::fabs(gt[5]));
+    if (height != h.CellSize) h.CellHeight = height;
   }
   int has = 0;
   const double noData = GDALGetRasterNoDataValue(GDALGetRasterBand(dataset.Handle(), band), &has);
   h.HasNoData = has != 0;
-  h.NoData = has ? noData : 0.0;
+  h.NoData = has ? RoundToFloat(noData) : 0.0f;
   return h;
 }
 

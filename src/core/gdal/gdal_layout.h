@@ -29,7 +29,7 @@ std::vector<std::string> GdalVariables(const std::string& path);
 
 // Throws GridError naming the file: GDAL cannot open it, `variable` is not in
 // it (or is missing where several are), or its geotransform is rotated or
-// has non-square cells.
+// runs west.
 GdalLayout ReadGdalLayout(const std::string& path, const std::string& variable);
 
 // What GDAL opens for `variable` of the file: the path itself, or the

@@ -6,6 +6,10 @@ namespace qm {
 
 FrameImage ColourPicture(const FramePicture& picture, ThreadPool* pool) {
   FrameImage image(picture.Width(), picture.Height());
+  if (picture.words) {
+    std::copy_n(picture.words->Words(), image.PixelCount(), image.Words());
+    return image;
+  }
   RenderFrame(image, picture.h.get(), picture.params, pool);
   return image;
 }
@@ -15,6 +19,11 @@ RowColourer::RowColourer(const FramePicture& picture)
 
 void RowColourer::Fill(int32_t row, const int32_t* columns, std::size_t count, uint32_t* out) {
   if (count == 0) return;
+  if (picture_.words) {
+    const uint32_t* words = picture_.words->Row(row);
+    for (std::size_t i = 0; i < count; ++i) out[i] = words[columns[i]];
+    return;
+  }
   const Grid* h = picture_.h.get();
   const Grid* dem = picture_.params.Dem;
   const float* hRow =

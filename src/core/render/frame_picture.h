@@ -17,9 +17,20 @@ namespace qm {
 class ThreadPool;
 
 struct FramePicture {
+  FramePicture() = default;
+  FramePicture(std::shared_ptr<const Grid> cells, std::shared_ptr<const Grid> terrain,
+               const RenderParams& colouring, std::shared_ptr<const FrameImage> coloured = nullptr)
+      : h(std::move(cells)),
+        dem(std::move(terrain)),
+        params(colouring),
+        words(std::move(coloured)) {}
+
   std::shared_ptr<const Grid> h;    // the frame's H grid (zeros for the terrain-only view)
   std::shared_ptr<const Grid> dem;  // the terrain, or none
   RenderParams params;              // params.Dem is dem.get()
+  // Words coloured already, of h's size, shown as they are: a map with a ramp
+  // of its own. None for a frame.
+  std::shared_ptr<const FrameImage> words;
 
   int32_t Width() const { return h ? h->Cols() : 0; }
   int32_t Height() const { return h ? h->Rows() : 0; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -60,8 +61,8 @@ class FrameSequence {
   // everything as it was.
   void Open(const std::vector<std::string>& paths, const NameOrder& order,
             LoadProgress* progress = nullptr);
-  // Re-reads every file of the sequence that changed, all or nothing. Frame 0
-  // becomes current. Does nothing without frames.
+  // Re-reads every file of the sequence that changed, all or nothing. The
+  // current frame stays current. Does nothing without frames.
   void Refresh(LoadProgress* progress = nullptr);
   // Reads a terrain to draw beneath the frames; builds the terrain-only view
   // when no sequence is open. All or nothing.
@@ -101,6 +102,8 @@ class FrameSequence {
   // Longitude and latitude of the map point ReadoutAt names, when the grid
   // names its coordinate system.
   std::optional<GeoReadout> LonLatAt(int32_t zoomSixteenths, int32_t x, int32_t y) const;
+  // The readout while a flood map is shown in place of the frame.
+  Readout MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x, int32_t y) const;
   std::string HRangeText() const;  // panel 0
   std::string ZRangeText() const;  // panel 1
 
@@ -111,13 +114,16 @@ class FrameSequence {
   int32_t DemRows() const { return dem_ ? dem_->Rows() : 0; }
   float XllCorner() const { return xll_; }
   float YllCorner() const { return yll_; }
-  float CellSize() const { return cellSize_; }
+  float CellSize() const { return cellSize_; }      // dx, across
+  float CellHeight() const { return cellHeight_; }  // dy, down
   float HMin() const { return h_.Min; }
   float HMax() const { return h_.Max; }
   float ZMin() const { return z_.Min; }
   float ZMax() const { return z_.Max; }
   bool HasTerrain() const { return dem_ != nullptr; }
   const Grid* DemGrid() const { return dem_.get(); }
+  std::shared_ptr<const Grid> SharedDem() const { return dem_; }
+  std::optional<float> DemNoData() const { return demNoData_; }  // the terrain file's
   int32_t FrameCount() const { return static_cast<int32_t>(fileNames_.size()); }
   int32_t CurrentFrame() const { return current_; }
   const std::vector<std::string>& FileNames() const { return fileNames_; }  // one per frame
@@ -167,6 +173,7 @@ class FrameSequence {
                              LoadProgress* progress) const;
   void CommitTerrain(NewTerrain&& loaded) noexcept;
   RenderParams TerrainParams() const;
+  ReadoutInput ReadoutIn(int32_t zoomSixteenths) const;
   // Throws the colouring fault of the first frame whose colouring faults,
   // prefixed with nameOf(frame).
   void CheckFrames(FrameStore& store, const RenderParams& params, const GroundExtent& ground,
@@ -174,8 +181,10 @@ class FrameSequence {
                    LoadProgress* progress) const;
   std::optional<uint64_t> MemoryAvailable() const;
   std::string NameOf(const std::string& path) const;  // in messages
-  ReadoutInput ReadoutInputFor(int32_t zoomSixteenths) const;
   void RequireMemory(uint64_t needed, const std::string& what) const;
+  // Names the first file that alone needs more than is available.
+  void RequireFileMemory(const std::vector<std::string>& paths,
+                         const std::vector<GridHeader>& headers, uint64_t perCell) const;
   uint64_t HeldBytes() const;  // of the frames now held
   // Makes frame `index` current and shown.
   bool Show(int32_t index);
@@ -195,12 +204,14 @@ class FrameSequence {
   GroundExtent ground_;
   std::shared_ptr<const FramePicture> shown_;
   FloodMaps maps_;
+  std::optional<float> demNoData_;
   bool terrainOnly_ = false;
   int32_t gridCols_ = -1;
   int32_t gridRows_ = -1;
   float xll_ = 0.0f;
   float yll_ = 0.0f;
   float cellSize_ = 0.0f;
+  float cellHeight_ = 0.0f;
   ValueRange h_{0.0f, 0.0f};
   ValueRange z_{0.0f, 0.0f};
   bool hRangeSet_ = false;  // panel 0 has been written

@@ -40,8 +40,17 @@ std::optional<VariableQuestion> VariableToChoose(const std::vector<std::string>&
   return {};
 }
 
-std::string FrameName(const FrameRef& frame, const GridSources& sources) {
-  const std::string name = sources.For(frame.path).Name(frame.path);
+std::vector<std::string> PathsOf(std::span<const FrameRef> frames) {
+  std::vector<std::string> paths;
+  paths.reserve(frames.size());
+  for (const FrameRef& f : frames) paths.push_back(f.path);
+  return paths;
+}
+
+std::string FrameName(const FrameRef& frame, const GridSources& sources,
+                      std::span<const std::string> all) {
+  const std::string own = sources.For(frame.path).Name(frame.path);
+  const std::string name = all.empty() ? own : DistinctName(own, frame.path, all);
   return frame.label.empty() ? name : name + " (" + frame.label + ")";
 }
 

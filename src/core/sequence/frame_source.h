@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,11 @@ std::optional<VariableQuestion> VariableToChoose(const std::vector<std::string>&
                                                  const std::string& current,
                                                  const GridSources& sources);
 
-// The frame as messages name it: "h-0003.asc", "flood.nc (2 h 30 min)".
-std::string FrameName(const FrameRef& frame, const GridSources& sources);
+// The frame as messages name it: "h-0003.asc", "flood.nc (2 h 30 min)";
+// with the folders that tell it from another file of the same name in `all`.
+std::string FrameName(const FrameRef& frame, const GridSources& sources,
+                      std::span<const std::string> all = {});
+// The file of each frame.
+std::vector<std::string> PathsOf(std::span<const FrameRef> frames);
 
 }  // namespace qm

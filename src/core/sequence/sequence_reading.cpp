@@ -34,9 +34,11 @@ HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
                          const ThreadPool* pool) {
   HeaderCheck check;
   const std::size_t threads = pool ? pool->Size() : 1;
+  const std::vector<std::string> paths = PathsOf(frames);
   for (const FrameRef& frame : frames) {
     const GridSource& source = sources.For(frame.path);
-    const std::string name = FrameName(frame, sources);
+    const std::string plain = source.Name(frame.path);
+    const std::string name = FrameName(frame, sources, paths);
     try {
       GridHeader header = source.ReadFrameHeader(frame.path, frame.key);
       const uint64_t bytes = source.InputBytes(frame.path);
@@ -50,7 +52,7 @@ HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
       check.heldBytes.push_back(source.HeldWhileReading(bytes, threads));
     } catch (...) {
       try {
-        RethrowAsLoadError(name);
+        RethrowAsLoadError(plain, name);
       } catch (...) {
         check.firstError = std::current_exception();
       }
@@ -181,6 +183,7 @@ FrameFiles ReadFrameFiles(std::span<const FrameRef> paths, const FrameSize& size
                           std::size_t atOnce, const FrameSources& sources, ThreadPool* pool,
                           LoadProgress* progress) {
   std::vector<FileOutcome> outcomes(paths.size());
+  const std::vector<std::string> names = PathsOf(paths);
   std::atomic<uint64_t> held{0};
   const ReadOptions options{pool, progress ? &progress->done : nullptr,
                             progress ? &progress->cancel : nullptr};
@@ -189,7 +192,8 @@ FrameFiles ReadFrameFiles(std::span<const FrameRef> paths, const FrameSize& size
       ThrowIfCancelled(progress);
       outcomes[i] = ReadOneFile(paths[i], i, size, sources, held, options, progress);
     } catch (...) {
-      RethrowAsLoadError(FrameName(paths[i], *sources.files));
+      const std::string plain = sources.files->For(paths[i].path).Name(paths[i].path);
+      RethrowAsLoadError(plain, FrameName(paths[i], *sources.files, names));
     }
   });
   FrameFiles out;

@@ -27,15 +27,16 @@ std::string LonLatText(double lon, double lat) {
   return "Lon " + FormatFixed(lon, 0, 5) + " Lat " + FormatFixed(lat, 0, 5);
 }
 
-MapPoint PointerMapPoint(const ReadoutInput& in, int32_t x, int32_t y) {
+PointerMap PointerMapPoint(const ReadoutInput& in, int32_t x, int32_t y) {
   if (in.ZoomSixteenths < 1) return {};
   const int64_t col = int64_t{x} * 16 / in.ZoomSixteenths;
   const int64_t row = int64_t{y} * 16 / in.ZoomSixteenths;
   // The north-west corner of the cell, from col and row before limiting.
-  const long double cell = in.CellSize;
-  return {RoundToFloat(static_cast<long double>(col) * cell + in.XllCorner),
-          RoundToFloat((static_cast<long double>(in.GridRows) * cell + in.YllCorner) -
-                       static_cast<long double>(row) * cell)};
+  const long double across = in.CellSize;
+  const long double down = in.CellHeight != 0 ? in.CellHeight : in.CellSize;
+  return {RoundToFloat(static_cast<long double>(col) * across + in.XllCorner),
+          RoundToFloat((static_cast<long double>(in.GridRows) * down + in.YllCorner) -
+                       static_cast<long double>(row) * down)};
 }
 
 Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
@@ -43,7 +44,7 @@ Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
   if (nothingLoaded || in.ZoomSixteenths < 1) return {};
   const int64_t col = int64_t{x} * 16 / in.ZoomSixteenths;
   const int64_t row = int64_t{y} * 16 / in.ZoomSixteenths;
-  const MapPoint map = PointerMapPoint(in, x, y);
+  const PointerMap map = PointerMapPoint(in, x, y);
   const int64_t c = Limit(col, in.GridCols);
   const int64_t r = Limit(row, in.GridRows);
   Readout out;

@@ -1,0 +1,334 @@
+#include "app/flood_docks.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <array>
+#include <cmath>
+
+#include "app/frame_view.h"
+#include "app/plot_view.h"
+#include "core/sequence/frame_sequence.h"
+
+namespace qm {
+
+namespace {
+
+// The pins' colours: apart from each other and from the water ramp.
+const std::array<QColor, PinnedCells::kColours>& PinColours() {
+  static const std::array<QColor, PinnedCells::kColours> colours{
+      QColor(0x00, 0x00, 0x00), QColor(0xe6, 0x7e, 0x00), QColor(0x1b, 0x9e, 0x2e),
+      QColor(0xd0, 0x20, 0xc0), QColor(0x00, 0xa0, 0xb0), QColor(0x8c, 0x56, 0x2a),
+      QColor(0x80, 0x80, 0x00), QColor(0x60, 0x60, 0x60)};
+  return colours;
+}
+
+constexpr int kDragPixels = 4;  // a press that moves less is a click
+
+}  // namespace
+
+// The pins and the profile line over the map, in the view's own pixels.
+class MapMarks : public QWidget {
+ public:
+  explicit MapMarks(QWidget* view) : QWidget(view) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+  struct Mark {
+    QRectF cell;
+    QColor colour;
+  };
+  std::vector<Mark> cells;
+  std::optional<QLineF> line;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    for (const Mark& m : cells) {
+      const QRectF r =
+          m.cell.width() < 7 ? QRectF(m.cell.center() - QPointF(3.5, 3.5), QSizeF(7, 7)) : m.cell;
+      painter.setPen(QPen(Qt::white, 4));
+      painter.drawRect(r);
+      painter.setPen(QPen(m.colour, 2));
+      painter.drawRect(r);
+    }
+    if (line) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(Qt::white, 4));
+      painter.drawLine(*line);
+      painter.setPen(QPen(Qt::black, 2, Qt::DashLine));
+      painter.drawLine(*line);
+      painter.setBrush(Qt::yellow);
+      painter.drawEllipse(line->p1(), 3, 3);
+      painter.drawEllipse(line->p2(), 3, 3);
+    }
+  }
+};
+
+FloodDocks::FloodDocks(QMainWindow* window, FrameView* view, const FrameSequence& sequence,
+                       std::function<int32_t()> zoomSixteenths)
+    : QObject(window),
+      window_(window),
+      view_(view),
+      sequence_(sequence),
+      zoom_(std::move(zoomSixteenths)) {
+  hydrograph_ = new PlotView;
+  hydrograph_->setObjectName(QStringLiteral("HydrographPlot"));
+  hydrograph_->SetAxisTitles(QStringLiteral("frame"), QStringLiteral("H"));
+  hydrographDock_ = MakeDock(QStringLiteral("Hydrograph"), QStringLiteral("HydrographDock"),
+                             hydrograph_, [this] { return HydrographCsvText(); });
+
+  auto* profiles = new QWidget;
+  auto* layout = new QVBoxLayout(profiles);
+  layout->setContentsMargins(0, 0, 0, 0);
+  profileH_ = new PlotView;
+  profileH_->setObjectName(QStringLiteral("ProfileHPlot"));
+  profileH_->SetAxisTitles(QString(), QStringLiteral("H"));
+  profileZ_ = new PlotView;
+  profileZ_->setObjectName(QStringLiteral("ProfileZPlot"));
+  profileZ_->SetAxisTitles(QStringLiteral("distance along the line (map units)"),
+                           QStringLiteral("Z"));
+  layout->addWidget(profileH_);
+  layout->addWidget(profileZ_);
+  profileDock_ = MakeDock(QStringLiteral("Profile"), QStringLiteral("ProfileDock"), profiles,
+                          [this] { return ProfileCsvText(); });
+
+  marks_ = new MapMarks(view_);
+  marks_->resize(view_->size());
+  view_->installEventFilter(this);
+  // H pins the cell under the pointer, as a click does.
+  auto* pinKey = new QShortcut(QKeySequence(Qt::Key_H), window_);
+  pinKey->setObjectName(QStringLiteral("PinCellShortcut"));
+  connect(pinKey, &QShortcut::activated, this, [this] {
+    if (view_->rect().contains(pointer_)) TogglePinAt(pointer_);
+  });
+}
+
+FloodDocks::~FloodDocks() = default;
+
+QDockWidget* FloodDocks::MakeDock(const QString& title, const QString& name, QWidget* plots,
+                                  const std::function<std::string()>& csv) {
+  auto* dock = new QDockWidget(title, window_);
+  dock->setObjectName(name);
+  auto* body = new QWidget;
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(2, 2, 2, 2);
+  auto* menuButton = new QToolButton;
+  menuButton->setText(QStringLiteral("Menu"));
+  menuButton->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(menuButton);
+  QAction* copy = menu->addAction(QStringLiteral("Copy as CSV"));
+  copy->setObjectName(name + QStringLiteral("Copy"));
+  connect(copy, &QAction::triggered, this,
+          [csv] { QApplication::clipboard()->setText(QString::fromStdString(csv())); });
+  menuButton->setMenu(menu);
+  layout->addWidget(menuButton, 0, Qt::AlignLeft);
+  layout->addWidget(plots, 1);
+  dock->setWidget(body);
+  window_->addDockWidget(Qt::BottomDockWidgetArea, dock);
+  dock->hide();
+  return dock;
+}
+
+std::optional<CellIndex> FloodDocks::CellAtPixel(QPoint pixel) const {
+  const GridHeader& g = sequence_.Maps().georef;
+  if (sequence_.Maps().frameCount == 0 || pixel.x() < 0 || pixel.y() < 0) return std::nullopt;
+  const int64_t zoom = zoom_();
+  const CellIndex cell{static_cast<int32_t>(int64_t{pixel.x()} * 16 / zoom),
+                       static_cast<int32_t>(int64_t{pixel.y()} * 16 / zoom)};
+  if (cell.col >= g.Cols || cell.row >= g.Rows) return std::nullopt;
+  return cell;
+}
+
+MapPoint FloodDocks::MapAtPixel(QPointF pixel) const {
+  return ViewToMap(sequence_.Maps().georef, zoom_(), pixel.x(), pixel.y());
+}
+
+void FloodDocks::TogglePinAt(QPoint pixel) {
+  const std::optional<CellIndex> cell = CellAtPixel(pixel);
+  if (!cell) return;
+  pins_.Toggle(*cell);
+  ShowHydrograph();
+  MarkTheMap();
+}
+
+void FloodDocks::ProfileBetween(QPointF from, QPointF to) {
+  const GridHeader& g = sequence_.Maps().georef;
+  if (sequence_.Maps().frameCount == 0) return;
+  // Points dragged beyond the map are brought back to its edge.
+  const auto clamp = [&](QPointF p) {
+    const MapPoint m = MapAtPixel(p);
+    const double west = g.XllCorner, south = g.YllCorner;
+    const double east = west + double(g.Cols) * double(g.CellSize);
+    const double north = south + double(g.Rows) * double(g.CellSize);
+    return MapPoint{std::clamp(m.x, west, east), std::clamp(m.y, south, north)};
+  };
+  line_ = std::pair(clamp(from), clamp(to));
+  ShowProfile();
+  MarkTheMap();
+}
+
+std::string FloodDocks::HydrographCsvText() const {
+  std::vector<Hydrograph> series;
+  const StoreFrames cells = sequence_.Cells();
+  for (const Pin& p : pins_.Pins())
+    series.push_back({p.cell, HydrographAt(cells, sequence_.Maps().georef.Cols, p.cell)});
+  return series.empty() ? std::string() : HydrographCsv(sequence_.FileNames(), series);
+}
+
+std::string FloodDocks::ProfileCsvText() const {
+  if (!line_ || !sequence_.HasFrames()) return {};
+  return ProfileCsv(ProfileAlong(sequence_.Maps().georef, line_->first, line_->second,
+                                 sequence_.Cells(), sequence_.CurrentFrame(), sequence_.DemGrid(),
+                                 sequence_.DemNoData()));
+}
+
+void FloodDocks::ShowHydrograph() {
+  if (pins_.Empty()) {
+    hydrograph_->SetSeries({});
+    hydrographDock_->hide();
+    return;
+  }
+  const StoreFrames cells = sequence_.Cells();
+  std::vector<PlotSeries> series;
+  for (const Pin& p : pins_.Pins()) {
+    PlotSeries s;
+    s.colour = PinColours()[static_cast<std::size_t>(p.colour)];
+    const std::vector<float> h = HydrographAt(cells, sequence_.Maps().georef.Cols, p.cell);
+    for (std::size_t k = 0; k < h.size(); ++k) {
+      s.x.push_back(static_cast<double>(k));
+      s.y.push_back(static_cast<double>(h[k]));
+    }
+    series.push_back(std::move(s));
+  }
+  hydrograph_->SetSeries(std::move(series));
+  hydrograph_->SetMarker(static_cast<double>(sequence_.CurrentFrame()));
+  hydrographDock_->setWindowTitle(QString::fromStdString(
+      HydrographTitle(pins_.Pins(), sequence_.DemGrid(), sequence_.DemNoData())));
+  hydrographDock_->show();
+}
+
+void FloodDocks::ShowProfile() {
+  if (!line_) {
+    profileDock_->hide();
+    return;
+  }
+  const std::vector<ProfileSample> samples =
+      ProfileAlong(sequence_.Maps().georef, line_->first, line_->second, sequence_.Cells(),
+                   sequence_.CurrentFrame(), sequence_.DemGrid(), sequence_.DemNoData());
+  PlotSeries h{{}, {}, QColor(0x20, 0x50, 0xd0)};
+  PlotSeries z{{}, {}, QColor(0x8c, 0x56, 0x2a)};
+  for (const ProfileSample& s : samples) {
+    h.x.push_back(s.distance);
+    h.y.push_back(static_cast<double>(s.h));
+    z.x.push_back(s.distance);
+    z.y.push_back(static_cast<double>(s.z));
+  }
+  profileH_->SetSeries({h});
+  profileZ_->SetSeries({z});
+  profileDock_->setWindowTitle(
+      QStringLiteral("Profile: frame %1, %2 long")
+          .arg(sequence_.CurrentFrame())
+          .arg(samples.empty() ? 0.0 : samples.back().distance, 0, 'f', 1));
+  profileDock_->show();
+}
+
+void FloodDocks::MarkTheMap() {
+  const double perCell = zoom_() / 16.0;
+  marks_->cells.clear();
+  for (const Pin& p : pins_.Pins()) {
+    marks_->cells.push_back({QRectF(p.cell.col * perCell, p.cell.row * perCell, perCell, perCell),
+                             PinColours()[static_cast<std::size_t>(p.colour)]});
+  }
+  marks_->line.reset();
+  const GridHeader& g = sequence_.Maps().georef;
+  const auto pixel = [&](MapPoint m) {
+    const double top = double(g.YllCorner) + double(g.Rows) * double(g.CellSize);
+    return QPointF((m.x - double(g.XllCorner)) / double(g.CellSize) * perCell,
+                   (top - m.y) / double(g.CellSize) * perCell);
+  };
+  if (dragFrom_ && dragTo_) {
+    marks_->line = QLineF(*dragFrom_, *dragTo_);
+  } else if (line_) {
+    marks_->line = QLineF(pixel(line_->first), pixel(line_->second));
+  }
+  marks_->resize(view_->size());
+  marks_->raise();
+  marks_->update();
+}
+
+void FloodDocks::Update() {
+  const float* frames = sequence_.Maps().maxDepth.Data();
+  if (frames != framesSeen_) {  // a new load: keep what the new grid still holds
+    framesSeen_ = frames;
+    const GridHeader& g = sequence_.Maps().georef;
+    if (sequence_.Maps().frameCount == 0) {
+      pins_.Clear();
+      line_.reset();
+    } else {
+      pins_.KeepInside(g.Cols, g.Rows);
+      if (line_ && !(OnGrid(g, line_->first) && OnGrid(g, line_->second))) line_.reset();
+    }
+    ShowHydrograph();
+  }
+  hydrograph_->SetMarker(static_cast<double>(sequence_.CurrentFrame()));
+  if (line_) ShowProfile();
+  MarkTheMap();
+}
+
+bool FloodDocks::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != view_) return false;
+  switch (event->type()) {
+    case QEvent::Resize:
+      MarkTheMap();
+      break;
+    case QEvent::MouseButtonPress: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() != Qt::LeftButton) break;
+      pressedAt_ = e->position().toPoint();
+      if (e->modifiers() & Qt::ShiftModifier) dragFrom_ = e->position();
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      pointer_ = e->position().toPoint();
+      if (dragFrom_) {
+        dragTo_ = e->position();
+        MarkTheMap();
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() != Qt::LeftButton || !pressedAt_) break;
+      const QPoint from = *pressedAt_;
+      pressedAt_.reset();
+      if (dragFrom_) {
+        const QPointF start = *dragFrom_;
+        dragFrom_.reset();
+        dragTo_.reset();
+        if ((e->position().toPoint() - from).manhattanLength() >= kDragPixels) {
+          ProfileBetween(start, e->position());
+        } else {
+          MarkTheMap();
+        }
+      } else if ((e->position().toPoint() - from).manhattanLength() < kDragPixels) {
+        TogglePinAt(from);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace qm

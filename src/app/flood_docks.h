@@ -1,0 +1,82 @@
+// The flood's plots beside the map: the hydrograph of pinned cells (click a
+// cell or press H over it) and the profile along a line (Shift+drag), both
+// following the frame shown, with their marks drawn over the map.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "core/flood/pinned_cells.h"
+#include "core/flood/profile.h"
+
+class QDockWidget;
+class QMainWindow;
+class QWidget;
+
+namespace qm {
+
+class FrameSequence;
+class FrameView;
+class PlotView;
+class MapMarks;
+
+class FloodDocks : public QObject {
+  Q_OBJECT
+
+ public:
+  FloodDocks(QMainWindow* window, FrameView* view, const FrameSequence& sequence,
+             std::function<int32_t()> zoomSixteenths);
+  ~FloodDocks() override;
+
+  // After anything that may have changed the frames or the frame shown.
+  void Update();
+
+  // The user's gestures, in view pixels.
+  void TogglePinAt(QPoint pixel);
+  void ProfileBetween(QPointF from, QPointF to);
+
+  QDockWidget* HydrographDock() const { return hydrographDock_; }
+  QDockWidget* ProfileDock() const { return profileDock_; }
+  PlotView* HydrographPlot() const { return hydrograph_; }
+  PlotView* ProfileHPlot() const { return profileH_; }
+  PlotView* ProfileZPlot() const { return profileZ_; }
+  const PinnedCells& Pins() const { return pins_; }
+  std::string HydrographCsvText() const;
+  std::string ProfileCsvText() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QDockWidget* MakeDock(const QString& title, const QString& name, QWidget* plots,
+                        const std::function<std::string()>& csv);
+  std::optional<CellIndex> CellAtPixel(QPoint pixel) const;
+  MapPoint MapAtPixel(QPointF pixel) const;
+  void ShowHydrograph();
+  void ShowProfile();
+  void MarkTheMap();
+
+  QMainWindow* window_;
+  FrameView* view_;
+  const FrameSequence& sequence_;
+  std::function<int32_t()> zoom_;
+  QDockWidget* hydrographDock_ = nullptr;
+  QDockWidget* profileDock_ = nullptr;
+  PlotView* hydrograph_ = nullptr;
+  PlotView* profileH_ = nullptr;
+  PlotView* profileZ_ = nullptr;
+  MapMarks* marks_ = nullptr;
+  PinnedCells pins_;
+  std::optional<std::pair<MapPoint, MapPoint>> line_;
+  std::optional<QPointF> dragFrom_;
+  std::optional<QPointF> dragTo_;
+  std::optional<QPoint> pressedAt_;
+  QPoint pointer_;
+  const float* framesSeen_ = nullptr;  // the maps' cells when last shown: a new load
+};
+
+}  // namespace qm

@@ -1,0 +1,133 @@
+#include "app/plot_view.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/text/legend_ticks.h"
+
+namespace qm {
+namespace {
+
+struct Span {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -std::numeric_limits<double>::infinity();
+  void Add(double v) {
+    if (!std::isfinite(v)) return;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  bool Empty() const { return lo > hi; }
+  // A flat span gets room around its one value.
+  Span Padded() const {
+    if (Empty()) return {0.0, 1.0};
+    if (lo == hi) return {lo - 0.5, hi + 0.5};
+    return *this;
+  }
+};
+
+// Maps values of a span onto pixels, the span's low end at `from`.
+struct Axis {
+  Span span;
+  double from;
+  double to;
+  double At(double v) const { return from + (v - span.lo) / (span.hi - span.lo) * (to - from); }
+};
+
+}  // namespace
+
+PlotView::PlotView(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PlotView::SetSeries(std::vector<PlotSeries> series) {
+  series_ = std::move(series);
+  update();
+}
+
+void PlotView::SetMarker(std::optional<double> x) {
+  if (x == marker_) return;
+  marker_ = x;
+  update();
+}
+
+void PlotView::SetAxisTitles(const QString& x, const QString& y) {
+  xTitle_ = x;
+  yTitle_ = y;
+  update();
+}
+
+void PlotView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().base());
+  const QFontMetrics metrics = fontMetrics();
+  Span xs, ys;
+  for (const PlotSeries& s : series_) {
+    for (double v : s.x) xs.Add(v);
+    for (double v : s.y) ys.Add(v);
+  }
+  xs = xs.Padded();
+  ys = ys.Padded();
+  const int left = metrics.horizontalAdvance(QStringLiteral("-0000.00")) + 8;
+  const int bottom = 2 * metrics.height() + 6;
+  const QRect area = rect().adjusted(left, metrics.height() / 2 + 4, -12, -bottom);
+  if (area.width() < 10 || area.height() < 10) return;
+  const Axis ax{xs, double(area.left()), double(area.right())};
+  const Axis ay{ys, double(area.bottom()), double(area.top())};
+
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(area);
+  painter.setPen(palette().color(QPalette::Text));
+  for (const LegendTick& t : LegendTicks(float(xs.lo), float(xs.hi))) {
+    const int px = int(std::lround(ax.At(t.Value)));
+    painter.drawLine(px, area.bottom(), px, area.bottom() + 3);
+    const QString text = QString::fromStdString(t.Text);
+    painter.drawText(px - metrics.horizontalAdvance(text) / 2, area.bottom() + 4 + metrics.ascent(),
+                     text);
+  }
+  for (const LegendTick& t : LegendTicks(float(ys.lo), float(ys.hi))) {
+    const int py = int(std::lround(ay.At(t.Value)));
+    painter.drawLine(area.left() - 3, py, area.left(), py);
+    const QString text = QString::fromStdString(t.Text);
+    painter.drawText(area.left() - 5 - metrics.horizontalAdvance(text), py + metrics.ascent() / 2,
+                     text);
+  }
+  painter.drawText(
+      QRect(area.left(), area.bottom() + metrics.height() + 4, area.width(), metrics.height()),
+      Qt::AlignHCenter, xTitle_);
+  painter.drawText(4, metrics.ascent() + 2, yTitle_);
+
+  painter.setClipRect(area.adjusted(-2, -2, 2, 2));
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const PlotSeries& s : series_) {
+    QPainterPath path;
+    bool drawing = false;
+    const std::size_t n = std::min(s.x.size(), s.y.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!std::isfinite(s.y[i])) {
+        drawing = false;
+        continue;
+      }
+      const QPointF p(ax.At(s.x[i]), ay.At(s.y[i]));
+      if (drawing) {
+        path.lineTo(p);
+      } else {
+        path.moveTo(p);
+        path.addEllipse(p, 1.5, 1.5);  // a lone value still shows
+        path.moveTo(p);
+      }
+      drawing = true;
+    }
+    painter.setPen(QPen(s.colour, 2));
+    painter.drawPath(path);
+  }
+  if (marker_ && std::isfinite(*marker_)) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+    const double px = ax.At(*marker_);
+    painter.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,47 @@
+// A small line plot drawn with QPainter: a few series over one x axis, with
+// round-number ticks and an optional vertical marker. Leaner than a charting
+// library for what the flood docks need: thousands of points, repainted at
+// the playback rate, exactly the values given (NaN leaves a gap).
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+namespace qm {
+
+struct PlotSeries {
+  std::vector<double> x;
+  std::vector<double> y;  // NaN: no value, the line breaks
+  QColor colour;
+};
+
+class PlotView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PlotView(QWidget* parent = nullptr);
+
+  void SetSeries(std::vector<PlotSeries> series);
+  void SetMarker(std::optional<double> x);  // a vertical line, e.g. the current frame
+  void SetAxisTitles(const QString& x, const QString& y);
+
+  const std::vector<PlotSeries>& Series() const { return series_; }
+  std::optional<double> Marker() const { return marker_; }
+
+  QSize sizeHint() const override { return {360, 180}; }
+  QSize minimumSizeHint() const override { return {160, 90}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::vector<PlotSeries> series_;
+  std::optional<double> marker_;
+  QString xTitle_;
+  QString yTitle_;
+};
+
+}  // namespace qm

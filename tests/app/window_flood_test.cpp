@@ -1,0 +1,190 @@
+// The flood in the window: the maps at the end of the frame list, the
+// hydrograph of pinned cells and the profile along a dragged line, each
+// checked against the grids and against the core's own computation.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+
+#include "app/flood_docks.h"
+#include "app/plot_view.h"
+#include "core/flood/flood_map_image.h"
+#include "window_test_support.h"
+
+namespace qm::test {
+namespace {
+
+// Three 3 x 2 frames over a 3 x 2 terrain; cell (0, 0) is NODATA throughout,
+// (2, 0) never wet, (1, 1) wet from frame 1.
+const std::vector<std::vector<double>> kFrames = {{-9999, 0.5, 0.0, 1.0, 0.0, 0.25},
+                                                  {-9999, 0.75, 0.0, 2.0, 0.5, -9999},
+                                                  {-9999, 0.25, 0.0, 1.5, 1.0, 0.125}};
+
+struct FloodWindow {
+  FloodWindow() {
+    QStringList paths;
+    for (std::size_t k = 0; k < kFrames.size(); ++k) {
+      paths << folder.Write(QStringLiteral("h%1.asc").arg(k),
+                            GridText(3, 2, kFrames[k], 100.0, 200.0, 10.0));
+    }
+    w.LoadTerrain(folder.Write(QStringLiteral("dem.asc"),
+                               GridText(3, 2, {10, 11, 12, 13, 14, 15}, 100.0, 200.0, 10.0)));
+    w.Open(paths);
+    for (int i = 0; i < 4; ++i) w.Win->ZoomInButton->click();  // 16 pixels a cell
+  }
+  void Pick(int entry) {
+    w.Win->FileListBox->setCurrentIndex(entry);
+    emit w.Win->FileListBox->activated(entry);
+  }
+  void Press(QPointF at, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QMouseEvent e(QEvent::MouseButtonPress, at, w.Win->MainImage->mapToGlobal(at), Qt::LeftButton,
+                  Qt::LeftButton, keys);
+    QApplication::sendEvent(w.Win->MainImage, &e);
+  }
+  void Release(QPointF at, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QMouseEvent e(QEvent::MouseButtonRelease, at, w.Win->MainImage->mapToGlobal(at), Qt::LeftButton,
+                  Qt::NoButton, keys);
+    QApplication::sendEvent(w.Win->MainImage, &e);
+  }
+  void Click(QPointF at) {
+    Press(at);
+    Release(at);
+  }
+  FloodDocks& Docks() { return *w.Win->flood_; }
+  const FrameSequence& Seq() { return w.Win->Sequence(); }
+
+  GridFolder folder;
+  TestWindow w;
+};
+
+// The CSV field of a cell: its value, or empty for no data.
+QString Field(double cell) {
+  return cell == -9999 ? QString() : QString::number(cell);
+}
+
+}  // namespace
+
+class WindowFloodTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void MapsFollowTheFramesInTheList();
+  void HydrographOfPinnedCellsFollowsTheFrame();
+  void ProfileAlongADraggedLineFollowsStepping();
+};
+
+void WindowFloodTest::MapsFollowTheFramesInTheList() {
+  FloodWindow f;
+  QCOMPARE(f.w.MapEntries(),
+           (QStringList{QStringLiteral("Maximum depth"), QStringLiteral("Arrival (frame)"),
+                        QStringLiteral("Duration (frames)")}));
+  const char* readouts[] = {"Max H:   2.000  Z:  13.000", "Arrival:    0  Z:  13.000",
+                            "Wet for:    3  Z:  13.000"};
+  for (FloodMap map : kFloodMaps) {
+    f.Pick(EntryOfFloodMap(map, 3));
+    QCOMPARE(f.Seq().CurrentFrame(), 0);
+    // Every cell as the core colours the map.
+    const FrameImage want = ColourPicture(
+        FloodMapPicture(f.Seq().Maps(), map, f.Seq().SharedDem(), f.Seq().ColourParams()));
+    const QImage got = f.w.Grab();
+    for (int32_t row = 0; row < 2; ++row) {
+      for (int32_t col = 0; col < 3; ++col)
+        QCOMPARE(Word(got, col * 16 + 8, row * 16 + 8), want.Row(row)[col]);
+    }
+    f.w.MoveMouse(8, 24);  // cell 0, 1
+    QCOMPARE(f.w.Win->PanelText(4), QString::fromLatin1(readouts[static_cast<int>(map)]));
+  }
+  // Stepping goes back to the frames, from the current one.
+  f.w.Win->FwdBtn->click();
+  QCOMPARE(f.Seq().CurrentFrame(), 1);
+  QCOMPARE(f.w.Win->FileListBox->currentIndex(), 1);
+  QCOMPARE(f.w.Win->MainImage->Image(), f.Seq().Shown());
+  f.w.MoveMouse(8, 24);
+  QCOMPARE(f.w.Win->PanelText(4), QStringLiteral("H:   2.000  Z:  13.000"));
+}
+
+void WindowFloodTest::HydrographOfPinnedCellsFollowsTheFrame() {
+  FloodWindow f;
+  QVERIFY(!f.Docks().HydrographDock()->isVisibleTo(f.w.Win.get()));
+  f.Click({24, 8});  // cell 1, 0
+  QVERIFY(f.Docks().HydrographDock()->isVisibleTo(f.w.Win.get()));
+  QCOMPARE(f.Docks().HydrographDock()->windowTitle(), QStringLiteral("Hydrograph: 1,0 (Z 11.000)"));
+  f.w.MoveMouse(40, 24);  // cell 2, 1, then H
+  QTest::keyClick(f.w.Win.get(), Qt::Key_H);
+  f.Click({8, 8});  // cell 0, 0: no data in any frame
+  const std::vector<PlotSeries>& series = f.Docks().HydrographPlot()->Series();
+  QCOMPARE(series.size(), std::size_t{3});
+  QVERIFY(series[0].colour != series[1].colour);
+  const int cells[] = {1, 5, 0};
+  for (std::size_t s = 0; s < 3; ++s) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double want = kFrames[k][static_cast<std::size_t>(cells[s])];
+      if (want == -9999) {
+        QVERIFY(std::isnan(series[s].y[k]));
+      } else {
+        QCOMPARE(series[s].y[k], want);
+      }
+    }
+  }
+  QCOMPARE(f.Docks().HydrographPlot()->Marker(), std::optional<double>(0.0));
+  f.w.Win->FwdBtn->click();
+  QCOMPARE(f.Docks().HydrographPlot()->Marker(), std::optional<double>(1.0));
+
+  // Copy as CSV from the dock's menu, cell by cell against the grids.
+  auto* copy =
+      f.Docks().HydrographDock()->findChild<QAction*>(QStringLiteral("HydrographDockCopy"));
+  QVERIFY(copy);
+  copy->trigger();
+  const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+  QCOMPARE(lines.size(), 4);
+  QCOMPARE(lines[0], QStringLiteral("frame,file,h_1_0,h_2_1,h_0_0"));
+  for (int k = 0; k < 3; ++k) {
+    QStringList expected = {QString::number(k), QStringLiteral("h%1.asc").arg(k)};
+    for (int c : cells)
+      expected << Field(kFrames[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]);
+    QCOMPARE(lines[k + 1], expected.join(u','));
+  }
+  // A second click unpins; the last one gone hides the dock.
+  for (QPointF at : {QPointF(24, 8), QPointF(40, 24), QPointF(8, 8)}) f.Click(at);
+  QVERIFY(!f.Docks().HydrographDock()->isVisibleTo(f.w.Win.get()));
+}
+
+void WindowFloodTest::ProfileAlongADraggedLineFollowsStepping() {
+  FloodWindow f;
+  // From the middle of cell 0, 0 to the middle of cell 2, 1, Shift held.
+  f.Press({8, 8}, Qt::ShiftModifier);
+  f.w.MoveMouse(30, 16, Qt::LeftButton);
+  f.Release({40, 24}, Qt::ShiftModifier);
+  QVERIFY(f.Docks().ProfileDock()->isVisibleTo(f.w.Win.get()));
+  QVERIFY(f.Docks().Pins().Empty());  // a drag pins nothing
+  const MapPoint a{105, 215}, b{125, 205};
+  for (int frame = 0; frame < 3; ++frame) {
+    const std::string want = ProfileCsv(ProfileAlong(f.Seq().Maps().georef, a, b, f.Seq().Cells(),
+                                                     frame, f.Seq().DemGrid(), std::nullopt));
+    QCOMPARE(QString::fromStdString(f.Docks().ProfileCsvText()), QString::fromStdString(want));
+    // And against the grids: each line's cell holds its h and z.
+    const QStringList lines = QString::fromStdString(want).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + 4);  // 22.4 long: three steps, four samples
+    for (int i = 1; i < lines.size(); ++i) {
+      const QStringList field = lines[i].split(u',');
+      const int col = field[1].toInt();
+      const int row = field[2].toInt();
+      const auto cell = static_cast<std::size_t>(row * 3 + col);
+      QCOMPARE(field[3], Field(kFrames[static_cast<std::size_t>(frame)][cell]));
+      QCOMPARE(field[4], QString::number(10 + row * 3 + col));
+    }
+    const std::vector<PlotSeries>& h = f.Docks().ProfileHPlot()->Series();
+    QCOMPARE(h.size(), std::size_t{1});
+    QCOMPARE(h[0].x.back(), std::hypot(20.0, 10.0));
+    f.w.Win->FwdBtn->click();
+  }
+}
+
+}  // namespace qm::test
+
+QTEST_MAIN(qm::test::WindowFloodTest)
+#include "window_flood_test.moc"
