@@ -8,6 +8,7 @@
 //   wake_ms   the most the clock's sleep overslept its deadline (the system's part)
 //   cpu       process CPU time (user + system) per wall time while playing
 #include <QComboBox>
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -57,6 +58,7 @@ void Play(benchmark::State& state, const qm::bench::Workload* s,
     const double cpuBefore = qm::bench::CpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
     window->PlayBtnClick();
+    while (window->Playing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     wall += Ms(std::chrono::steady_clock::now() - wallBefore) / 1000.0;
     cpu += qm::bench::CpuSeconds() - cpuBefore;
     const auto& starts = watch.starts;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStatusBar>
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -57,8 +58,13 @@ QString TMainWin::PanelText(int panel) const {
   return panels_.at(static_cast<std::size_t>(panel))->text();
 }
 
+// A longer text widens its panel; the window then cannot be made narrower
+// than its status texts, so none is cut or overlaps another.
 void TMainWin::SetPanel(int panel, const std::string& text) {
   panels_.at(static_cast<std::size_t>(panel))->setText(QString::fromStdString(text));
+  int width = kSizeGrip;
+  for (const QLabel* p : panels_) width += p->minimumSizeHint().width() + kPanelGap;
+  StatusBar->setMinimumWidth(width);
 }
 
 // ---- start-up and end ----
@@ -82,6 +88,7 @@ void TMainWin::ExitClick() {
 }
 
 void TMainWin::closeEvent(QCloseEvent* event) {
+  playback_->Stop();
   if (loader_->Busy()) {  // the command ends first, then the window closes
     closePending_ = true;
     event->ignore();
@@ -113,6 +120,7 @@ void TMainWin::OpenFrames(const QStringList& paths) {
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(paths.size()));
   for (const QString& path : paths) names.push_back(LocalPath(path));
+  if (!ChooseVariable(names)) return;
   if (!RunLoad(
           [this, &names](LoadProgress& progress) { sequence_.Open(names, order_, &progress); })) {
     return;
@@ -121,6 +129,19 @@ void TMainWin::OpenFrames(const QStringList& paths) {
   SetPanel(kHRangePanel, sequence_.HRangeText());
   FitImageToGrid();
   FollowNewSequence();
+}
+
+bool TMainWin::ChooseVariable(const std::vector<std::string>& paths) {
+  const std::optional<VariableQuestion> question =
+      VariableToChoose(paths, sequence_.Variable(), FileSources());
+  if (!question) return true;
+  QStringList variables;
+  for (const std::string& v : question->variables) variables << QString::fromStdString(v);
+  const std::optional<QString> choice =
+      services_.Variables->Choose(QString::fromStdString(question->file), variables);
+  if (!choice) return false;
+  sequence_.SetVariable(choice->toStdString());
+  return true;
 }
 
 void TMainWin::RefreshBtnClick() {
@@ -151,6 +172,7 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
 // sequence's own picture of the same frame.
 bool TMainWin::RunLoad(const LoadRunner::Command& command) {
   RefuseWhileAnimating();  // the clip being written reads these frames
+  playback_->Stop();       // the frames it plays may go
   // The view holds the cells it shows, so the sequence may replace them meanwhile.
   try {
     if (loader_->Run(command)) {
@@ -181,7 +203,12 @@ QString TMainWin::StartFolder(Dialog dialog) const {
 
 void TMainWin::FillFileList() {
   FileListBox->clear();
-  for (const std::string& name : sequence_.FileNames()) FileListBox->addItem(ShownPath(name));
+  for (const FrameRef& frame : sequence_.FrameRefs()) {
+    QString item = ShownPath(frame.path);
+    if (!frame.label.empty())
+      item += QStringLiteral(" \u00b7 ") + QString::fromStdString(frame.label);
+    FileListBox->addItem(item);
+  }
   if (sequence_.HasFrames() && sequence_.Maps().frameCount == sequence_.FrameCount()) {
     for (FloodMap map : kFloodMaps) FileListBox->addItem(QString::fromUtf8(FloodMapEntryName(map)));
   }
@@ -204,12 +231,15 @@ std::shared_ptr<const FramePicture> TMainWin::FloodMapShown() {
   return mapPicture_;
 }
 
+// The readout follows what is shown: the cell under the resting pointer may
+// now be another frame's, or another cell at another zoom.
 void TMainWin::FormPaint() {
   std::shared_ptr<const FramePicture> map = FloodMapShown();
   MainImage->Display(map ? map : sequence_.ShownPicture(), zoomSixteenths_);
   if (flood_) flood_->Update();
   if (follower_) ShowFollowStatus(FollowStatusText());  // the frame shown may be gone
   SyncDesktop();
+  UpdateReadout();
 }
 
 void TMainWin::FitImageToGrid() {
@@ -226,17 +256,28 @@ void TMainWin::ZoomOutButtonClick() {
 }
 
 void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
+  pointer_ = {x, y};
   Readout readout = shownMap_ && FloodMapShown()
                         ? sequence_.MapReadoutAt(*shownMap_, zoomSixteenths_, x, y)
                         : sequence_.ReadoutAt(zoomSixteenths_, x, y);
   SetPanel(kFilePanel, readout.File);
   SetPanel(kMapPanel, readout.Map);
   SetPanel(kValuePanel, readout.Value);
+  const std::string crs = sequence_.CrsName();
+  const std::optional<GeoReadout> geo = sequence_.LonLatAt(zoomSixteenths_, x, y);
+  CrsStatus->setText(QString::fromStdString(geo ? crs + "  " + geo->Text : crs));
+  CrsStatus->setVisible(!crs.empty());
+}
+
+void TMainWin::UpdateReadout() {
+  if (pointer_) MainImageMouseMove(pointer_->first, pointer_->second);
 }
 
 // ---- navigation and playback ----
 
+// Stepping and picking stop playback first, then act.
 void TMainWin::FileListBoxChange() {
+  playback_->Stop();
   const std::optional<FloodMap> map =
       FloodMapAtEntry(FileListBox->currentIndex(), sequence_.FrameCount());
   if (map) {
@@ -250,28 +291,35 @@ void TMainWin::FileListBoxChange() {
 }
 
 void TMainWin::BackBtnClick() {
+  playback_->Stop();
   if (!sequence_.Back()) return;
   SelectCurrentInList();
   FormPaint();
 }
 
 void TMainWin::FwdBtnClick() {
+  playback_->Stop();
   if (!sequence_.Forward()) return;
   SelectCurrentInList();
   FormPaint();
 }
 
-// No events are handled until the last frame's period has passed: each frame
-// is repainted at once and the list follows it.
+// Plays from the event loop, so the window stays responsive; Play again
+// stops on the frame shown. Each frame is repainted at once and the list and
+// the readout follow it.
 void TMainWin::PlayBtnClick() {
-  shownMap_.reset();  // playback shows the frames
-  float period = PlaybackPeriod(frameRate_);
-  RunPlayback(sequence_.FrameCount(), period, *services_.Clock, [this](int32_t frame) {
-    sequence_.SetCurrent(frame);
-    FormPaint();
-    FileListBox->setCurrentIndex(frame);
-    FileListBox->repaint();
-  });
+  if (playback_->Running()) return playback_->Stop();
+  float period = PlaybackPeriod(frameRate_);     // a rate of 0 refuses: the map stays shown
+  if (sequence_.HasFrames()) shownMap_.reset();  // playback shows the frames
+  playback_->Start(sequence_.FrameCount(), period,
+                   [this](int32_t frame) { Guarded([this, frame] { ShowPlaybackFrame(frame); }); });
+}
+
+void TMainWin::ShowPlaybackFrame(int32_t frame) {
+  sequence_.SetCurrent(frame);
+  FormPaint();
+  FileListBox->setCurrentIndex(frame);
+  FileListBox->repaint();
 }
 
 void TMainWin::FPSBoxChange() {

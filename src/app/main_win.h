@@ -22,6 +22,8 @@
 #include "app/folder_watch.h"
 #include "app/frame_view.h"
 #include "app/load_runner.h"
+#include "app/playback_timer.h"
+#include "app/variable_chooser.h"
 #include "app/window_settings.h"
 #include "core/follow/folder_follower.h"
 #include "core/sequence/frame_sequence.h"
@@ -51,6 +53,7 @@ class LegendDock;
 // get the real dialogs, message box, clock and the user's settings.
 struct WindowServices {
   std::unique_ptr<FileChooser> Chooser;
+  std::unique_ptr<VariableChooser> Variables;  // none: a dialog
   std::unique_ptr<MessageSink> Errors;
   std::unique_ptr<PlaybackClock> Clock;
   std::unique_ptr<AnimationAsker> Animation;
@@ -59,6 +62,9 @@ struct WindowServices {
 };
 
 inline constexpr int kStatusPanels = 5;
+// Room beside each status panel (the bar's spacing and frame) and for the size grip.
+inline constexpr int kPanelGap = 8;
+inline constexpr int kSizeGrip = 24;
 
 class TMainWin : public QMainWindow {
   Q_OBJECT
@@ -71,6 +77,8 @@ class TMainWin : public QMainWindow {
   void OpenAtStart(const std::optional<QString>& terrain, const QStringList& frames);
   // The memory for frames held at once (none: a share of what is free).
   void SetCacheMemory(std::optional<uint64_t> bytes) { sequence_.SetMemoryBytes(bytes); }
+  // The variable read from files that hold several (--variable).
+  void SetVariable(const QString& name) { sequence_.SetVariable(name.toStdString()); }
   // Shows a message through the error display, with the full-stop rule.
   void ShowError(const QString& message);
 
@@ -79,6 +87,7 @@ class TMainWin : public QMainWindow {
   float FrameRate() const { return frameRate_; }
   QString PanelText(int panel) const;
   LoadRunner& Loader() { return *loader_; }
+  bool Playing() const { return playback_->Running(); }
   AnimationRunner& Animation() { return *animation_; }
 
   // Follow (View > Follow, --follow): the window watches the folder of its
@@ -143,6 +152,7 @@ class TMainWin : public QMainWindow {
   QToolButton* RefreshBtn;
   QToolButton* FollowBtn;
   QLabel* FollowStatus;
+  QLabel* CrsStatus;  // the frames' coordinate system, and lon/lat under the pointer
   QScrollArea* ScrollBox;
   FrameView* MainImage;
 
@@ -194,9 +204,15 @@ class TMainWin : public QMainWindow {
   void FillFileList();
   void SelectCurrentInList();
   void SetPanel(int panel, const std::string& text);
+  // The pointer readout again for the frame now shown, where the pointer rests.
+  void UpdateReadout();
+  void ShowPlaybackFrame(int32_t frame);
   // The flood map shown in place of the frame, picked from the frame list.
   std::shared_ptr<const FramePicture> FloodMapShown();
   void FollowNewSequence();
+  // Asks which variable to read when one of `paths` holds several and the
+  // one chosen before is not among them; false when the user cancels.
+  bool ChooseVariable(const std::vector<std::string>& paths);
   std::string FollowStatusText() const;
   void ShowFollowStatus(const std::string& text);
 
@@ -223,6 +239,8 @@ class TMainWin : public QMainWindow {
   int32_t zoomSixteenths_ = FrameView::kUnitZoom;
   float frameRate_ = 10.0f;
   QString lastChosen_;
+  PlaybackTimer* playback_ = nullptr;
+  std::optional<std::pair<int32_t, int32_t>> pointer_;  // where the readout was last taken
   bool closePending_ = false;
   std::optional<FloodMap> shownMap_;
   std::shared_ptr<const FramePicture> mapPicture_;  // of shownMap_, made when first shown

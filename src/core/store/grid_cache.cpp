@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t kHeadBytes = 4096;
 constexpr char kMagic[8] = {'Q', 'M', 'G', 'R', 'I', 'D', '\0', '\1'};
 // Raised whenever what a read produces (or what is learnt of it) changes.
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr const char* kSuffix = ".qmg";
 constexpr const char* kTempPrefix = "tmp-";
 constexpr int64_t kStaleTempNs = 600'000'000'000;  // a writer that died
@@ -40,7 +40,8 @@ struct Head {
   float yll;
   float cellSize;
   uint32_t hasNoData;
-  double noData;
+  float noData;
+  float cellHeight;
   float rangeMin;
   float rangeMax;
   float wetMin;
@@ -173,7 +174,8 @@ std::optional<CachedFacts> GridCache::Find(const CacheKey& key) const {
   ::futimens(copy.fd(), nullptr);  // now used: the last to go
   const Head& h = copy.head();
   CachedFacts facts;
-  facts.Header = GridHeader{h.cols, h.rows, h.xll, h.yll, h.cellSize, h.hasNoData != 0, h.noData};
+  facts.Header = GridHeader{h.cols,     h.rows,           h.xll,    h.yll,
+                            h.cellSize, h.hasNoData != 0, h.noData, h.cellHeight};
   facts.Range = ValueRange{h.rangeMin, h.rangeMax};
   facts.Wet = WetExtent{h.wetMin, h.wetMax, h.anyWet != 0, h.anyDry != 0};
   return facts;
@@ -223,6 +225,7 @@ bool GridCache::Put(const CacheKey& key, const CachedFacts& facts, const Grid& g
   head.cellSize = facts.Header.CellSize;
   head.hasNoData = facts.Header.HasNoData ? 1 : 0;
   head.noData = facts.Header.NoData;
+  head.cellHeight = facts.Header.CellHeight;
   head.rangeMin = facts.Range.Min;
   head.rangeMax = facts.Range.Max;
   head.wetMin = facts.Wet.Min;

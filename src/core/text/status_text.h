@@ -15,13 +15,14 @@ std::string RangeText(std::string_view prefix, float lo, float hi);
 
 struct ReadoutInput {
   int32_t ZoomSixteenths = 16;
-  float CellSize = 0.0f;
+  float CellSize = 0.0f;  // dx: map units across one cell
   float XllCorner = 0.0f;
   float YllCorner = 0.0f;
   int32_t GridCols = -1;
   int32_t GridRows = -1;
   const Grid* H = nullptr;    // the current frame's grid, or none
   const Grid* Dem = nullptr;  // the terrain, or none
+  float CellHeight = 0.0f;    // dy: map units down one cell; 0: square cells
 };
 
 struct Readout {
@@ -31,6 +32,25 @@ struct Readout {
   int32_t Col = -1;   // the cell named in panel 2
   int32_t Row = -1;
 };
+
+// The map point panel 3 names for a position on the view (the north-west
+// corner of the cell under it), as 32-bit floats.
+struct PointerMap {
+  float X = 0.0f;
+  float Y = 0.0f;
+};
+PointerMap PointerMapPoint(const ReadoutInput& in, int32_t x, int32_t y);
+
+// Longitude and latitude under the pointer, when the grid names its
+// coordinate system.
+struct GeoReadout {
+  double Lon = 0.0;
+  double Lat = 0.0;
+  std::string Text;  // "Lon 12.49231 Lat 41.89021"
+};
+
+// "Lon 12.49231 Lat 41.89021": degrees to five decimals (about a metre).
+std::string LonLatText(double lon, double lat);
 
 // The pointer readout for a position on the view in screen pixels. With
 // nothing loaded all three texts are empty.
