@@ -99,6 +99,8 @@ class WindowDesktopTest : public QObject {
   void FrameAndZoomKeys_data();
   void FrameAndZoomKeys();
   void CommandKeys();
+  void KeysDuringPlayback_data();
+  void KeysDuringPlayback();
   void CtrlWheelKeepsTheCellUnderThePointer();
   void WheelScrollsAndMiddleDragPans();
   void ZoomButtonsKeepTheCentre();
@@ -247,6 +249,35 @@ void WindowDesktopTest::CommandKeys() {
     QVERIFY(!w.Win->isVisible());
     QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
   }
+}
+
+void WindowDesktopTest::KeysDuringPlayback_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("frame");
+  QTest::newRow("Space stops") << int(Qt::Key_Space) << 0;
+  QTest::newRow("End stops, then goes last") << int(Qt::Key_End) << 2;
+  QTest::newRow("Right stops, then steps") << int(Qt::Key_Right) << 1;
+}
+
+// Space plays and Space again stops; the other frame keys stop, then act.
+void WindowDesktopTest::KeysDuringPlayback() {
+  QFETCH(int, key);
+  QFETCH(int, frame);
+  GridFolder folder;
+  TestWindow w;
+  w.Open(ThreeFrames(folder));
+  Activate(w);
+  w.Win->ScrollBox->setFocus();
+  w.Clock->IdleNs = 3'600'000'000'000;  // each frame is held for an hour
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QTest::qWait(20);
+  QVERIFY(w.Win->Playing());
+  QCOMPARE(w.Win->Sequence().CurrentFrame(), 0);
+  QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+  QVERIFY(!w.Win->Playing());
+  QCOMPARE(w.Win->Sequence().CurrentFrame(), frame);
+  QCOMPARE(w.Win->FrameSliderBar->Slider()->value(), frame);
+  QVERIFY(w.Messages.isEmpty());
 }
 
 // Ctrl+wheel doubles or halves the zoom per notch; the cell under the pointer
