@@ -205,6 +205,7 @@ void WindowDesktopTest::FrameAndZoomKeys() {
   QTRY_VERIFY(control->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
                   static_cast<Qt::KeyboardModifiers>(modifiers));
+  QTRY_VERIFY(!w.Win->Playing());  // Space plays from the event loop
   if (frame < 0) {  // the list's own End: its last entry, a flood map after the frames
     QCOMPARE(w.Win->FileListBox->currentIndex(), w.Win->FileListBox->count() - 1);
     QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
@@ -443,6 +444,11 @@ void WindowDesktopTest::LegendFollowsTheLoads() {
     QVERIFY(words.count(frame.image.Words()[0]));  // wet
     QVERIFY(words.count(frame.image.Words()[1]));  // terrain
   }
+
+  // Frames with no counted cell have no depth range to show.
+  w.Open({folder.Write("dry.asc", GridText(2, 1, {-9999, -9999}))});
+  QCOMPARE(view->accessibleDescription(),
+           QStringLiteral("No depths. Terrain from 101.25 (black) to 245.50 (white)."));
 
   w.Win->Legend->toggleViewAction()->trigger();
   QVERIFY(!dock->isVisible());
