@@ -176,7 +176,7 @@ QString TMainWin::StartFolder() const {
 void TMainWin::FillFileList() {
   FileListBox->clear();
   for (const std::string& name : sequence_.FileNames()) FileListBox->addItem(ShownPath(name));
-  if (sequence_.HasFrames() && sequence_.Maps().frameCount == sequence_.FrameCount()) {
+  if (sequence_.HasFrames()) {
     for (FloodMap map : kFloodMaps) FileListBox->addItem(QString::fromUtf8(FloodMapEntryName(map)));
   }
   SelectCurrentInList();
@@ -190,7 +190,7 @@ void TMainWin::SelectCurrentInList() {
 // ---- display and zoom ----
 
 std::shared_ptr<const FramePicture> TMainWin::FloodMapShown() {
-  if (!shownMap_ || sequence_.Maps().frameCount != sequence_.FrameCount()) return nullptr;
+  if (!shownMap_ || !sequence_.HasFrames()) return nullptr;
   if (!mapPicture_) {
     mapPicture_ = std::make_shared<const FramePicture>(FloodMapPicture(
         sequence_.Maps(), *shownMap_, sequence_.SharedDem(), sequence_.ColourParams(), &pool_));

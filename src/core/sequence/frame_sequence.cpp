@@ -58,7 +58,6 @@ struct FrameSequence::NewFrames {
   ValueRange h;
   GridHeader last;
   std::shared_ptr<const FramePicture> shown;
-  FloodMaps maps;
 };
 
 FrameSequence::FrameSequence(ThreadPool* pool, const GridSources& sources,
@@ -167,9 +166,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   params.HMax = files.range.Max;
   CheckFrames(
       *files.store, params, ground_, [&](std::size_t k) { return NameOf(paths[k]); }, progress);
-  FloodMaps floodMaps =
-      ComputeFloodMaps(StoreFrames(files.store.get(), pool_), files.last, kWetThreshold, pool_);
-  NewFrames out{std::move(files.store), files.range, files.last, nullptr, std::move(floodMaps)};
+  NewFrames out{std::move(files.store), files.range, files.last, nullptr};
   if (out.store->Count() > 0) {
     try {
       out.shown = std::make_shared<const FramePicture>(
@@ -185,7 +182,9 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   shown_ = std::move(loaded.shown);
   store_ = std::move(loaded.store);  // the old frames go only now
   terrainView_.reset();
-  maps_ = std::move(loaded.maps);
+  georef_ = loaded.last;
+  georef_.HasNoData = false;
+  ForgetMaps();
   terrainOnly_ = false;
   gridCols_ = loaded.last.Cols;
   gridRows_ = loaded.last.Rows;
@@ -197,14 +196,21 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   current_ = 0;
 }
 
-void FrameSequence::RemakeMaps() noexcept {
-  const GridHeader georef = maps_.georef;
-  maps_ = FloodMaps();  // the old maps leave memory first
-  maps_.georef = georef;
+void FrameSequence::ForgetMaps() noexcept {
+  maps_ = FloodMaps();
+  mapsMade_ = false;
+  ++generation_;
+}
+
+const FloodMaps& FrameSequence::Maps() const {
+  if (mapsMade_) return maps_;
   try {
-    maps_ = ComputeFloodMaps(Cells(), georef, kWetThreshold, pool_);
-  } catch (...) {
+    maps_ = ComputeFloodMaps(Cells(), georef_, kWetThreshold, pool_);
+  } catch (const std::bad_alloc&) {
+    throw LoadError("Not enough memory to make the flood maps");
   }
+  mapsMade_ = true;
+  return maps_;
 }
 
 void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder& order,
@@ -307,7 +313,8 @@ void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   shown_ = std::move(loaded.shown);
   if (HasFrames()) return;
   terrainView_ = std::move(loaded.view);
-  maps_ = FloodMaps();
+  georef_ = GridHeader();
+  ForgetMaps();
   terrainOnly_ = true;
   gridCols_ = dem_->Cols();
   gridRows_ = dem_->Rows();
@@ -321,7 +328,8 @@ void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress)
 }
 
 void FrameSequence::Clear() {
-  maps_ = FloodMaps();
+  georef_ = GridHeader();
+  ForgetMaps();
   std::vector<std::string>().swap(fileNames_);
   shown_.reset();
   store_.reset();
@@ -410,7 +418,7 @@ Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) c
 
 Readout FrameSequence::MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x,
                                     int32_t y) const {
-  return FloodMapReadout(ReadoutIn(zoomSixteenths), maps_, map, x, y);
+  return FloodMapReadout(ReadoutIn(zoomSixteenths), Maps(), map, x, y);
 }
 
 ReadoutInput FrameSequence::ReadoutIn(int32_t zoomSixteenths) const {
