@@ -9,17 +9,14 @@
 
 #include "core/flood/flood_map_readout.h"
 #include "core/render/sequential_ramp.h"
+#include "grid_of.h"
 
 namespace qm {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-Grid GridOf(int32_t cols, int32_t rows, const std::vector<float>& cells) {
-  Grid g(cols, rows);
-  std::copy(cells.begin(), cells.end(), g.Data());
-  return g;
-}
+using testing::GridOf;
 
 // Four frames' maps of 3 x 2 cells over a terrain.
 struct Fixture {
