@@ -4,13 +4,21 @@
 
 namespace qm {
 
-// No title and no filter: every file is listed, under the dialog's own caption.
+namespace {
+
+const QString kGridFilter =
+    QStringLiteral("Esri ASCII grids (*.asc *.txt *.wd *.max *.dem);;All files (*)");
+
+}  // namespace
+
 QStringList DialogFileChooser::ChooseFramesToOpen(const QString& startDir) {
-  return QFileDialog::getOpenFileNames(parent_, QString(), startDir);
+  return QFileDialog::getOpenFileNames(parent_, QStringLiteral("Open Depth Grids as Frames"),
+                                       startDir, kGridFilter);
 }
 
 std::optional<QString> DialogFileChooser::ChooseTerrain(const QString& startDir) {
-  QString path = QFileDialog::getOpenFileName(parent_, QString(), startDir);
+  QString path = QFileDialog::getOpenFileName(parent_, QStringLiteral("Load Terrain Grid (DEM)"),
+                                              startDir, kGridFilter);
   if (path.isEmpty()) return std::nullopt;
   return path;
 }

@@ -15,13 +15,12 @@
 #include "app/user_locale.h"
 #include "core/flood/flood_map_image.h"
 #include "core/text/rate_text.h"
+#include "core/view/zoom_anchor.h"
 
 namespace qm {
 
 namespace {
 
-constexpr int32_t kMaxZoom = 256;
-constexpr int32_t kMinZoom = 1;
 constexpr int kHRangePanel = 0;
 constexpr int kZRangePanel = 1;
 constexpr int kFilePanel = 2;
@@ -67,13 +66,13 @@ void TMainWin::SetPanel(int panel, const std::string& text) {
 void TMainWin::OpenAtStart(const std::optional<QString>& terrain, const QStringList& frames) {
   if (terrain) {
     QString path = QFileInfo(*terrain).absoluteFilePath();
-    Remember(path);
+    Remember(path, Dialog::Terrain);
     Guarded([this, &path] { LoadTerrainFrom(path); });
   }
   if (!frames.isEmpty()) {
     QStringList paths;
     for (const QString& frame : frames) paths << QFileInfo(frame).absoluteFilePath();
-    Remember(paths.front());
+    Remember(paths.front(), Dialog::Frames);
     Guarded([this, &paths] { OpenFrames(paths); });
   }
 }
@@ -88,6 +87,7 @@ void TMainWin::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  SaveWindow();
   animation_->CancelAndWait();
   Guarded([this] { FormClose(); });
   event->accept();
@@ -103,9 +103,9 @@ void TMainWin::FormClose() {
 // ---- loading ----
 
 void TMainWin::LoadFile() {
-  QStringList paths = services_.Chooser->ChooseFramesToOpen(StartFolder());
+  QStringList paths = services_.Chooser->ChooseFramesToOpen(StartFolder(Dialog::Frames));
   if (paths.isEmpty()) return;
-  Remember(paths.front());
+  Remember(paths.front(), Dialog::Frames);
   OpenFrames(paths);
 }
 
@@ -132,9 +132,9 @@ void TMainWin::RefreshBtnClick() {
 }
 
 void TMainWin::LoadDEMClick() {
-  std::optional<QString> path = services_.Chooser->ChooseTerrain(StartFolder());
+  std::optional<QString> path = services_.Chooser->ChooseTerrain(StartFolder(Dialog::Terrain));
   if (!path) return;
-  Remember(*path);
+  Remember(*path, Dialog::Terrain);
   LoadTerrainFrom(*path);
 }
 
@@ -165,12 +165,18 @@ bool TMainWin::RunLoad(const LoadRunner::Command& command) {
   return false;
 }
 
-void TMainWin::Remember(const QString& chosenFile) {
+void TMainWin::Remember(const QString& chosenFile, Dialog dialog) {
   lastChosen_ = chosenFile;
+  settings_.SetFolder(dialog, QFileInfo(chosenFile).absolutePath());
 }
 
-QString TMainWin::StartFolder() const {
-  return lastChosen_.isEmpty() ? QString() : QFileInfo(lastChosen_).absolutePath();
+// Within a run both dialogs start where the last file was chosen; the first
+// one of a run starts where that dialog, or else the other, last chose.
+QString TMainWin::StartFolder(Dialog dialog) const {
+  if (!lastChosen_.isEmpty()) return QFileInfo(lastChosen_).absolutePath();
+  QString own = settings_.Folder(dialog);
+  if (!own.isEmpty()) return own;
+  return settings_.Folder(dialog == Dialog::Frames ? Dialog::Terrain : Dialog::Frames);
 }
 
 void TMainWin::FillFileList() {
@@ -203,6 +209,7 @@ void TMainWin::FormPaint() {
   MainImage->Display(map ? map : sequence_.ShownPicture(), zoomSixteenths_);
   if (flood_) flood_->Update();
   if (follower_) ShowFollowStatus(FollowStatusText());  // the frame shown may be gone
+  SyncDesktop();
 }
 
 void TMainWin::FitImageToGrid() {
@@ -211,15 +218,11 @@ void TMainWin::FitImageToGrid() {
 }
 
 void TMainWin::ZoomInButtonClick() {
-  if (!sequence_.Shown()) return;
-  zoomSixteenths_ = std::min(zoomSixteenths_ * 2, kMaxZoom);
-  FormPaint();
+  ZoomKeeping(ViewCentre(), SteppedZoom(zoomSixteenths_, 1));
 }
 
 void TMainWin::ZoomOutButtonClick() {
-  if (!sequence_.Shown()) return;
-  zoomSixteenths_ = std::max(zoomSixteenths_ / 2, kMinZoom);
-  FormPaint();
+  ZoomKeeping(ViewCentre(), SteppedZoom(zoomSixteenths_, -1));
 }
 
 void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -16,9 +18,11 @@
 #include "app/animation_runner.h"
 #include "app/error_display.h"
 #include "app/file_chooser.h"
+#include "app/file_drop.h"
 #include "app/folder_watch.h"
 #include "app/frame_view.h"
 #include "app/load_runner.h"
+#include "app/window_settings.h"
 #include "core/follow/folder_follower.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/playback.h"
@@ -40,13 +44,18 @@ class QToolButton;
 
 namespace qm {
 
+class FrameBar;
+class LegendDock;
+
 // What the window asks of the outside world; tests script it. Null members
-// get the real dialogs, message box and clock.
+// get the real dialogs, message box, clock and the user's settings.
 struct WindowServices {
   std::unique_ptr<FileChooser> Chooser;
   std::unique_ptr<MessageSink> Errors;
   std::unique_ptr<PlaybackClock> Clock;
   std::unique_ptr<AnimationAsker> Animation;
+  std::unique_ptr<DropQuestion> Drops;
+  std::unique_ptr<QSettings> Settings;
 };
 
 inline constexpr int kStatusPanels = 5;
@@ -105,6 +114,8 @@ class TMainWin : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Tests and benchmarks reach the controls through it (main_win_test_access.h).
@@ -135,6 +146,22 @@ class TMainWin : public QMainWindow {
   QScrollArea* ScrollBox;
   FrameView* MainImage;
 
+  // Beyond the design: the View menu's zoom and legend items and the Frames
+  // menu with the keyboard's
+  // commands, the frame bar under the tool bar and the legend.
+  QAction* ZoomInItem;
+  QAction* ZoomOutItem;
+  QAction* ActualSizeItem;
+  QAction* RefreshItem;
+  QMenu* FramesMenu;
+  QAction* PreviousItem;
+  QAction* NextItem;
+  QAction* FirstItem;
+  QAction* LastItem;
+  QAction* PlayItem;
+  FrameBar* FrameSliderBar;
+  LegendDock* Legend;
+
   // Layout, in the order of the window's design.
   void BuildMenu();
   void BuildToolBar();
@@ -142,6 +169,10 @@ class TMainWin : public QMainWindow {
   void BuildStatusBar();
   void SetTabOrder();
   void BindEvents();
+  void BuildDesktop();  // main_win_desktop.cpp
+  void BindDesktop();
+  void RestoreWindow();
+  void SaveWindow();
 
   // Runs a handler to its end; whatever it throws goes to the error display.
   void Guarded(const std::function<void()>& handler);
@@ -158,8 +189,8 @@ class TMainWin : public QMainWindow {
   void OpenFrames(const QStringList& paths);
   void LoadTerrainFrom(const QString& path);
   bool RunLoad(const LoadRunner::Command& command);
-  void Remember(const QString& chosenFile);
-  QString StartFolder() const;
+  void Remember(const QString& chosenFile, Dialog dialog);
+  QString StartFolder(Dialog dialog) const;
   void FillFileList();
   void SelectCurrentInList();
   void SetPanel(int panel, const std::string& text);
@@ -169,7 +200,19 @@ class TMainWin : public QMainWindow {
   std::string FollowStatusText() const;
   void ShowFollowStatus(const std::string& text);
 
+  // The frame bar, the legend and the list's tooltip follow what is shown.
+  void SyncDesktop();
+  // Zooms to `zoom` keeping the image point under `anchor` (viewport pixels).
+  void ZoomKeeping(QPoint anchor, int32_t zoom);
+  QPoint ViewCentre() const;
+  void ActualSizeClick();
+  void FirstFrameClick();
+  void LastFrameClick();
+  void ShowPicked(int32_t frame);
+  void DropFiles(const QStringList& paths);
+
   WindowServices services_;
+  WindowSettings settings_;
   ThreadPool pool_;
   FrameSequence sequence_;
   CollatorOrder order_;

@@ -40,7 +40,7 @@ void TMainWin::ExportAnimationClick() {
   if (frames == 0) throw std::runtime_error("Open frames or a terrain to export an animation");
   AnimationRequest initial = lastAnimation_;
   if (initial.Path.isEmpty()) {
-    initial.Path = QDir(StartFolder()).filePath(QStringLiteral("animation.mp4"));
+    initial.Path = QDir(StartFolder(Dialog::Frames)).filePath(QStringLiteral("animation.mp4"));
   }
   initial.First = 0;
   initial.Last = frames - 1;

@@ -33,7 +33,7 @@ void TMainWin::OpenFollowingAtStart(const std::optional<QString>& terrain, QStri
         [this](const std::string& a, const std::string& b) { return order_.Less(a, b); });
     const QString newest = QFile::decodeName(QByteArray::fromStdString(names.back()));
     try {
-      Remember(paths.front());
+      Remember(paths.front(), Dialog::Frames);
       OpenFrames(paths);
     } catch (const LoadError&) {
       paths.removeAll(newest);

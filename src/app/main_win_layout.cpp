@@ -14,6 +14,7 @@
 #include "app/flood_docks.h"
 #include "app/glyphs.h"
 #include "app/main_win.h"
+#include "app/path_combo_box.h"
 
 namespace qm {
 
@@ -38,8 +39,7 @@ QToolButton* GlyphButton(const char* name, Glyph glyph, const char* hint, int wi
   return button;
 }
 
-QComboBox* ListBox(const char* name, bool editable, int width) {
-  auto* box = new QComboBox;
+QComboBox* ListBox(QComboBox* box, const char* name, bool editable, int width) {
   box->setObjectName(QString::fromLatin1(name));
   box->setEditable(editable);
   box->setFixedWidth(width);
@@ -76,11 +76,15 @@ QFont StatusFont(QFont font) {
 }  // namespace
 
 TMainWin::TMainWin(WindowServices services, QWidget* parent)
-    : QMainWindow(parent), services_(std::move(services)), sequence_(&pool_) {
+    : QMainWindow(parent),
+      services_(std::move(services)),
+      settings_(std::move(services_.Settings)),
+      sequence_(&pool_) {
   if (!services_.Chooser) services_.Chooser = std::make_unique<DialogFileChooser>(this);
   if (!services_.Errors) services_.Errors = std::make_unique<MessageBoxSink>(this);
   if (!services_.Clock) services_.Clock = std::make_unique<SteadyClock>();
   if (!services_.Animation) services_.Animation = std::make_unique<DialogAnimationAsker>(this);
+  if (!services_.Drops) services_.Drops = std::make_unique<MessageBoxDropQuestion>(this);
 
   setObjectName(QStringLiteral("MainWin"));
   setWindowTitle(QString::fromUtf8(kAppTitle));
@@ -93,8 +97,11 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   SetTabOrder();
   BindEvents();
   flood_ = new FloodDocks(this, MainImage, sequence_, [this] { return zoomSixteenths_; });
+  BuildDesktop();
+  BindDesktop();
   move(kWindowPosition);
   resize(kWindowSize);
+  RestoreWindow();
 }
 
 // A clip being written reads the frames: it stops before they go.
@@ -107,13 +114,16 @@ void TMainWin::BuildMenu() {
   MainMenu->setObjectName(QStringLiteral("MainMenu"));
   File = MainMenu->addMenu(QStringLiteral("&File"));
   File->setObjectName(QStringLiteral("File"));
-  Open1 = File->addAction(QStringLiteral("&Open"));
+  Open1 = File->addAction(QStringLiteral("&Open\u2026"));
+  Open1->setShortcut(QKeySequence::Open);
   Open1->setObjectName(QStringLiteral("Open1"));
-  LoadDEM = File->addAction(QStringLiteral("&Load DEM"));
+  LoadDEM = File->addAction(QStringLiteral("&Load DEM\u2026"));
+  LoadDEM->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   LoadDEM->setObjectName(QStringLiteral("LoadDEM"));
   ExportAnimation1 = File->addAction(QStringLiteral("Export &Animation\u2026"));
   ExportAnimation1->setObjectName(QStringLiteral("ExportAnimation1"));
   Exit1 = File->addAction(QStringLiteral("E&xit"));
+  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Exit1->setObjectName(QStringLiteral("Exit1"));
   View = MainMenu->addMenu(QStringLiteral("&View"));
   View->setObjectName(QStringLiteral("View"));
@@ -134,11 +144,11 @@ void TMainWin::BuildToolBar() {
 
   ZoomInButton = GlyphButton("ZoomInButton", Glyph::ZoomIn, "Zoom In", 25);
   ZoomOutButton = GlyphButton("ZoomOutButton", Glyph::ZoomOut, "Zoom Out", 24);
-  FileListBox = ListBox("FileListBox", false, 256);
+  FileListBox = ListBox(new PathComboBox, "FileListBox", false, 256);
   BackBtn = GlyphButton("BackBtn", Glyph::Back, "Previous File", 24);
   PlayBtn = GlyphButton("PlayBtn", Glyph::Play, "Play", 24);
   FwdBtn = GlyphButton("FwdBtn", Glyph::Forward, "Next File", 24);
-  FPSBox = ListBox("FPSBox", true, 56);
+  FPSBox = ListBox(new QComboBox, "FPSBox", true, 56);
   FPSBox->addItems({"50", "25", "10", "5", "2", "1", "0.5", "0.2", "0.1"});
   FPSBox->setCurrentIndex(kInitialRateItem);
   FPSBox->setInsertPolicy(QComboBox::NoInsert);  // the presets stay as they are

@@ -35,6 +35,19 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::View;
   using TMainWin::ZoomInButton;
   using TMainWin::ZoomOutButton;
+
+  using TMainWin::ActualSizeItem;
+  using TMainWin::FirstItem;
+  using TMainWin::FrameSliderBar;
+  using TMainWin::FramesMenu;
+  using TMainWin::LastItem;
+  using TMainWin::Legend;
+  using TMainWin::NextItem;
+  using TMainWin::PlayItem;
+  using TMainWin::PreviousItem;
+  using TMainWin::RefreshItem;
+  using TMainWin::ZoomInItem;
+  using TMainWin::ZoomOutItem;
 };
 
 }  // namespace qm

@@ -27,6 +27,14 @@ std::optional<QString> ScriptedChooser::ChooseTerrain(const QString& startDir) {
   return answer;
 }
 
+DroppedFileUse ScriptedDropQuestion::AskAboutFile(const QString& path) {
+  Asked << path;
+  if (Answers.empty()) return DroppedFileUse::Nothing;
+  DroppedFileUse answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}
+
 void FakeClock::SleepUntilNs(int64_t deadline) {
   Deadlines.push_back(deadline);
   if (OnSleep) OnSleep();
@@ -77,14 +85,23 @@ std::optional<AnimationRequest> ScriptedAnimationAsker::Ask(const AnimationReque
   return answer;
 }
 
-TestWindow::TestWindow() {
+TestWindow::TestWindow(const QString& settingsFile) {
+  QString settingsPath = settingsFile;
+  if (settingsPath.isEmpty()) {
+    SettingsDir = std::make_unique<QTemporaryDir>();
+    settingsPath = SettingsDir->filePath(QStringLiteral("settings.ini"));
+  }
   auto chooser = std::make_unique<ScriptedChooser>();
   auto clock = std::make_unique<FakeClock>();
+  auto drops = std::make_unique<ScriptedDropQuestion>();
   auto animation = std::make_unique<ScriptedAnimationAsker>();
   Chooser = chooser.get();
   Clock = clock.get();
+  Drops = drops.get();
   Animation = animation.get();
   WindowServices services;
+  services.Drops = std::move(drops);
+  services.Settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
   services.Animation = std::move(animation);
   services.Chooser = std::move(chooser);
   services.Errors = std::make_unique<CapturedMessages>(Messages);

@@ -46,6 +46,15 @@ class CapturedMessages : public MessageSink {
   QStringList& out_;
 };
 
+// Answers to the question a dropped file raises, in turn; none left: Nothing.
+class ScriptedDropQuestion : public DropQuestion {
+ public:
+  std::deque<DroppedFileUse> Answers;
+  QStringList Asked;  // the files asked about
+
+  DroppedFileUse AskAboutFile(const QString& path) override;
+};
+
 // Time stands still except in SleepUntilNs, which jumps to the deadline.
 class FakeClock : public PlaybackClock {
  public:
@@ -75,9 +84,11 @@ class GridFolder {
 // them apart.
 QStringList ThreeFrames(const GridFolder& folder);
 
-// A window with scripted dialogs, captured messages and a fake clock.
+// A window with scripted dialogs, captured messages, a fake clock and
+// settings of its own: a fresh file, or `settingsFile` to share one between
+// windows as between runs.
 struct TestWindow {
-  TestWindow();
+  explicit TestWindow(const QString& settingsFile = QString());
   ~TestWindow();
 
   void Open(const QStringList& paths);    // File > Open, choosing `paths`
@@ -88,8 +99,10 @@ struct TestWindow {
   QStringList ListItems() const;
   QStringList MapEntries() const;
 
+  std::unique_ptr<QTemporaryDir> SettingsDir;  // when no file was given
   ScriptedChooser* Chooser;
   FakeClock* Clock;
+  ScriptedDropQuestion* Drops;
   ScriptedAnimationAsker* Animation;
   QStringList Messages;
   std::unique_ptr<TMainWinTestAccess> Win;

@@ -35,6 +35,17 @@ TEST(AnchoredScroll, KeepsTheCellUnderTheAnchor) {
   }
 }
 
+TEST(SteppedZoom, PowersOfTwoWithinTheLimits) {
+  EXPECT_EQ(SteppedZoom(16, 1), 32);
+  EXPECT_EQ(SteppedZoom(16, -1), 8);
+  EXPECT_EQ(SteppedZoom(16, 3), 128);
+  EXPECT_EQ(SteppedZoom(128, 5), 256);
+  EXPECT_EQ(SteppedZoom(2, -4), 1);
+  EXPECT_EQ(SteppedZoom(256, 1), 256);
+  EXPECT_EQ(SteppedZoom(1, -1), 1);
+  EXPECT_EQ(SteppedZoom(64, 0), 64);
+}
+
 TEST(AnchoredScroll, MayLeaveTheScrollRange) {
   EXPECT_EQ(AnchoredScroll(0, 0, 16, 32), 0);
   EXPECT_EQ(AnchoredScroll(10, 10, 16, 8), -5);  // clamped by the caller

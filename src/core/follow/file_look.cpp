@@ -1,6 +1,8 @@
 #include "core/follow/file_look.h"
 
+#if !defined(QM_PORTABLE) && defined(__unix__)
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@ namespace qm {
 
 namespace fs = std::filesystem;
 
+#if !defined(QM_PORTABLE) && defined(__unix__)
 // One stat(), however many files a look covers.
 FileLook LookAt(const std::string& path) {
   struct stat st {};
@@ -24,6 +27,21 @@ FileLook LookAt(const std::string& path) {
                  static_cast<int64_t>(st.st_mtim.tv_nsec);
   return look;
 }
+#else
+FileLook LookAt(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || ec) return {};
+  FileLook look;
+  look.size = fs::file_size(path, ec);
+  if (ec) return {};
+  const fs::file_time_type time = fs::last_write_time(path, ec);
+  if (ec) return {};
+  look.mtimeNs = static_cast<int64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count());
+  look.exists = true;
+  return look;
+}
+#endif
 
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;

@@ -12,6 +12,12 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 }  // namespace
 
+int32_t SteppedZoom(int32_t zoom, int steps) {
+  for (; steps > 0 && zoom < kMaxZoom; --steps) zoom *= 2;
+  for (; steps < 0 && zoom > kMinZoom; ++steps) zoom /= 2;
+  return zoom < kMinZoom ? kMinZoom : zoom > kMaxZoom ? kMaxZoom : zoom;
+}
+
 // The pixel's first cell, the one the readout names, keeps its top-left
 // corner under the anchor's pixel.
 int64_t AnchoredScroll(int64_t imagePixel, int64_t anchor, int32_t oldZoom, int32_t newZoom) {

@@ -5,6 +5,12 @@
 
 namespace qm {
 
+inline constexpr int32_t kMinZoom = 1;    // sixteenths: 6.25 %
+inline constexpr int32_t kMaxZoom = 256;  // 1600 %
+
+// `zoom` doubled `steps` times (halved for negative steps), within the limits.
+int32_t SteppedZoom(int32_t zoom, int steps);
+
 // The scroll offset after a zoom from `oldZoom` to `newZoom` sixteenths that
 // keeps under the viewport pixel `anchor` the image point that was there:
 // `imagePixel` is the image pixel under it before the zoom. Afterwards the

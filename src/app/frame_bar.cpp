@@ -1,0 +1,60 @@
+#include "app/frame_bar.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace qm {
+
+FrameBar::FrameBar(QWidget* parent)
+    : QToolBar(QStringLiteral("FrameBar"), parent),
+      zoom_(new QLabel),
+      slider_(new QSlider(Qt::Horizontal)),
+      label_(new QLabel) {
+  setObjectName(QStringLiteral("FrameBar"));
+  setMovable(false);
+  setFloatable(false);
+  setContextMenuPolicy(Qt::PreventContextMenu);
+
+  zoom_->setObjectName(QStringLiteral("ZoomLabel"));
+  zoom_->setAccessibleName(QStringLiteral("Zoom"));
+  zoom_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  zoom_->setMinimumWidth(zoom_->fontMetrics().horizontalAdvance(QStringLiteral("1600 %  ")));
+  zoom_->setToolTip(QStringLiteral("Zoom"));
+
+  slider_->setObjectName(QStringLiteral("FrameSlider"));
+  slider_->setAccessibleName(QStringLiteral("Frame"));
+  slider_->setRange(0, 0);
+  slider_->setSingleStep(1);
+  slider_->setPageStep(1);
+  slider_->setTracking(true);  // every position shows its frame while dragging
+  slider_->setFocusPolicy(Qt::StrongFocus);
+  slider_->setEnabled(false);
+
+  label_->setObjectName(QStringLiteral("FrameLabel"));
+  label_->setTextFormat(Qt::PlainText);
+  label_->setMinimumWidth(label_->fontMetrics().horizontalAdvance(
+      QStringLiteral("Frame 0000 of 0000 \u00b7 h-0000.asc")));
+
+  addWidget(zoom_);
+  addSeparator();
+  addWidget(slider_);
+  addSeparator();
+  addWidget(label_);
+  connect(slider_, &QSlider::valueChanged, this, &FrameBar::FramePicked);
+}
+
+void FrameBar::Show(int32_t count, int32_t current, const std::string& label,
+                    const std::string& zoom) {
+  {
+    const QSignalBlocker quiet(slider_);
+    slider_->setRange(0, std::max(0, count - 1));
+    slider_->setValue(std::max(0, current));
+    slider_->setEnabled(count > 0);
+  }
+  label_->setText(QString::fromStdString(label));
+  label_->setAccessibleName(label_->text());
+  zoom_->setText(QString::fromStdString(zoom));
+}
+
+}  // namespace qm

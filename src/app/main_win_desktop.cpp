@@ -1,0 +1,210 @@
+// What makes the window a desktop viewer beyond its design: the keyboard's
+// commands in the View and Frames menus, the frame bar, the legend, the mouse
+// wheel and middle button on the image, dropped files and remembered settings.
+#include <QAction>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "app/frame_bar.h"
+#include "app/legend_dock.h"
+#include "app/main_win.h"
+#include "app/view_mouse.h"
+#include "core/text/frame_label.h"
+#include "core/text/zoom_text.h"
+#include "core/view/zoom_anchor.h"
+
+namespace qm {
+
+namespace {
+
+QAction* Item(QMenu* menu, const char* name, const QString& text,
+              const QList<QKeySequence>& shortcuts) {
+  QAction* item = menu->addAction(text);
+  item->setObjectName(QString::fromLatin1(name));
+  item->setShortcuts(shortcuts);
+  return item;
+}
+
+int ClampedTo(const QScrollBar* bar, int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, bar->minimum(), bar->maximum()));
+}
+
+}  // namespace
+
+void TMainWin::BuildDesktop() {
+  View->addSeparator();
+  ZoomInItem =
+      Item(View, "ZoomInItem", QStringLiteral("Zoom &In"),
+           {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  ZoomOutItem = Item(View, "ZoomOutItem", QStringLiteral("Zoom &Out"),
+                     {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+  ActualSizeItem = Item(View, "ActualSizeItem", QStringLiteral("&Actual Size"),
+                        {QKeySequence(Qt::CTRL | Qt::Key_0)});
+  View->addSeparator();
+  RefreshItem = Item(View, "RefreshItem", QStringLiteral("&Refresh"), {QKeySequence(Qt::Key_F5)});
+  View->addSeparator();
+
+  FramesMenu = MainMenu->addMenu(QStringLiteral("F&rames"));
+  FramesMenu->setObjectName(QStringLiteral("FramesMenu"));
+  PreviousItem = Item(FramesMenu, "PreviousItem", QStringLiteral("&Previous Frame"),
+                      {QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_PageUp)});
+  NextItem = Item(FramesMenu, "NextItem", QStringLiteral("&Next Frame"),
+                  {QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_PageDown)});
+  FirstItem =
+      Item(FramesMenu, "FirstItem", QStringLiteral("&First Frame"), {QKeySequence(Qt::Key_Home)});
+  LastItem =
+      Item(FramesMenu, "LastItem", QStringLiteral("&Last Frame"), {QKeySequence(Qt::Key_End)});
+  FramesMenu->addSeparator();
+  PlayItem = Item(FramesMenu, "PlayItem", QStringLiteral("&Play"), {QKeySequence(Qt::Key_Space)});
+
+  addToolBarBreak(Qt::TopToolBarArea);
+  FrameSliderBar = new FrameBar(this);
+  addToolBar(Qt::TopToolBarArea, FrameSliderBar);
+
+  Legend = new LegendDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, Legend);
+  View->addAction(Legend->toggleViewAction());
+
+  new ViewMouse(ScrollBox, MainImage);
+  setAcceptDrops(true);
+  SyncDesktop();
+}
+
+void TMainWin::BindDesktop() {
+  Bind(ZoomInItem, &QAction::triggered, &TMainWin::ZoomInButtonClick);
+  Bind(ZoomOutItem, &QAction::triggered, &TMainWin::ZoomOutButtonClick);
+  Bind(ActualSizeItem, &QAction::triggered, &TMainWin::ActualSizeClick);
+  Bind(RefreshItem, &QAction::triggered, &TMainWin::RefreshBtnClick);
+  Bind(PreviousItem, &QAction::triggered, &TMainWin::BackBtnClick);
+  Bind(NextItem, &QAction::triggered, &TMainWin::FwdBtnClick);
+  Bind(FirstItem, &QAction::triggered, &TMainWin::FirstFrameClick);
+  Bind(LastItem, &QAction::triggered, &TMainWin::LastFrameClick);
+  Bind(PlayItem, &QAction::triggered, &TMainWin::PlayBtnClick);
+  connect(FrameSliderBar, &FrameBar::FramePicked, this,
+          [this](int frame) { Guarded([this, frame] { ShowPicked(frame); }); });
+  connect(Legend->toggleViewAction(), &QAction::triggered, this,
+          [this](bool visible) { settings_.SetLegendVisible(visible); });
+  auto* mouse = ScrollBox->findChild<ViewMouse*>();
+  connect(mouse, &ViewMouse::ZoomSteps, this, [this](int steps, QPoint anchor) {
+    Guarded([this, steps, anchor] { ZoomKeeping(anchor, SteppedZoom(zoomSixteenths_, steps)); });
+  });
+}
+
+// ---- what is shown ----
+
+void TMainWin::SyncDesktop() {
+  const int32_t count = sequence_.FrameCount();
+  const int32_t current = sequence_.CurrentFrame();
+  const bool named = current >= 0 && current < count;
+  const std::string path = named ? sequence_.FileNames()[static_cast<std::size_t>(current)] : "";
+  FrameSliderBar->Show(count, current, FrameLabel(current, count, path),
+                       ZoomPercentText(zoomSixteenths_));
+  LegendRanges ranges;
+  ranges.HasDepth = sequence_.HasFrames() && sequence_.HMin() <= sequence_.HMax();
+  ranges.HMin = sequence_.HMin();
+  ranges.HMax = sequence_.HMax();
+  ranges.HasTerrain = sequence_.HasTerrain() && sequence_.ZMin() <= sequence_.ZMax();
+  ranges.ZMin = sequence_.ZMin();
+  ranges.ZMax = sequence_.ZMax();
+  Legend->View()->SetRanges(ranges);
+}
+
+QPoint TMainWin::ViewCentre() const {
+  return ScrollBox->viewport()->rect().center();
+}
+
+// The view is sized and scrolled before it paints, so that the picture never
+// shows at the new zoom in the old place.
+void TMainWin::ZoomKeeping(QPoint anchor, int32_t zoom) {
+  if (!sequence_.Shown()) return;
+  QWidget* viewport = ScrollBox->viewport();
+  const QPoint imagePixel = MainImage->mapFrom(viewport, anchor);
+  const int32_t before = zoomSixteenths_;
+  zoomSixteenths_ = zoom;
+  viewport->setUpdatesEnabled(false);
+  FormPaint();
+  QScrollBar* across = ScrollBox->horizontalScrollBar();
+  QScrollBar* down = ScrollBox->verticalScrollBar();
+  across->setValue(ClampedTo(across, AnchoredScroll(imagePixel.x(), anchor.x(), before, zoom)));
+  down->setValue(ClampedTo(down, AnchoredScroll(imagePixel.y(), anchor.y(), before, zoom)));
+  viewport->setUpdatesEnabled(true);
+  MainImage->repaint();
+}
+
+void TMainWin::ActualSizeClick() {
+  ZoomKeeping(ViewCentre(), FrameView::kUnitZoom);
+}
+
+// ---- navigation ----
+
+void TMainWin::ShowPicked(int32_t frame) {
+  if (!sequence_.Pick(frame)) return;
+  SelectCurrentInList();
+  FormPaint();
+}
+
+void TMainWin::FirstFrameClick() {
+  ShowPicked(0);
+}
+
+void TMainWin::LastFrameClick() {
+  ShowPicked(sequence_.FrameCount() - 1);
+}
+
+// ---- dropped files ----
+
+void TMainWin::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(*event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// The drop is answered at once; the files are opened once it has ended, so
+// that a question or a long load never keeps the dragging program waiting.
+void TMainWin::dropEvent(QDropEvent* event) {
+  const QStringList paths = DroppedFiles(*event->mimeData());
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  QMetaObject::invokeMethod(
+      this, [this, paths] { Guarded([this, &paths] { DropFiles(paths); }); }, Qt::QueuedConnection);
+}
+
+// One file dropped onto open frames may be their terrain: the user says.
+void TMainWin::DropFiles(const QStringList& paths) {
+  if (paths.size() == 1 && sequence_.HasFrames()) {
+    switch (services_.Drops->AskAboutFile(paths.front())) {
+      case DroppedFileUse::Terrain:
+        Remember(paths.front(), Dialog::Terrain);
+        LoadTerrainFrom(paths.front());
+        return;
+      case DroppedFileUse::Frame:
+        break;
+      case DroppedFileUse::Nothing:
+        return;
+    }
+  }
+  Remember(paths.front(), Dialog::Frames);
+  OpenFrames(paths);
+}
+
+// ---- settings ----
+
+void TMainWin::RestoreWindow() {
+  const QByteArray geometry = settings_.Geometry();
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
+  const QByteArray docks = settings_.DockState();
+  if (!docks.isEmpty()) restoreState(docks);
+  Legend->setVisible(settings_.LegendVisible());
+}
+
+void TMainWin::SaveWindow() {
+  settings_.SetWindow(saveGeometry(), saveState());
+}
+
+}  // namespace qm
