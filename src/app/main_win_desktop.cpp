@@ -17,6 +17,7 @@
 #include "app/legend_dock.h"
 #include "app/main_win.h"
 #include "app/view_mouse.h"
+#include "core/flood/flood_map_image.h"
 #include "core/text/frame_label.h"
 #include "core/text/zoom_text.h"
 #include "core/view/zoom_anchor.h"
@@ -114,6 +115,7 @@ void TMainWin::SyncDesktop() {
   ranges.HasTerrain = sequence_.HasTerrain() && sequence_.ZMin() <= sequence_.ZMax();
   ranges.ZMin = sequence_.ZMin();
   ranges.ZMax = sequence_.ZMax();
+  if (shownMap_) ranges = FloodMapLegend(*shownMap_, count, ranges);
   Legend->View()->SetRanges(ranges);
 }
 

@@ -103,6 +103,25 @@ TEST(FloodMapEntries, FollowTheFramesInTheirOrder) {
   EXPECT_STREQ(FloodMapEntryName(FloodMap::Duration), "Duration (frames)");
 }
 
+TEST(FloodMapLegend, CountingMapsShowTheirFramesOnTheSequentialBar) {
+  LegendRanges depth;
+  depth.HasDepth = true;
+  depth.HMax = 2.5f;
+  depth.HasTerrain = true;
+  const LegendRanges max = FloodMapLegend(FloodMap::MaxDepth, 30, depth);
+  EXPECT_EQ(max.Bar, LegendBar::Depth);
+  EXPECT_EQ(max.HMax, 2.5f);
+  const LegendRanges arrival = FloodMapLegend(FloodMap::Arrival, 30, depth);
+  EXPECT_EQ(arrival.Bar, LegendBar::Arrival);
+  EXPECT_EQ(arrival.HMin, 0.0f);
+  EXPECT_EQ(arrival.HMax, 29.0f);
+  EXPECT_TRUE(arrival.HasTerrain);
+  const LegendRanges duration = FloodMapLegend(FloodMap::Duration, 30, depth);
+  EXPECT_EQ(duration.Bar, LegendBar::Duration);
+  EXPECT_EQ(duration.HMin, 1.0f);
+  EXPECT_EQ(duration.HMax, 30.0f);
+}
+
 TEST(FloodMapReadout, ShowsTheMapsValueAndTheTerrain) {
   const Fixture f;
   ReadoutInput in;
