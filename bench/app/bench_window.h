@@ -64,13 +64,16 @@ inline void ResizeView(TMainWinTestAccess& window, QSize view) {
   QApplication::processEvents();
 }
 
+// `cacheMemory`: the memory for frames held at once (--cache-memory).
 inline std::unique_ptr<TMainWinTestAccess> OpenWindow(
     const std::optional<std::string>& dem, const QStringList& frames, QSize view,
-    std::unique_ptr<PlaybackClock> clock = nullptr) {
+    std::unique_ptr<PlaybackClock> clock = nullptr,
+    std::optional<uint64_t> cacheMemory = std::nullopt) {
   WindowServices services;
   services.Errors = std::make_unique<FatalMessages>();
   services.Clock = std::move(clock);
   auto window = std::make_unique<TMainWinTestAccess>(std::move(services));
+  window->SetCacheMemory(cacheMemory);
   window->show();
   std::optional<QString> terrain;
   if (dem) terrain = QString::fromStdString(*dem);

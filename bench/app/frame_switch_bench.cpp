@@ -14,19 +14,25 @@ namespace {
 
 constexpr QSize kView{1200, 800};
 
-qm::TMainWinTestAccess* WindowOn(const std::string& which) {
-  auto& kept = qm::bench::KeptWindows()[which];
+// `fromCache`: memory for one frame only, so that every switch maps the next
+// frame's copy from the cache folder (its pages in the system's cache).
+qm::TMainWinTestAccess* WindowOn(const std::string& which, bool fromCache) {
+  auto& kept = qm::bench::KeptWindows()[which + (fromCache ? "/cache" : "")];
   if (!kept) {
     const auto workload = qm::bench::FindWorkload(which);
     if (!workload) return nullptr;
-    kept = qm::bench::OpenWindow(
-        std::nullopt, qm::bench::Paths(workload->frames, workload->frames.size()), kView);
+    std::optional<uint64_t> memory;
+    if (fromCache) memory = static_cast<uint64_t>(4.0 * qm::bench::CellsOf(workload->frames[0]));
+    kept = qm::bench::OpenWindow(std::nullopt,
+                                 qm::bench::Paths(workload->frames, workload->frames.size()), kView,
+                                 nullptr, memory);
   }
   return kept.get();
 }
 
-void Switch(benchmark::State& state, const std::string& which, int32_t zoomSixteenths) {
-  qm::TMainWinTestAccess* window = WindowOn(which);
+void Switch(benchmark::State& state, const std::string& which, int32_t zoomSixteenths,
+            bool fromCache = false) {
+  qm::TMainWinTestAccess* window = WindowOn(which, fromCache);
   if (!window) return state.SkipWithError(qm::bench::MissingWorkload(which).c_str());
   qm::bench::SetZoom(*window, zoomSixteenths);
   qm::bench::ResizeView(*window, kView);
@@ -60,6 +66,16 @@ BENCHMARK_CAPTURE(Switch, S_zoom4, std::string("S"), 4)->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(Switch, L_zoom16, std::string("L"), 16)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Switch, L_zoom32, std::string("L"), 32)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Switch, L_zoom4, std::string("L"), 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Switch, S_cache_zoom16, std::string("S"), 16, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Switch, S_cache_zoom32, std::string("S"), 32, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Switch, S_cache_zoom4, std::string("S"), 4, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Switch, L_cache_zoom16, std::string("L"), 16, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Switch, L_cache_zoom32, std::string("L"), 32, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Switch, L_cache_zoom4, std::string("L"), 4, true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return qm::bench::RunWindowBenchmarks(argc, argv);

@@ -8,8 +8,12 @@
 //   wake_ms   the most the clock's sleep overslept its deadline (the system's part)
 //   cpu       process CPU time (user + system) per wall time while playing
 #include <QComboBox>
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "bench_window.h"
@@ -34,13 +38,14 @@ class WatchedClock : public qm::SteadyClock {
   }
 };
 
-void Playback(benchmark::State& state) {
-  const auto s = qm::bench::FindWorkload("S");
-  if (!s) return state.SkipWithError(qm::bench::MissingWorkload("S").c_str());
+void Play(benchmark::State& state, const qm::bench::Workload* s,
+          std::optional<uint64_t> cacheMemory) {
   auto clock = std::make_unique<WatchedClock>();
   WatchedClock* watchedClock = clock.get();
-  auto window = qm::bench::OpenWindow(s->dem, qm::bench::Paths(s->frames, s->frames.size()), kView,
-                                      std::move(clock));
+  const std::optional<std::string> dem =
+      s->dem.empty() ? std::nullopt : std::optional<std::string>(s->dem);
+  auto window = qm::bench::OpenWindow(dem, qm::bench::Paths(s->frames, s->frames.size()), kView,
+                                      std::move(clock), cacheMemory);
   window->FPSBox->setCurrentIndex(window->FPSBox->findText(QStringLiteral("50")));
   window->FPSBoxChange();
   if (window->FrameRate() != 50.0f) return state.SkipWithError("the rate did not become 50");
@@ -53,6 +58,7 @@ void Playback(benchmark::State& state) {
     const double cpuBefore = qm::bench::CpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
     window->PlayBtnClick();
+    while (window->Playing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     wall += Ms(std::chrono::steady_clock::now() - wallBefore) / 1000.0;
     cpu += qm::bench::CpuSeconds() - cpuBefore;
     const auto& starts = watch.starts;
@@ -71,9 +77,32 @@ void Playback(benchmark::State& state) {
   state.counters["cpu"] = cpu / wall;
 }
 
+void Playback(benchmark::State& state) {
+  const auto s = qm::bench::FindWorkload("S");
+  if (!s) return state.SkipWithError(qm::bench::MissingWorkload("S").c_str());
+  Play(state, &*s, std::nullopt);
+}
+
+// The frames of $QM_BENCH_FRAMES (h-*.asc, over $QM_BENCH_DEM if set) with
+// $QM_BENCH_BUDGET bytes for frames held at once: a sequence beyond its
+// memory, its frames mapped from the cache folder ahead of the play.
+void PlaybackBeyondMemory(benchmark::State& state) {
+  const char* folder = std::getenv("QM_BENCH_FRAMES");
+  const char* budget = std::getenv("QM_BENCH_BUDGET");
+  if (!folder || !budget) return state.SkipWithError("QM_BENCH_FRAMES and QM_BENCH_BUDGET unset");
+  qm::bench::Workload w;
+  if (const char* dem = std::getenv("QM_BENCH_DEM")) w.dem = dem;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename().string().rfind("h-", 0) == 0) w.frames.push_back(e.path().string());
+  std::sort(w.frames.begin(), w.frames.end());
+  Play(state, &w, std::stoull(budget));
+  state.counters["frames"] = static_cast<double>(w.frames.size());
+}
+
 }  // namespace
 
 BENCHMARK(Playback)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(PlaybackBeyondMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv) {
   return qm::bench::RunWindowBenchmarks(argc, argv);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStatusBar>
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -57,8 +58,13 @@ QString TMainWin::PanelText(int panel) const {
   return panels_.at(static_cast<std::size_t>(panel))->text();
 }
 
+// A longer text widens its panel; the window then cannot be made narrower
+// than its status texts, so none is cut or overlaps another.
 void TMainWin::SetPanel(int panel, const std::string& text) {
   panels_.at(static_cast<std::size_t>(panel))->setText(QString::fromStdString(text));
+  int width = kSizeGrip;
+  for (const QLabel* p : panels_) width += p->minimumSizeHint().width() + kPanelGap;
+  StatusBar->setMinimumWidth(width);
 }
 
 // ---- start-up and end ----
@@ -82,6 +88,7 @@ void TMainWin::ExitClick() {
 }
 
 void TMainWin::closeEvent(QCloseEvent* event) {
+  playback_->Stop();
   if (loader_->Busy()) {  // the command ends first, then the window closes
     closePending_ = true;
     event->ignore();
@@ -151,6 +158,7 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
 // sequence's own picture of the same frame.
 bool TMainWin::RunLoad(const LoadRunner::Command& command) {
   RefuseWhileAnimating();  // the clip being written reads these frames
+  playback_->Stop();       // the frames it plays may go
   // The view holds the cells it shows, so the sequence may replace them meanwhile.
   try {
     if (loader_->Run(command)) {
@@ -204,12 +212,15 @@ std::shared_ptr<const FramePicture> TMainWin::FloodMapShown() {
   return mapPicture_;
 }
 
+// The readout follows what is shown: the cell under the resting pointer may
+// now be another frame's, or another cell at another zoom.
 void TMainWin::FormPaint() {
   std::shared_ptr<const FramePicture> map = FloodMapShown();
   MainImage->Display(map ? map : sequence_.ShownPicture(), zoomSixteenths_);
   if (flood_) flood_->Update();
   if (follower_) ShowFollowStatus(FollowStatusText());  // the frame shown may be gone
   SyncDesktop();
+  UpdateReadout();
 }
 
 void TMainWin::FitImageToGrid() {
@@ -226,6 +237,7 @@ void TMainWin::ZoomOutButtonClick() {
 }
 
 void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
+  pointer_ = {x, y};
   Readout readout = shownMap_ && FloodMapShown()
                         ? sequence_.MapReadoutAt(*shownMap_, zoomSixteenths_, x, y)
                         : sequence_.ReadoutAt(zoomSixteenths_, x, y);
@@ -234,9 +246,15 @@ void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
   SetPanel(kValuePanel, readout.Value);
 }
 
+void TMainWin::UpdateReadout() {
+  if (pointer_) MainImageMouseMove(pointer_->first, pointer_->second);
+}
+
 // ---- navigation and playback ----
 
+// Stepping and picking stop playback first, then act.
 void TMainWin::FileListBoxChange() {
+  playback_->Stop();
   const std::optional<FloodMap> map =
       FloodMapAtEntry(FileListBox->currentIndex(), sequence_.FrameCount());
   if (map) {
@@ -250,28 +268,35 @@ void TMainWin::FileListBoxChange() {
 }
 
 void TMainWin::BackBtnClick() {
+  playback_->Stop();
   if (!sequence_.Back()) return;
   SelectCurrentInList();
   FormPaint();
 }
 
 void TMainWin::FwdBtnClick() {
+  playback_->Stop();
   if (!sequence_.Forward()) return;
   SelectCurrentInList();
   FormPaint();
 }
 
-// No events are handled until the last frame's period has passed: each frame
-// is repainted at once and the list follows it.
+// Plays from the event loop, so the window stays responsive; Play again
+// stops on the frame shown. Each frame is repainted at once and the list and
+// the readout follow it.
 void TMainWin::PlayBtnClick() {
-  shownMap_.reset();  // playback shows the frames
-  float period = PlaybackPeriod(frameRate_);
-  RunPlayback(sequence_.FrameCount(), period, *services_.Clock, [this](int32_t frame) {
-    sequence_.SetCurrent(frame);
-    FormPaint();
-    FileListBox->setCurrentIndex(frame);
-    FileListBox->repaint();
-  });
+  if (playback_->Running()) return playback_->Stop();
+  float period = PlaybackPeriod(frameRate_);     // a rate of 0 refuses: the map stays shown
+  if (sequence_.HasFrames()) shownMap_.reset();  // playback shows the frames
+  playback_->Start(sequence_.FrameCount(), period,
+                   [this](int32_t frame) { Guarded([this, frame] { ShowPlaybackFrame(frame); }); });
+}
+
+void TMainWin::ShowPlaybackFrame(int32_t frame) {
+  sequence_.SetCurrent(frame);
+  FormPaint();
+  FileListBox->setCurrentIndex(frame);
+  FileListBox->repaint();
 }
 
 void TMainWin::FPSBoxChange() {

@@ -22,6 +22,7 @@
 #include "app/folder_watch.h"
 #include "app/frame_view.h"
 #include "app/load_runner.h"
+#include "app/playback_timer.h"
 #include "app/window_settings.h"
 #include "core/follow/folder_follower.h"
 #include "core/sequence/frame_sequence.h"
@@ -59,6 +60,9 @@ struct WindowServices {
 };
 
 inline constexpr int kStatusPanels = 5;
+// Room beside each status panel (the bar's spacing and frame) and for the size grip.
+inline constexpr int kPanelGap = 8;
+inline constexpr int kSizeGrip = 24;
 
 class TMainWin : public QMainWindow {
   Q_OBJECT
@@ -79,6 +83,7 @@ class TMainWin : public QMainWindow {
   float FrameRate() const { return frameRate_; }
   QString PanelText(int panel) const;
   LoadRunner& Loader() { return *loader_; }
+  bool Playing() const { return playback_->Running(); }
   AnimationRunner& Animation() { return *animation_; }
 
   // Follow (View > Follow, --follow): the window watches the folder of its
@@ -194,6 +199,9 @@ class TMainWin : public QMainWindow {
   void FillFileList();
   void SelectCurrentInList();
   void SetPanel(int panel, const std::string& text);
+  // The pointer readout again for the frame now shown, where the pointer rests.
+  void UpdateReadout();
+  void ShowPlaybackFrame(int32_t frame);
   // The flood map shown in place of the frame, picked from the frame list.
   std::shared_ptr<const FramePicture> FloodMapShown();
   void FollowNewSequence();
@@ -223,6 +231,8 @@ class TMainWin : public QMainWindow {
   int32_t zoomSixteenths_ = FrameView::kUnitZoom;
   float frameRate_ = 10.0f;
   QString lastChosen_;
+  PlaybackTimer* playback_ = nullptr;
+  std::optional<std::pair<int32_t, int32_t>> pointer_;  // where the readout was last taken
   bool closePending_ = false;
   std::optional<FloodMap> shownMap_;
   std::shared_ptr<const FramePicture> mapPicture_;  // of shownMap_, made when first shown

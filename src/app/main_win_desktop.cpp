@@ -148,6 +148,7 @@ void TMainWin::ActualSizeClick() {
 // ---- navigation ----
 
 void TMainWin::ShowPicked(int32_t frame) {
+  playback_->Stop();  // a pick stops playback, then acts
   if (!sequence_.Pick(frame)) return;
   SelectCurrentInList();
   FormPaint();

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/flood_docks.h"
 #include "app/glyphs.h"
@@ -27,6 +28,25 @@ constexpr std::array<int, kStatusPanels - 1> kPanelWidths{120, 120, 80, 150};
 constexpr int kPanelIndent = 2;
 constexpr double kSmallestStatusPoints = 6.5;
 constexpr int kInitialRateItem = 2;  // "10"
+
+// A status panel at least as wide as the design's width and always as wide
+// as its whole text: a long range or readout widens it, never cut.
+class StatusPanel : public QLabel {
+ public:
+  explicit StatusPanel(int designWidth) : designWidth_(designWidth) {
+    if (designWidth_ > 0) setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  }
+  QSize sizeHint() const override {
+    const QSize text = QLabel::sizeHint();
+    return {std::max(text.width(), designWidth_), text.height()};
+  }
+  QSize minimumSizeHint() const override {
+    return {sizeHint().width(), QLabel::minimumSizeHint().height()};
+  }
+
+ private:
+  int designWidth_;
+};
 
 QToolButton* GlyphButton(const char* name, Glyph glyph, const char* hint, int width) {
   auto* button = new QToolButton;
@@ -64,8 +84,9 @@ bool DesignTextsFit(const QFont& font) {
   return true;
 }
 
-// The panels keep their widths; where the platform's font is wider than the
-// one they were designed for, the status font shrinks until their texts fit.
+// The panels start at their design widths; where the platform's font is wider
+// than the one they were designed for, the status font shrinks until their
+// typical texts fit.
 QFont StatusFont(QFont font) {
   while (!DesignTextsFit(font) && font.pointSizeF() - 0.5 >= kSmallestStatusPoints) {
     font.setPointSizeF(font.pointSizeF() - 0.5);
@@ -85,6 +106,7 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   if (!services_.Clock) services_.Clock = std::make_unique<SteadyClock>();
   if (!services_.Animation) services_.Animation = std::make_unique<DialogAnimationAsker>(this);
   if (!services_.Drops) services_.Drops = std::make_unique<MessageBoxDropQuestion>(this);
+  playback_ = new PlaybackTimer(*services_.Clock, this);
 
   setObjectName(QStringLiteral("MainWin"));
   setWindowTitle(QString::fromUtf8(kAppTitle));
@@ -189,13 +211,12 @@ void TMainWin::BuildStatusBar() {
   StatusBar->setSizeGripEnabled(true);
   StatusBar->setFont(StatusFont(StatusBar->font()));
   for (int i = 0; i < kStatusPanels; ++i) {
-    auto* panel = new QLabel;
+    bool last = i == kStatusPanels - 1;
+    auto* panel = new StatusPanel(last ? 0 : kPanelWidths[static_cast<std::size_t>(i)]);
     panel->setObjectName(QStringLiteral("Panel%1").arg(i));
     panel->setTextFormat(Qt::PlainText);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setIndent(kPanelIndent);
-    bool last = i == kStatusPanels - 1;
-    if (!last) panel->setFixedWidth(kPanelWidths[static_cast<std::size_t>(i)]);
     StatusBar->addWidget(panel, last ? 1 : 0);
     panels_[static_cast<std::size_t>(i)] = panel;
   }

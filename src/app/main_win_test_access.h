@@ -31,6 +31,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::PlayBtn;
   using TMainWin::RefreshBtn;
   using TMainWin::ScrollBox;
+  using TMainWin::SetPanel;
   using TMainWin::StatusBar;
   using TMainWin::View;
   using TMainWin::ZoomInButton;

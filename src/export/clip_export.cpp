@@ -29,7 +29,9 @@ ClipExport::ClipExport(const FrameSequence& sequence, const ExportOptions& optio
 
 void ClipExport::Write() {
   LoadProgress progress;
-  ProgressMeter meter("Writing " + name_, progress, "frames");
+  // A GIF's frames go twice: once for the palette, then in it.
+  const std::string passes = clip_.Passes() > 1 ? " in two passes" : "";
+  ProgressMeter meter("Writing " + name_ + passes, progress, "frames");
   clip_.Write(&progress);
 }
 

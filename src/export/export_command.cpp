@@ -125,8 +125,12 @@ void WritePngs(const FrameSequence& sequence, const std::vector<PngTarget>& targ
   LoadProgress progress;
   progress.total = targets.size();
   ProgressMeter meter("Writing " + std::to_string(targets.size()) + " PNG files", progress);
-  // A frame's cells and its image: eight bytes a cell while it is written.
-  const uint64_t perFrame = CellBytes(sequence.GridCols(), sequence.GridRows(), 8);
+  // Every buffer one frame's writing holds, with a margin; refused before the
+  // first file when not even one fits in the memory available.
+  const uint64_t perFrame = PngWriteBytes(CellBytes(sequence.GridCols(), sequence.GridRows(), 1));
+  const std::optional<uint64_t> available = AvailableMemory();
+  if (available && perFrame > *available)
+    throw ExportError(MemoryShortfallMessage("write the PNG files", perFrame, *available));
   const std::size_t atOnce = static_cast<std::size_t>(std::clamp<uint64_t>(
       sequence.MemoryBudget() / std::max<uint64_t>(1, perFrame), 1, pool.Size()));
   ForEachInOrder(&pool, targets.size(), atOnce, [&](std::size_t i) {

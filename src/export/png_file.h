@@ -1,6 +1,7 @@
 // Writing a frame image as an 8-bit RGB PNG, one pixel per cell.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -16,8 +17,14 @@ class PngWriteError : public std::runtime_error {
 };
 
 // Each pixel is the image's word 0x00RRGGBB as red, green, blue. A big
-// image's strips are compressed across `pool`. Throws PngWriteError naming
-// the file when it cannot be written.
+// image's strips are compressed across `pool`. The file is written under a
+// temporary name beside `path` and renamed to it only when complete, so
+// `path` is never a broken PNG. Throws PngWriteError naming the file when it
+// cannot be written; the temporary file is then removed.
 void WritePng(const FrameImage& image, const std::string& path, ThreadPool* pool = nullptr);
+
+// What writing one frame of `pixels` as a PNG holds: its cells, its image,
+// the PNG's bytes and the encoder's buffers, with a margin.
+uint64_t PngWriteBytes(uint64_t pixels);
 
 }  // namespace qm

@@ -7,8 +7,15 @@ namespace qm {
 
 namespace {
 
+// The C locale (no locale set) collates by code points, without a numeric
+// mode or case folding; its names then take the common Latin order.
+QLocale CollationLocale() {
+  const QLocale system = QLocale::system();
+  return system.language() == QLocale::C ? QLocale(QLocale::English) : system;
+}
+
 QCollator CaseIgnoring(bool numeric) {
-  QCollator c(QLocale::system());
+  QCollator c(CollationLocale());
   c.setCaseSensitivity(Qt::CaseInsensitive);
   c.setNumericMode(numeric);
   c.setIgnorePunctuation(false);

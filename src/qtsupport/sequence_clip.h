@@ -28,6 +28,7 @@ class SequenceClip {
   // What padding the format needed, for the user; empty when none.
   const std::string& PaddingNote() const { return paddingNote_; }
   int32_t FrameCount() const { return count_; }
+  int32_t Passes() const { return writer_.Passes(); }  // every pass takes every frame
 
   // May run on another thread while the sequence stays as it is. Throws
   // VideoError or ReadCancelled, with no clip left behind.

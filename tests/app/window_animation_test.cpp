@@ -56,6 +56,7 @@ class WindowAnimationTest : public QObject {
   void WritesTheChosenFramesWhileTheWindowStaysUsable();
   void CancelLeavesNoFileAndLoadsWaitForTheClip();
   void WithoutFfmpegSaysSoAtOnce();
+  void ClosingTheWindowStopsTheClipFirst();
 };
 
 void WindowAnimationTest::WritesTheChosenFramesWhileTheWindowStaysUsable() {
@@ -120,6 +121,23 @@ void WindowAnimationTest::WithoutFfmpegSaysSoAtOnce() {
   QCOMPARE(w.Messages.size(), 1);
   QVERIFY2(w.Messages[0].contains(QStringLiteral("Debian package ffmpeg")),
            qPrintable(w.Messages[0]));
+  QCOMPARE(AllNamesIn(out.path()), QStringList());
+}
+
+void WindowAnimationTest::ClosingTheWindowStopsTheClipFirst() {
+  QTemporaryDir out;
+  {
+    TestWindow w;
+    GridFolder grids;
+    w.Open(BigFrames(grids, 20, 300, 200));
+    w.Animation->Answers.push_back(
+        Request(out.filePath(QStringLiteral("closed.webm")), VideoFormat::WebM, 0, 19, 8));
+    w.Win->ExportAnimation1->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(w.Win->Animation().ProgressBar()->value() >= 1, kWaitMs);
+    w.Win->close();
+    QVERIFY(!w.Win->Animation().Busy());
+    QCOMPARE(w.Messages, QStringList());
+  }  // the window and its frames go; nothing may read them after
   QCOMPARE(AllNamesIn(out.path()), QStringList());
 }
 

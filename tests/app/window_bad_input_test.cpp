@@ -365,8 +365,9 @@ void WindowBadInputTest::SequenceBeyondMemoryIsRefusedBeforeReading() {
   }
   const QStringList& messages = loaded.w.Messages;
   QVERIFY2(messages.size() == 1, qPrintable(Listing(messages)));
-  QVERIFY2(QRegularExpression(QStringLiteral("^Not enough memory to open these 100 files: "
-                                             "315\\.3 GB needed, [0-9.]+ [KMGT]?B available\\.$"))
+  // The first file that alone cannot fit is named.
+  QVERIFY2(QRegularExpression(QStringLiteral("^huge0\\.asc: 460000 \u00d7 46000 cells need "
+                                             "315\\.3 GB; [0-9.]+ [KMGT]?B available\\.$"))
                .match(messages[0])
                .hasMatch(),
            qPrintable(Listing(messages)));

@@ -205,6 +205,7 @@ void WindowDesktopTest::FrameAndZoomKeys() {
   QTRY_VERIFY(control->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
                   static_cast<Qt::KeyboardModifiers>(modifiers));
+  QTRY_VERIFY(!w.Win->Playing());  // Space plays from the event loop
   if (frame < 0) {  // the list's own End: its last entry, a flood map after the frames
     QCOMPARE(w.Win->FileListBox->currentIndex(), w.Win->FileListBox->count() - 1);
     QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);

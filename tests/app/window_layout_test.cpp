@@ -29,6 +29,7 @@ class WindowLayoutTest : public QObject {
   void ListsAsTheyOpen();
   void TabOrder();
   void StatusPanels();
+  void StatusPanelsGrowForLongTexts();
   void Glyphs_data();
   void Glyphs();
   void AppIconDrawing();
@@ -182,6 +183,28 @@ void WindowLayoutTest::StatusPanels() {
   for (int i = 0; i < kStatusPanels; ++i) {
     panels[i]->setText(QString::fromLatin1(texts[i]));
     QTRY_VERIFY2(panels[i]->sizeHint().width() <= panels[i]->width(), texts[i]);
+  }
+}
+
+// Long texts widen their panels, whole and side by side, in a narrow window too.
+void WindowLayoutTest::StatusPanelsGrowForLongTexts() {
+  TestWindow w;
+  QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
+  const char* texts[] = {"H Range: -9999.00   1171.42", "Z Range: 1122.80   1171.42",
+                         "File: 12345 67890", "Map: 4109450000.0 4109450000.0",
+                         "H: -9999.000  Z: -9999.000"};
+  QList<QLabel*> panels;
+  for (int i = 0; i < kStatusPanels; ++i) {
+    panels << w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i));
+    w.Win->SetPanel(i, texts[i]);
+  }
+  for (const int width : {1000, 600, 300}) {
+    w.Win->resize(width, 500);
+    QTest::qWait(50);
+    for (int i = 0; i < kStatusPanels; ++i) {
+      QTRY_VERIFY2(panels[i]->sizeHint().width() <= panels[i]->width(), texts[i]);
+      if (i > 0) QVERIFY(panels[i]->x() >= panels[i - 1]->x() + panels[i - 1]->width());
+    }
   }
 }
 

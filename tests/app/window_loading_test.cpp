@@ -41,7 +41,7 @@ class WindowLoadingTest : public QObject {
   void OpenFailureKeepsEverything_data();
   void OpenFailureKeepsEverything();
   void CancelledDialogsChangeNothing();
-  void RefreshRereadsAndShowsFirstFrame();
+  void RefreshRereadsAndKeepsTheCurrentFrame();
   void RefreshOfHalfWrittenFileKeepsEverything();
   void RefreshWithoutFramesChangesNothing();
   void TerrainUnderSequence();
@@ -106,7 +106,7 @@ void WindowLoadingTest::CancelledDialogsChangeNothing() {
   QVERIFY(w.Messages.isEmpty());
 }
 
-void WindowLoadingTest::RefreshRereadsAndShowsFirstFrame() {
+void WindowLoadingTest::RefreshRereadsAndKeepsTheCurrentFrame() {
   GridFolder folder;
   TestWindow w;
   QString a = WriteFrame(folder, "a.asc", 1.0);
@@ -117,10 +117,12 @@ void WindowLoadingTest::RefreshRereadsAndShowsFirstFrame() {
   QString oldRange = w.Win->PanelText(0);
   WriteFrame(folder, "a.asc", 4.0);
   WriteFrame(folder, "b.asc", 8.0);
+  w.MoveMouse(0, 0);
   w.Win->RefreshBtn->click();
   QVERIFY(w.Messages.isEmpty());
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 0);
-  QCOMPARE(w.Win->FileListBox->currentIndex(), 0);
+  QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
+  QCOMPARE(w.Win->FileListBox->currentIndex(), 1);
+  QCOMPARE(w.Win->PanelText(4), QStringLiteral("H:   8.000"));  // the new value under the pointer
   QCOMPARE(w.Win->PanelText(0), QString::fromStdString(w.Win->Sequence().HRangeText()));
   QVERIFY(w.Win->PanelText(0) != oldRange);
   QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());

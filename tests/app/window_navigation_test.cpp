@@ -48,6 +48,9 @@ class WindowNavigationTest : public QObject {
   void RateText_data();
   void RateText();
   void PlaybackShowsEveryFrameInTurn();
+  void PlaybackLeavesTheWindowResponsive_data();
+  void PlaybackLeavesTheWindowResponsive();
+  void ReadoutFollowsTheFrame();
 
  private:
   QLocale locale_;
@@ -94,6 +97,73 @@ void WindowNavigationTest::NothingToStepThrough() {
   QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
   QVERIFY(w.Messages.isEmpty());
   QVERIFY(w.Clock->Deadlines.empty());
+}
+
+// A long period, as at 0.1 frames/s: while frame 0 waits, the window takes
+// the next command at once.
+void WindowNavigationTest::PlaybackLeavesTheWindowResponsive_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<int>("frameAfter");
+  QTest::newRow("play again stops on the frame shown") << "play" << 0;
+  QTest::newRow("next stops, then steps") << "next" << 1;
+  QTest::newRow("back stops, then steps") << "back" << 0;
+  QTest::newRow("a pick stops, then shows it") << "pick" << 2;
+  QTest::newRow("close ends at once") << "close" << -1;
+  QTest::newRow("exit ends at once") << "exit" << -1;
+}
+
+void WindowNavigationTest::PlaybackLeavesTheWindowResponsive() {
+  QFETCH(QString, command);
+  QFETCH(int, frameAfter);
+  GridFolder folder;
+  TestWindow w;
+  w.Open(ThreeFrames(folder));
+  QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
+  w.Clock->IdleNs = 3'600'000'000'000;  // an hour
+  w.Win->PlayBtn->click();
+  QTest::qWait(20);
+  QVERIFY(w.Win->Playing());
+  QCOMPARE(w.Win->Sequence().CurrentFrame(), 0);
+  if (command == "play") w.Win->PlayBtn->click();
+  if (command == "next") w.Win->FwdBtn->click();
+  if (command == "back") w.Win->BackBtn->click();
+  if (command == "pick") {
+    w.Win->FileListBox->setCurrentIndex(2);
+    emit w.Win->FileListBox->activated(2);
+  }
+  if (command == "close") w.Win->close();
+  if (command == "exit") w.Win->Exit1->trigger();
+  QVERIFY(!w.Win->Playing());
+  if (frameAfter < 0) {
+    QVERIFY(!w.Win->isVisible());
+    return;
+  }
+  QTest::qWait(20);
+  QCOMPARE(w.Win->Sequence().CurrentFrame(), frameAfter);
+  QCOMPARE(w.Win->FileListBox->currentIndex(), frameAfter);
+  QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QVERIFY(w.Clock->Deadlines.empty());  // no frame's wait ran to its end
+}
+
+// After a step, a pick, playback or a refresh, the readout gives the new
+// frame's value under the resting pointer.
+void WindowNavigationTest::ReadoutFollowsTheFrame() {
+  GridFolder folder;
+  TestWindow w;
+  w.Open(ThreeFrames(folder));
+  QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
+  w.MoveMouse(0, 0);
+  QCOMPARE(w.Win->PanelText(4), QStringLiteral("H:   1.000"));
+  w.Win->FwdBtn->click();
+  QCOMPARE(w.Win->PanelText(4), QStringLiteral("H:   2.000"));
+  w.Win->FileListBox->setCurrentIndex(2);
+  emit w.Win->FileListBox->activated(2);
+  QCOMPARE(w.Win->PanelText(4), QStringLiteral("H:   3.000"));
+  w.Win->BackBtn->click();
+  QCOMPARE(w.Win->PanelText(4), QStringLiteral("H:   2.000"));
+  w.Win->PlayBtn->click();
+  QTRY_VERIFY(!w.Win->Playing());
+  QCOMPARE(w.Win->PanelText(4), QStringLiteral("H:   3.000"));
 }
 
 void WindowNavigationTest::RateText_data() {
@@ -159,6 +229,7 @@ void WindowNavigationTest::PlaybackShowsEveryFrameInTurn() {
   };
   const int64_t start = w.Clock->Now;
   w.Win->PlayBtn->click();
+  QTRY_VERIFY(!w.Win->Playing());
 
   QCOMPARE(seen.size(), std::size_t{3});
   QCOMPARE(w.Clock->Deadlines.size(), std::size_t{3});

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "core/flood/flood_map_image.h"
@@ -123,10 +124,11 @@ class Soak {
   std::mt19937 random_;
   SoakFiles files_;
   std::unique_ptr<TestWindow> w_ = std::make_unique<TestWindow>();
-  QStringList shownFiles_;                // what the list must hold
-  QStringList readout_{{}, {}, {}};       // panels 2 to 4 since the last move
-  QStringList expectedMessages_;          // of the command that ran
-  std::optional<WindowState> unchanged_;  // the state a refused command must keep
+  QStringList shownFiles_;                      // what the list must hold
+  QStringList readout_{{}, {}, {}};             // panels 2 to 4 since the last move
+  std::optional<std::pair<int, int>> pointer_;  // where it rests, once moved
+  QStringList expectedMessages_;                // of the command that ran
+  std::optional<WindowState> unchanged_;        // the state a refused command must keep
   bool rateIsZero_ = false;
 };
 
@@ -185,8 +187,13 @@ void Soak::PickWithKey() {
 }
 
 void Soak::Play() {
-  w_->Win->PlayBtn->click();
-  if (rateIsZero_) expectedMessages_ << QStringLiteral("Floating point division by zero.");
+  // Played from the event loop; now and then a second click stops it part-way.
+  const int clicks = OneIn(3) ? 2 : 1;
+  for (int i = 0; i < clicks; ++i) {
+    w_->Win->PlayBtn->click();
+    if (rateIsZero_) expectedMessages_ << QStringLiteral("Floating point division by zero.");
+  }
+  QTRY_VERIFY(!w_->Win->Playing());
 }
 
 void Soak::RefreshRewritten() {
@@ -235,13 +242,7 @@ void Soak::MovePointer() {
   const int y = Below(w_->Win->MainImage->height() + 80) - 40;
   const bool outside = !w_->Win->MainImage->rect().contains(x, y);
   w_->MoveMouse(x, y, outside || OneIn(3) ? Qt::LeftButton : Qt::NoButton);
-  const FrameSequence& seq = w_->Win->Sequence();
-  const std::optional<FloodMap> map =
-      FloodMapAtEntry(w_->Win->FileListBox->currentIndex(), seq.FrameCount());
-  const Readout r = map ? seq.MapReadoutAt(*map, w_->Win->ZoomSixteenths(), x, y)
-                        : seq.ReadoutAt(w_->Win->ZoomSixteenths(), x, y);
-  readout_ = {QString::fromStdString(r.File), QString::fromStdString(r.Map),
-              QString::fromStdString(r.Value)};
+  pointer_ = {x, y};
 }
 
 // Nothing loaded and the terrain-only view come back now and then.
@@ -251,6 +252,7 @@ void Soak::CloseAndStartAgain() {
   w_ = std::make_unique<TestWindow>();
   shownFiles_.clear();
   readout_ = QStringList{{}, {}, {}};
+  pointer_.reset();
   rateIsZero_ = false;
 }
 
@@ -324,6 +326,15 @@ void Soak::CheckInvariants(const QString& where) {
   if (win.ZoomSixteenths() < 1 || win.ZoomSixteenths() > 256)
     faults << QStringLiteral("zoom %1").arg(win.ZoomSixteenths());
   if (const QString display = DisplayFault(*w_); !display.isEmpty()) faults << display;
+  // The readout follows what is shown, at the resting pointer.
+  if (pointer_) {
+    const auto [x, y] = *pointer_;
+    const std::optional<FloodMap> map = FloodMapAtEntry(win.FileListBox->currentIndex(), count);
+    const Readout r = map ? seq.MapReadoutAt(*map, win.ZoomSixteenths(), x, y)
+                          : seq.ReadoutAt(win.ZoomSixteenths(), x, y);
+    readout_ = {QString::fromStdString(r.File), QString::fromStdString(r.Map),
+                QString::fromStdString(r.Value)};
+  }
   const QStringList panels = {QString::fromStdString(seq.HRangeText()),
                               QString::fromStdString(seq.ZRangeText()), readout_[0], readout_[1],
                               readout_[2]};

@@ -64,6 +64,10 @@ class FakeClock : public PlaybackClock {
 
   int64_t NowNs() override { return Now; }
   void SleepUntilNs(int64_t deadline) override;
+  // How long the event loop waits for other events before each deadline
+  // (real time); SleepUntilNs then jumps to the deadline.
+  int64_t IdleNs = 0;
+  int64_t IdleBeforeNs(int64_t) override { return IdleNs; }
 };
 
 // Esri ASCII grid text; `values` row by row from the north.

@@ -51,6 +51,37 @@ TEST(RenderFrame, WaterRampOverTheHRange) {
   EXPECT_EQ(Render(11, 1, &h, p), expected);
 }
 
+// The last cells of a row that fill no quad take the one-cell path: a cell at
+// the threshold there is dry too, whatever stands before it, and the next
+// float above is wet.
+TEST(RenderFrame, ThresholdCellsInTheRowTailAreDry) {
+  const float threshold = 0.001f;
+  const float above = std::nextafter(threshold, 1.0f);
+  const RenderParams p{0.0f, 2.0f, threshold, nullptr, 0.0f, 0.0f};
+  for (int32_t width : {1, 2, 3, 5, 6, 7}) {
+    SCOPED_TRACE(width);
+    std::vector<float> row(static_cast<std::size_t>(width), 1.0f);
+    row.back() = threshold;
+    const Grid dry = MakeGrid({row});
+    EXPECT_EQ(Render(width, 1, &dry, p).back(), 0x00000000u);
+    row.back() = above;
+    const Grid wet = MakeGrid({row});
+    EXPECT_EQ(Render(width, 1, &wet, p).back(), 0x000000FFu);
+  }
+}
+
+// A terrain cell equal to the terrain's NODATA has no ground: black, like a
+// non-finite one, in whole quads and in the tail alike.
+TEST(RenderFrame, TerrainNoDataCellsAreBlack) {
+  const Grid dem = MakeGrid({{-9999.0f, 12.5f, 50.0f, 87.25f, -9999.0f, kNaN, -9999.0f}});
+  RenderParams p{0.0f, 2.0f, 0.001f, &dem, 12.5f, 87.25f};
+  p.DemNoData = -9999.0f;
+  const std::vector<uint32_t> expected{0, 0, 0x007F7F7F, 0x00FFFFFF, 0, 0, 0};
+  EXPECT_EQ(Render(7, 1, nullptr, p), expected);
+  p.DemNoData = kNaN;  // none: -9999 is ground, and wraps
+  EXPECT_EQ(Render(7, 1, nullptr, p)[0], 0x00989898u);
+}
+
 TEST(RenderFrame, TerrainGreysBeneathDryCells) {
   const Grid dem = MakeGrid({{12.5f, 50.0f, 87.25f, -9999.0f, kNaN, kInf, -kInf, 50.0f, 50.0f}});
   // Cells that are not wet: dry, negative NODATA, NaN and infinite depths.

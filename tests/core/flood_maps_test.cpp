@@ -236,13 +236,14 @@ TEST(FloodMaps, OneFrameOnly) {
   ExpectCells(maps.duration, {kNaN, kNaN, 0.0f, 1.0f, 0.0f, 1.0f}, "duration");
 }
 
-// A NODATA value no float can hold marks no cell, as in the ranges.
-TEST(FloodMaps, ANoDataValueNoCellCanHoldMarksNothing) {
+// The NODATA value is held as the cells are, a float, so a value written
+// with more digits than a float holds still marks the cells written with it.
+TEST(FloodMaps, ANoDataValueMarksTheCellsOfItsFloat) {
   GridHeader header;
   header.HasNoData = true;
-  header.NoData = 0.1;  // not a float
-  EXPECT_FALSE(NoDataCell(header).has_value());
-  header.NoData = -9999.0;
+  header.NoData = 0.1f;  // read from "0.1", as a cell written so is
+  EXPECT_EQ(NoDataCell(header), 0.1f);
+  header.NoData = -9999.0f;
   EXPECT_EQ(NoDataCell(header), -9999.0f);
   header.HasNoData = false;
   EXPECT_FALSE(NoDataCell(header).has_value());

@@ -235,14 +235,11 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
       {"terrain: a file cut short",
        [&](const TempDir& d, FrameSequence& s) { s.LoadTerrain(d.Write("t.asc", truncated)); },
        "t.asc"},
-      {"terrain: a cell that cannot be coloured beneath dry frames",
+      {"terrain: a header entry repeated",
        [&](const TempDir& d, FrameSequence& s) {
-         GridSpec t{4, 3, Ramp(4, 3, 5.0f, 1.0f)};
-         t.noData = -0x1p60;
-         t.cells[0] = -0x1p60f;
-         s.LoadTerrain(d.Write("t.asc", t));
+         s.LoadTerrain(d.Write("t.asc", "ncols 4 nrows 3 ncols 4\n"));
        },
-       std::string("t.asc: ") + kInvalidOperation},
+       "t.asc: line 1: ncols is given twice (first at line 1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -426,7 +423,7 @@ TEST(FrameSequencePool, MatchesAOneThreadRun) {
   }
 }
 
-TEST(FrameSequenceRefresh, RereadsRewrittenFilesAndGoesBackToTheFirstFrame) {
+TEST(FrameSequenceRefresh, RereadsRewrittenFilesAndKeepsTheCurrentFrame) {
   TempDir dir;
   ThreeFrames files(dir);
   ThreadPool pool(3);
@@ -436,7 +433,8 @@ TEST(FrameSequenceRefresh, RereadsRewrittenFilesAndGoesBackToTheFirstFrame) {
   dir.Write("b.asc", GridSpec{4, 3, Ramp(4, 3, 2.0f, 1.0f), 9.0f, 9.0f, 3.0f});
   dir.Write("c.asc", GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.0f), 1.0f, 2.0f, 3.0f});
   seq.Refresh();
-  EXPECT_EQ(seq.CurrentFrame(), 0);
+  EXPECT_EQ(seq.CurrentFrame(), 2);  // the same files again: the user stays where they were
+  EXPECT_EQ(seq.Shown()->h, seq.PictureOf(2).h);
   EXPECT_EQ(seq.FileNames(), (std::vector<std::string>{files.a, files.b, files.c}));
   EXPECT_EQ(seq.HMin(), 0.0f);
   EXPECT_EQ(seq.HMax(), 13.0f);
@@ -536,7 +534,8 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
        [&] {
          seq.Open({files.b, files.c}, kOrder);
        },
-       "Not enough memory to open these 2 files: 192 bytes needed, 191 bytes available"},
+       // The file that cannot fit is named.
+       "b.asc: 4 \u00d7 3 cells need 192 bytes; 191 bytes available"},
       // The terrain of 12 cells; the frames are not coloured again.
       {"terrain",
        [&] {
@@ -584,6 +583,51 @@ TEST(FrameSequenceMemory, RefusesAnImpossibleHeaderWithTheSystemsMemory) {
     }
     EXPECT_EQ(Snap(seq), before);
   }
+}
+
+// Among several files, the refusal names the one that cannot fit, and files
+// of one name in different folders are told apart by their folders.
+TEST(FrameSequenceMemory, NamesTheFileThatCannotFit) {
+  TempDir dir;
+  const std::string big =
+      "ncols 2000000000\nnrows 2000000000\nxllcorner 0\nyllcorner 0\n"
+      "cellsize 1\n1 2 3\n";
+  const std::string small = "ncols 1 nrows 1 xllcorner 0 yllcorner 0 cellsize 1 5\n";
+  std::filesystem::create_directories(dir.Path("run1"));
+  std::filesystem::create_directories(dir.Path("run2"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> paths;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a huge file beside a small one",
+       {dir.Write("huge.asc", big), dir.Write("small.asc", small)},
+       "huge.asc: 2000000000 \u00d7 2000000000 cells need more than 16.0 EB; 1.0 KB available"},
+      {"one name in two folders",
+       {dir.Write("run1/h-1.asc", big), dir.Write("run2/h-1.asc", small)},
+       "run1/h-1.asc: 2000000000 \u00d7 2000000000 cells need more than 16.0 EB; 1.0 KB "
+       "available"},
+      {"a broken file of one name in two folders",
+       {dir.Write("run1/h-2.asc", small), dir.Write("run2/h-2.asc", "ncols 1 nrows 1 ncols 1")},
+       "run2/h-2.asc: line 1: ncols is given twice (first at line 1)"},
+  };
+  FrameSequence seq;
+  seq.SetAvailableMemoryForTesting(1024);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      seq.Open(c.paths, kOrder);
+      ADD_FAILURE() << "no error";
+    } catch (const LoadError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  EXPECT_EQ(DistinctName("h.asc", "/a/x/run/h.asc",
+                         std::vector<std::string>{"/a/x/run/h.asc", "/a/y/run/h.asc"}),
+            "x/run/h.asc");
+  EXPECT_EQ(DistinctName("h.asc", "/a/h.asc", std::vector<std::string>{"/a/h.asc", "/a/g.asc"}),
+            "h.asc");
 }
 
 TEST(FrameSequenceProgress, CountsAllTheWorkAndStopsOnCancel) {

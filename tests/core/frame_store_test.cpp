@@ -120,11 +120,32 @@ TEST(FrameStore, EvictionGivesWhatAnAllResidentStoreGives) {
     ASSERT_NE(tight.Store(), nullptr);
     tight.Pick(2);
     EXPECT_LE(tight.Store()->ResidentBytes(), 2 * 6 * 4 * sizeof(float));
-    if (c.cacheFolder) {
+    if (c.cacheFolder) {  // a copy of each frame, and the three flood maps
       EXPECT_EQ(std::distance(fs::directory_iterator(cache.Path("qm")), fs::directory_iterator()),
-                5);
+                8);
     }
   }
+}
+
+// A sequence holding more than half of the memory left can still be
+// refreshed and replaced: the new frames need only the one on display.
+TEST(FrameStore, RefreshAndOpenWorkAboveHalfOfMemory) {
+  TempDir dir;
+  TempDir cache;
+  const FiveFrames run(dir);
+  FrameSequence seq(nullptr, Settings(cache.Path("qm"), uint64_t{1} << 20));
+  seq.Open(run.frames, kOrder);
+  const uint64_t held = seq.Store()->ResidentBytes();
+  ASSERT_EQ(held, 5u * 24 * sizeof(float));
+  // What the frames hold, and a little: less than twice what they hold.
+  seq.SetAvailableMemoryForTesting(held + 24 * sizeof(float) * 4);
+  const testing::Snapshot before = Snap(seq);
+  seq.Refresh();
+  EXPECT_EQ(Snap(seq), before);
+  seq.Open(run.frames, kOrder);
+  EXPECT_EQ(Snap(seq), before);
+  seq.Open({run.frames[0], run.frames[1]}, kOrder);
+  EXPECT_EQ(seq.FrameCount(), 2);
 }
 
 TEST(FrameStore, VisitsEveryFramesCellsInOrder) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "core/asc/grid_read_tuning.h"
 #include "core/asc/grid_tokens.h"
+#include "core/raster/value_range.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
@@ -81,13 +83,15 @@ TEST(ReadGrid, ReadsEveryWriterVariant) {
       {"gdal-nodata.asc", small, kSmallCells},
       {"gdal-no-nodata.asc", {3, 2, 100, 46, 2, false, 0}, kSmallCells},
       {"gdal-nodata-decimals.asc", small, kSmallCells},
-      {"gdal-nodata-nan.asc", {2, 2, 0, 0, 1, true, std::nan("")}, {kNaN, 1, 2, 3}},
+      {"gdal-nodata-nan.asc", {2, 2, 0, 0, 1, true, kNaN}, {kNaN, 1, 2, 3}},
       {"crlf.asc", small, kSmallCells},
       {"lone-cr.asc", small, kSmallCells},
       {"centre.asc", small, kSmallCells},
       {"keywords-any-case.asc", small, kSmallCells},
-      {"keywords-misspelt.asc", small, kSmallCells},
       {"dx-dy-equal.asc", small, kSmallCells},
+      {"no-nodata-nan-first.asc", {5, 5, 0, 0, 1, false, 0}, {kNaN, 1,  2,  3,  4,  5,  6,  7,  8,
+                                                              9,    10, 11, 12, 13, 14, 15, 16, 17,
+                                                              18,   19, 20, 21, 22, 23, 24}},
       {"ncols-010.asc", {10, 2, 0, 0, 1, true, -9999}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
                                                         1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
       {"non-finite.asc",
@@ -100,6 +104,7 @@ TEST(ReadGrid, ReadsEveryWriterVariant) {
   for (const WriterCase& c : cases) {
     SCOPED_TRACE(c.file);
     const GridFile f = ReadGrid(kFixtures + c.file);
+    EXPECT_EQ(c.header.CellSize, CellHeightOf(f.header));
     EXPECT_EQ(c.header.Cols, f.header.Cols);
     EXPECT_EQ(c.header.Rows, f.header.Rows);
     EXPECT_EQ(c.header.XllCorner, f.header.XllCorner);
@@ -116,16 +121,104 @@ TEST(ReadGrid, ReadsEveryWriterVariant) {
   }
 }
 
+// What GDAL reads from a fixture, as make-gdal-fixtures wrote it.
+struct GdalReading {
+  int32_t cols = 0, rows = 0;
+  double xll = 0, yll = 0, dx = 0, dy = 0;
+  std::vector<float> cells;
+  std::vector<bool> noData;
+};
+
+GdalReading ReadGdalReading(const std::string& path) {
+  GdalReading g;
+  std::ifstream in(path);
+  std::string key;
+  while (in >> key) {
+    if (key == "cols") in >> g.cols;
+    if (key == "rows") in >> g.rows;
+    if (key == "xll") in >> g.xll;
+    if (key == "yll") in >> g.yll;
+    if (key == "dx") in >> g.dx;
+    if (key == "dy") in >> g.dy;
+    if (key == "cells")
+      for (int32_t i = 0; i < g.cols * g.rows; ++i) {
+        std::string hex;
+        in >> hex;
+        g.cells.push_back(
+            std::bit_cast<float>(static_cast<uint32_t>(std::stoul(hex, nullptr, 16))));
+      }
+    if (key == "nodata")
+      for (int32_t i = 0; i < g.cols * g.rows; ++i) {
+        int flag = 0;
+        in >> flag;
+        g.noData.push_back(flag != 0);
+      }
+  }
+  return g;
+}
+
+// Every writer layout read as GDAL reads it: the size, the georeference, each
+// cell bit for bit, and which cells GDAL's mask calls no data (then left out
+// of the range here too).
+TEST(ReadGrid, ReadsEveryWriterLayoutAsGdalDoes) {
+  // beyond-float is left out: GDAL clamps such values to the float range, the
+  // viewer reads them as infinities, which hold no data.
+  const char* const layouts[] = {
+      "gdal-nodata",
+      "gdal-no-nodata",
+      "gdal-nodata-decimals",
+      "gdal-nodata-nan",
+      "gdal-dx-dy",
+      "dx-dy-centre",
+      "dx-dy-equal",
+      "nrows-first",
+      "cellsize-second",
+      "nodata-many-digits",
+      "nodata-1e31",
+      "keywords-any-case",
+      "centre",
+      "crlf",
+      "lone-cr",
+      "ncols-010",
+  };
+  for (const char* name : layouts) {
+    SCOPED_TRACE(name);
+    const GdalReading gdal = ReadGdalReading(kFixtures + name + ".gdal");
+    ASSERT_EQ(gdal.cells.size(), static_cast<std::size_t>(gdal.cols * gdal.rows));
+    const GridFile f = ReadGrid(kFixtures + name + ".asc");
+    EXPECT_EQ(gdal.cols, f.header.Cols);
+    EXPECT_EQ(gdal.rows, f.header.Rows);
+    EXPECT_EQ(static_cast<float>(gdal.xll), f.header.XllCorner);
+    EXPECT_EQ(static_cast<float>(gdal.yll), f.header.YllCorner);
+    EXPECT_EQ(static_cast<float>(gdal.dx), f.header.CellSize);
+    EXPECT_EQ(static_cast<float>(gdal.dy), CellHeightOf(f.header));
+    ExpectCells(gdal.cells, f.grid);
+    for (std::size_t i = 0; i < gdal.cells.size(); ++i) {
+      ValueRange range;
+      Grid one(1, 1);
+      one.Data()[0] = f.grid.Data()[i];
+      ScanGridRange(one, f.header, range);
+      const bool leftOut = range.Min == ValueRange{}.Min && range.Max == ValueRange{}.Max;
+      // Infinities are valid cells to GDAL; the viewer leaves every non-finite cell out.
+      if (std::isfinite(gdal.cells[i])) {
+        EXPECT_EQ(gdal.noData[i], leftOut) << "cell " << i;
+      }
+    }
+  }
+}
+
 TEST(ReadGrid, KeepsHeaderValuesExactly) {
   struct Case {
     const char* header;
     float xll, yll, cellsize;
-    double nodata;
+    float nodata;
   };
   const std::vector<Case> cases = {
-      // The NODATA value is a double: 0.1 is not rounded to a float.
-      {"xllcorner 1 yllcorner 2 cellsize 0.5 NODATA_value 0.1", 1, 2, 0.5f, 0.1},
-      {"xllcorner 1 yllcorner 2 cellsize 0.5 NODATA_value -1e300", 1, 2, 0.5f, -1e300},
+      // The NODATA value is rounded to a float, as the cells are, and compared so.
+      {"xllcorner 1 yllcorner 2 cellsize 0.5 NODATA_value 0.1", 1, 2, 0.5f, 0.1f},
+      {"xllcorner 1 yllcorner 2 cellsize 0.5 NODATA_value -1e300", 1, 2, 0.5f, -kInf},
+      {"xllcorner 1 yllcorner 2 cellsize 0.5 NODATA_value -1.234567890123", 1, 2, 0.5f,
+       -1.2345679f},
       // The centre moves half a cell, computed before rounding to float.
       {"xllcenter 0.1 yllcenter 16777217 cellsize 3 nodata_value 0", static_cast<float>(0.1 - 1.5),
        16777216, 3, 0},
@@ -180,7 +273,8 @@ TEST(ReadGrid, ReadsLayoutFreedoms) {
 TEST(ReadGrid, EmptyGridsReadNoCells) {
   for (const char* dims : {"ncols 0 nrows 5", "ncols 5 nrows 0", "ncols -0 nrows 0"}) {
     SCOPED_TRACE(dims);
-    const GridFile f = ReadGridBuffer("t.asc", std::string(dims) + " a 0 b 0 c 1 d 0 not read");
+    const GridFile f = ReadGridBuffer(
+        "t.asc", std::string(dims) + " xllcorner 0 yllcorner 0 cellsize 1 nodata_value 0 not read");
     EXPECT_EQ(0u, f.grid.CellCount());
   }
 }
@@ -218,10 +312,36 @@ TEST(ReadGrid, ErrorsNameTheFileLineAndText) {
        "dem.asc: line 1: cellsize is not a number: '1m'"},
       {"bad NODATA", "ncols 3 nrows 2 xllcorner 0 yllcorner 0 cellsize 1\nNODATA_value none",
        "dem.asc: line 2: NODATA_value is not a number: 'none'"},
-      {"NODATA keyword without value", "ncols 3 nrows 2 xllcorner 0 yllcorner 0 cellsize 1 nodata",
+      {"NODATA keyword without value",
+       "ncols 3 nrows 2 xllcorner 0 yllcorner 0 cellsize 1 nodata_value",
        "dem.asc: the header ends before the value of NODATA_value"},
-      {"non-square cells", "ncols 3 nrows 2 xllcorner 0 yllcorner 0 dx 2.000 dy 1.5",
-       "dem.asc: non-square cells (dx 2, dy 1.5) are not supported"},
+      {"unknown entry", "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nnodata -9\n1",
+       "dem.asc: line 6: unknown header entry 'nodata' (a header holds ncols, nrows, xllcorner "
+       "or xllcenter, yllcorner or yllcenter, cellsize or dx and dy, and NODATA_value)"},
+      {"missing entry before the cells", "ncols 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3",
+       "dem.asc: line 5: the header has no nrows entry before the cell values"},
+      {"missing cell size", "ncols 3 nrows 2\nxllcorner 0 yllcorner 0\nnodata_value -9\nnan 2 3",
+       "dem.asc: line 4: the header has no cellsize entry before the cell values"},
+      {"dy without dx", "ncols 3 nrows 2 xllcorner 0 yllcorner 0 dy 1\n1 2 3",
+       "dem.asc: line 2: the header has no dx entry before the cell values"},
+      {"entry repeated", "ncols 3\nnrows 2\nNROWS 2\n",
+       "dem.asc: line 3: nrows is given twice (first at line 2)"},
+      {"corner and centre", "ncols 3\nnrows 2\nxllcorner 0\nxllcenter 0.5\n",
+       "dem.asc: line 4: xllcenter repeats the entry given by xllcorner at line 3"},
+      {"cellsize and dx", "ncols 3 nrows 2 xllcorner 0 yllcorner 0\ncellsize 1\ndx 1 dy 1",
+       "dem.asc: line 3: dx repeats the entry given by cellsize at line 2"},
+      {"a GRASS ASCII raster",
+       "north: 4299000.00\nsouth: 4247000.00\neast: 528000.00\n"
+       "west: 500000.00\nrows: 10\ncols: 15\n1 2 3\n",
+       "dem.asc: this is a GRASS ASCII raster, not an Esri ASCII grid"},
+      {"an R data file", "RDA3\nA\n3\n263169\n197888\n5\nUTF-8\n",
+       "dem.asc: this is an R data file, not an Esri ASCII grid"},
+      {"R's saveRDS", "A\n3\n263169\n197888\n5\nUTF-8\n",
+       "dem.asc: this is an R data file, not an Esri ASCII grid"},
+      {"a CSV table", "x,y,depth\n500000,4100000,0.25\n",
+       "dem.asc: this is a CSV table, not an Esri ASCII grid"},
+      {"a CSV table of numbers", "1;2;3\n4;5;6\n",
+       "dem.asc: this is a CSV table, not an Esri ASCII grid"},
       {"bad dy", "ncols 3 nrows 2 xllcorner 0 yllcorner 0 dx 2 dy ?",
        "dem.asc: line 1: dy is not a number: '?'"},
       {"decimal comma", h + "1 2 3\n4 1,5 6\n",
@@ -273,9 +393,11 @@ TEST(ReadGrid, RefusesGridsThatCannotFitWithoutAllocating) {
        "dem.asc: a grid of 2000000000 x 2000000000 cells needs 13.9 EB, more than this "
        "machine's memory ("},
       // Far more cells than the bytes left could hold: counted, never allocated.
-      {"more cells than bytes", "ncols 10000 nrows 10000 a 0 b 0 c 1 d -9 1 2 3",
+      {"more cells than bytes",
+       "ncols 10000 nrows 10000 xllcorner 0 yllcorner 0 cellsize 1 nodata_value -9 1 2 3",
        "dem.asc: ends after 3 of 100000000 cell values"},
-      {"more cells than bytes, with a bad value", "ncols 10000 nrows 10000 a 0 b 0 c 1 1 2 x",
+      {"more cells than bytes, with a bad value",
+       "ncols 10000 nrows 10000 xllcorner 0 yllcorner 0 cellsize 1 1 2 x",
        "dem.asc: line 1: cell 3 of 100000000 is not a number: 'x'"},
   };
   for (const ErrorCase& c : cases) {
@@ -313,9 +435,13 @@ TEST(ReadGrid, FilesThatFail) {
   EXPECT_EQ(": cannot open the file: no file name was given", ErrorOfFile(""));
   EXPECT_EQ("ctrl-z.asc: ends after 5 of 6 cell values (a Ctrl-Z byte at line 8 ends the input)",
             ErrorOfFile(kFixtures + "ctrl-z.asc"));
-  EXPECT_EQ("gdal-dx-dy.asc: non-square cells (dx 2, dy 1) are not supported",
-            ErrorOfFile(kFixtures + "gdal-dx-dy.asc"));
-  const std::string locked = dir.Write("locked.asc", "ncols 1 nrows 1 a 0 b 0 c 1 5");
+  EXPECT_EQ(
+      "keywords-misspelt.asc: line 1: unknown header entry 'kolonnen' (a header holds ncols, "
+      "nrows, xllcorner or xllcenter, yllcorner or yllcenter, cellsize or dx and dy, and "
+      "NODATA_value)",
+      ErrorOfFile(kFixtures + "keywords-misspelt.asc"));
+  const std::string locked =
+      dir.Write("locked.asc", "ncols 1 nrows 1 xllcorner 0 yllcorner 0 cellsize 1 5");
   ::chmod(locked.c_str(), 0);
   if (::geteuid() != 0) {  // root reads it anyway
     EXPECT_EQ("locked.asc: cannot open the file: permission denied", ErrorOfFile(locked));
@@ -324,10 +450,11 @@ TEST(ReadGrid, FilesThatFail) {
 
 TEST(ReadGrid, OpensPathsWithSpacesAndNonAsciiNames) {
   TempDir dir;
-  const std::string path = dir.Write("Höhe Ø 1.asc", "ncols 1 nrows 1 a 0 b 0 c 1 5");
+  const std::string path =
+      dir.Write("Höhe Ø 1.asc", "ncols 1 nrows 1 xllcorner 0 yllcorner 0 cellsize 1 5");
   ExpectCells({5}, ReadGrid(path).grid);
   EXPECT_EQ(1, ReadGridHeader(path).Cols);
-  EXPECT_EQ(29u, GridFileSize(path));
+  EXPECT_EQ(52u, GridFileSize(path));
 }
 
 TEST(ReadGrid, HeaderAndSizeAlone) {

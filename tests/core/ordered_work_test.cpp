@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/work/thread_pool.h"
@@ -43,6 +45,23 @@ TEST(ForEachInOrder, GivesTheLowestFailureWithEveryEarlierItemDoneAndBoundsTheWo
     for (std::size_t i = 38; i < kItems; ++i) EXPECT_LE(runs[i].load(), 1) << i;
     EXPECT_LE(mostBusy.load(), 3);
   }
+}
+
+// After a failure no further item is started: a failing first item leaves
+// nearly all of a long run undone.
+TEST(ForEachInOrder, StartsNoItemAfterAFailure) {
+  ThreadPool pool(4);
+  constexpr std::size_t kItems = 400;
+  std::atomic<std::size_t> ran{0};
+  EXPECT_THROW(ForEachInOrder(&pool, kItems, 4,
+                              [&](std::size_t i) {
+                                ++ran;
+                                if (i == 0) throw std::runtime_error("0");
+                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                              }),
+               std::runtime_error);
+  // Those already running when the first item failed, and one more each at most.
+  EXPECT_LT(ran.load(), 40u);
 }
 
 }  // namespace

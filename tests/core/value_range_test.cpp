@@ -20,7 +20,7 @@ Grid Row(const std::vector<float>& cells) {
   return g;
 }
 
-GridHeader WithNoData(double noData) {
+GridHeader WithNoData(float noData) {
   GridHeader h;
   h.HasNoData = true;
   h.NoData = noData;
@@ -36,22 +36,18 @@ TEST(ScanGridRange, LeavesOutNoDataAndNonFiniteCells) {
   };
   const Case cases[] = {
       {"plain", {3.0f, -1.5f, 2.0f}, {}, -1.5f, 3.0f},
-      {"nodata skipped", {-9999.0f, 1.0f, 4.0f}, WithNoData(-9999.0), 1.0f, 4.0f},
+      {"nodata skipped", {-9999.0f, 1.0f, 4.0f}, WithNoData(-9999.0f), 1.0f, 4.0f},
       {"no nodata entry counts -9999", {-9999.0f, 1.0f}, {}, -9999.0f, 1.0f},
       {"fractional nodata kept exactly",
        {-9999.5f, -9999.0f},
-       WithNoData(-9999.5),
+       WithNoData(-9999.5f),
        -9999.0f,
        -9999.0f},
-      // 16777217 is not a float: the cell reads as 16777216 and is counted.
-      {"nodata no float can hold", {16777216.0f, 1.0f}, WithNoData(16777217.0), 1.0f, 16777216.0f},
+      // 16777217 is not a float: cell and NODATA both read as 16777216, as GDAL compares them.
+      {"nodata no float can hold", {16777216.0f, 1.0f}, WithNoData(16777216.0f), 1.0f, 1.0f},
       {"non-finite cells skipped", {kNaN, kInf, -kInf, 0.5f}, {}, 0.5f, 0.5f},
-      {"nan nodata matches nothing, nan still skipped",
-       {kNaN, 2.0f},
-       WithNoData(std::nan("")),
-       2.0f,
-       2.0f},
-      {"all nodata keeps the start", {-9999.0f, -9999.0f}, WithNoData(-9999.0), 1e20f, -1e20f},
+      {"nan nodata matches nothing, nan still skipped", {kNaN, 2.0f}, WithNoData(kNaN), 2.0f, 2.0f},
+      {"all nodata keeps the start", {-9999.0f, -9999.0f}, WithNoData(-9999.0f), 1e20f, -1e20f},
       {"all above 1e20 leave min", {3e20f, 2e20f}, {}, 1e20f, 3e20f},
       {"all below -1e20 leave max", {-3e20f}, {}, -3e20f, -1e20f},
   };
@@ -97,8 +93,8 @@ TEST(ScanGridRange, APoolGivesTheOnePassResult) {
     g.Data()[1'200'000] = kNaN;
     g.Data()[2'100'000] = -9999.0f;
     ValueRange one, pooled;
-    ScanGridRange(g, WithNoData(-9999.0), one);
-    ScanGridRange(g, WithNoData(-9999.0), pooled, &pool);
+    ScanGridRange(g, WithNoData(-9999.0f), one);
+    ScanGridRange(g, WithNoData(-9999.0f), pooled, &pool);
     EXPECT_EQ(std::signbit(pooled.Min), std::signbit(one.Min)) << c.name;
     EXPECT_EQ(pooled.Min, one.Min) << c.name;
     EXPECT_EQ(pooled.Max, one.Max) << c.name;

@@ -64,6 +64,35 @@ TEST_P(ExportRuns, PrintsTheRangesAndWritesTheViewersPixels) {
   }
 }
 
+// Every writer layout of the reader's fixtures, exported as a terrain and as
+// a frame over it: the PNGs hold exactly the viewer's pixels.
+class ExportRunsOfLayouts : public ExportTest {};
+
+TEST_F(ExportRunsOfLayouts, AgreeWithTheViewerOnEveryWriterLayout) {
+  const fs::path reader = Paths().fixtures / ".." / ".." / "fixtures" / "reader";
+  for (const char* name :
+       {"gdal-nodata", "gdal-no-nodata", "gdal-nodata-decimals", "gdal-nodata-nan", "gdal-dx-dy",
+        "dx-dy-centre", "dx-dy-equal", "nrows-first", "cellsize-second", "nodata-many-digits",
+        "nodata-1e31", "keywords-any-case", "centre", "crlf", "lone-cr", "ncols-010",
+        "no-nodata-nan-first", "non-finite", "beyond-float"}) {
+    SCOPED_TRACE(name);
+    const std::string grid = (reader / (std::string(name) + ".asc")).string();
+    // A positive NODATA in a depth grid counts as wet water and faults the
+    // colour scale: nodata-1e31 is exported as a terrain only.
+    const bool positiveNoData = std::string(name) == "nodata-1e31";
+    for (const bool asFrame : {false, true}) {
+      if (asFrame && positiveNoData) continue;
+      const fs::path out = dir_ / (std::string(name) + (asFrame ? "-frame" : "-terrain"));
+      std::vector<std::string> args = {"--dem", grid, "--out", out.string()};
+      if (asFrame) args.push_back(grid);
+      const ProgramResult r = Export(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      ExpectPngsShow(out, LoadLikeTheViewer(grid, asFrame ? std::vector<std::string>{grid}
+                                                          : std::vector<std::string>{}));
+    }
+  }
+}
+
 const std::vector<std::string> kThreePngs = {"frame-0000.png", "frame-0001.png", "frame-0002.png"};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,6 +277,21 @@ TEST_F(ExportFolder, RefusesANamedFileThatIsAFolderBeforeWritingAny) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("frame-0001.png"), std::string::npos) << r.err;
   EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0001.png"});
+}
+
+// Each PNG is written under a temporary name and renamed when complete: an
+// old file is replaced whole, and no temporary file stays behind.
+TEST_F(ExportFolder, ReplacesEachPngWholeAndLeavesNoTemporaryFile) {
+  const fs::path out = dir_ / "png";
+  fs::create_directories(out);
+  std::ofstream(out / "frame-0001.png") << "a PNG cut short by a killed export";
+  const std::vector<std::string> frames = Fixtures(kFrames);
+  std::vector<std::string> args = {"--out", out.string()};
+  args.insert(args.end(), frames.begin(), frames.end());
+  const ProgramResult r = Export(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FileNamesIn(out), kThreePngs);
+  ExpectPngsShow(out, LoadLikeTheViewer(std::nullopt, frames));
 }
 
 TEST_F(ExportFolder, SaysSoWhenAPngCannotBeWritten) {

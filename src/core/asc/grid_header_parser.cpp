@@ -1,6 +1,6 @@
 #include "core/asc/grid_header_parser.h"
 
-#include <charconv>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -8,6 +8,7 @@
 #include "core/asc/grid_input.h"
 #include "core/asc/grid_messages.h"
 #include "core/asc/grid_tokens.h"
+#include "core/asc/other_formats.h"
 #include "core/raster/float_rounding.h"
 
 namespace qm {
@@ -82,19 +83,46 @@ class TokenCursor {
   std::optional<uint64_t> ctrlZ_;
 };
 
-struct Entry {
-  std::string keyword;
-  std::string value;
-  uint64_t offset = 0;       // of the value
-  const char* what = "";     // the entry as messages name it
-  bool alternative = false;  // a centre keyword, or dx for the cell size
+// The header entries, found by keyword in any order and any case.
+enum Slot { kCols, kRows, kX, kY, kCellSize, kDx, kDy, kNoData, kSlots };
+
+struct Keyword {
+  const char* word;  // lower case
+  Slot slot;
+  const char* what;  // the entry as messages name it
+  bool centre;       // xllcenter/yllcenter: the centre of the lower-left cell
 };
 
-std::string Shortest(double d) {
-  char text[32];
-  const auto r = std::to_chars(text, text + sizeof text, d);
-  return {text, r.ptr};
+constexpr Keyword kKeywords[] = {
+    {"ncols", kCols, "ncols", false},
+    {"nrows", kRows, "nrows", false},
+    {"xllcorner", kX, "xllcorner", false},
+    {"xllcenter", kX, "xllcenter", true},
+    {"yllcorner", kY, "yllcorner", false},
+    {"yllcenter", kY, "yllcenter", true},
+    {"cellsize", kCellSize, "cellsize", false},
+    {"dx", kDx, "dx", false},
+    {"dy", kDy, "dy", false},
+    {"nodata_value", kNoData, "NODATA_value", false},
+};
+
+const Keyword* FindKeyword(std::string_view token) {
+  for (const Keyword& k : kKeywords)
+    if (tokens::EqualsWord(token, k.word)) return &k;
+  return nullptr;
 }
+
+struct Entry {
+  std::string value;
+  uint64_t offset = 0;       // of the value
+  uint64_t keywordLine = 0;  // where the keyword stands
+  const Keyword* keyword = nullptr;
+  const char* what = "";
+};
+
+// The entries a header must have, in the order messages ask for them.
+constexpr Slot kRequired[] = {kCols, kRows, kX, kY, kCellSize};
+constexpr const char* kRequiredNames[] = {"ncols", "nrows", "xllcorner", "yllcorner", "cellsize"};
 
 class HeaderParser {
  public:
@@ -103,81 +131,133 @@ class HeaderParser {
   ParsedHeader Parse() {
     if (in_.Size() == 0) throw GridError(name_ + ": the file is empty: the ncols entry is missing");
     ParsedHeader out;
+    out.dataOffset = ReadEntries();
     GridHeader& h = out.header;
-    h.Cols = Count(ReadEntry("ncols"));
-    h.Rows = Count(ReadEntry("nrows"));
-    const Entry x = ReadRealEntry("xllcorner", "xllcenter");
-    const Entry y = ReadRealEntry("yllcorner", "yllcenter");
-    const Entry size = ReadCellSize();
-    h.CellSize = Real<float>(size);
-    h.XllCorner = Corner(x, Real<double>(size));
-    h.YllCorner = Corner(y, Real<double>(size));
-    out.dataOffset = ReadNoData(h);
+    h.Cols = Count(*entries_[kCols]);
+    h.Rows = Count(*entries_[kRows]);
+    const Entry& across = entries_[kCellSize] ? *entries_[kCellSize] : *entries_[kDx];
+    const Entry& down = entries_[kDy] ? *entries_[kDy] : across;  // dx alone: square cells
+    h.CellSize = Real<float>(across);
+    h.CellHeight = Real<float>(down);
+    h.XllCorner = Corner(*entries_[kX], Real<double>(across));
+    h.YllCorner = Corner(*entries_[kY], Real<double>(down));
+    if (entries_[kNoData]) {
+      // Compared with the cells as they are held: both rounded to float.
+      h.NoData = Real<float>(*entries_[kNoData]);
+      h.HasNoData = true;
+    }
     return out;
   }
 
  private:
+  // Reads keyword-value entries up to the first token that is no keyword,
+  // where the cells start. Returns that offset.
+  uint64_t ReadEntries() {
+    for (;;) {
+      const std::optional<Token> token = cursor_.Next();
+      if (!token) {
+        if (const char* missing = Missing())
+          Ended(std::string("the header ends before the ") + missing + " entry");
+        return cursor_.Offset();
+      }
+      const Keyword* keyword = FindKeyword(token->text);
+      if (!keyword) return CellsStartAt(*token);
+      Store(*token, *keyword);
+    }
+  }
+
+  // A word of letters, digits and underscores that is no number (nan, inf).
+  static bool LooksLikeKeyword(std::string_view t) {
+    if (t.empty() || !std::isalpha(static_cast<unsigned char>(t[0]))) return false;
+    for (const char c : t)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    float number = 0;
+    return !tokens::ParseWholeReal(t, number);
+  }
+
+  bool NoCells() const {
+    int32_t cols = 0, rows = 0;
+    return (tokens::ParseCount(entries_[kCols]->value, cols) == tokens::CountStatus::Ok &&
+            cols == 0) ||
+           (tokens::ParseCount(entries_[kRows]->value, rows) == tokens::CountStatus::Ok &&
+            rows == 0);
+  }
+
+  // The first entry the header still lacks, or null.
+  const char* Missing() const {
+    for (std::size_t i = 0; i < std::size(kRequired); ++i) {
+      const Slot s = kRequired[i];
+      if (entries_[s]) continue;
+      if (s == kCellSize && entries_[kDx]) continue;
+      if (s == kCellSize && entries_[kDy]) return "dx";
+      return kRequiredNames[i];
+    }
+    return nullptr;
+  }
+
+  // The first token that is no keyword: a number starts the cells, a word is
+  // a header entry this reader does not know.
+  uint64_t CellsStartAt(const Token& token) {
+    const char* missing = Missing();
+    const std::string at = AtLine(name_, in_.LineAt(token.offset));
+    if (token.text.size() > tokens::kLongestToken) {
+      if (!missing) return token.offset;
+      throw GridError(at + "the " + missing + " entry is too long: " + tokens::Quote(token.text));
+    }
+    if (!missing && (NoCells() || !LooksLikeKeyword(token.text))) return token.offset;
+    if (!LooksLikeKeyword(token.text))
+      throw GridError(at + "the header has no " + missing + " entry before the cell values");
+    throw GridError(at + "unknown header entry " + tokens::Quote(token.text) +
+                    " (a header holds ncols, nrows, xllcorner or xllcenter, yllcorner or "
+                    "yllcenter, cellsize or dx and dy, and NODATA_value)");
+  }
+
+  void Store(const Token& token, const Keyword& keyword) {
+    const uint64_t line = in_.LineAt(token.offset);
+    RefuseTwice(keyword, line);
+    Entry e = ReadValue(keyword.what);
+    e.keywordLine = line;
+    e.keyword = &keyword;
+    // Checked as soon as it is read, so that the first fault in the file is the one reported.
+    if (keyword.slot == kCols || keyword.slot == kRows)
+      Count(e);
+    else
+      Real<double>(e);
+    entries_[keyword.slot] = std::move(e);
+  }
+
+  // One entry per slot; cellsize and dx/dy are two ways of giving one size.
+  void RefuseTwice(const Keyword& keyword, uint64_t line) const {
+    const Slot s = keyword.slot;
+    const std::optional<Entry>* earlier = &entries_[s];
+    if (!*earlier && s == kCellSize) earlier = entries_[kDx] ? &entries_[kDx] : &entries_[kDy];
+    if (!*earlier && (s == kDx || s == kDy)) earlier = &entries_[kCellSize];
+    if (!*earlier) return;
+    const Entry& first = **earlier;
+    const std::string at = AtLine(name_, line);
+    if (first.keyword == &keyword)
+      throw GridError(at + keyword.what + " is given twice (first at line " +
+                      std::to_string(first.keywordLine) + ")");
+    throw GridError(at + keyword.what + " repeats the entry given by " + first.what + " at line " +
+                    std::to_string(first.keywordLine));
+  }
+
   // The lower-left corner from a corner entry, or from a centre entry half a
   // cell further east and north.
   float Corner(const Entry& e, double cell) {
-    if (!e.alternative) return Real<float>(e);
+    if (!e.keyword->centre) return Real<float>(e);
     return RoundToFloat(Real<double>(e) - cell / 2);
   }
 
-  // A real entry, checked as soon as it is read so that the first fault in
-  // the file is the one reported. A keyword equal to `alternativeName` asks
-  // for the other reading.
-  Entry ReadRealEntry(const char* name, const char* alternativeName) {
-    Entry e = ReadEntry(name);
-    if (tokens::EqualsWord(e.keyword, alternativeName)) {
-      e.what = alternativeName;
-      e.alternative = true;
-    }
-    Real<double>(e);
-    return e;
-  }
-
-  // cellsize, or dx and dy when they are equal.
-  Entry ReadCellSize() {
-    Entry size = ReadRealEntry("cellsize", "dx");
-    if (!size.alternative) return size;
-    const std::optional<Token> next = cursor_.Next();
-    if (!next || !tokens::EqualsWord(next->text, "dy")) {
-      if (next) cursor_.Rewind(next->offset);
-      return size;
-    }
-    const Entry dy = ReadValue(std::string(next->text), "dy");
-    const double dxValue = Real<double>(size);
-    const double dyValue = Real<double>(dy);
-    if (dxValue != dyValue)
-      throw GridError(name_ + ": non-square cells (dx " + Shortest(dxValue) + ", dy " +
-                      Shortest(dyValue) + ") are not supported");
-    return size;
-  }
-
-  // The sixth entry is there only when its first token is a word: a number
-  // there is already the first cell. Returns where the cells start.
-  uint64_t ReadNoData(GridHeader& h) {
-    const std::optional<Token> next = cursor_.Next();
-    if (!next) return cursor_.Offset();
-    if (tokens::StartsNumber(next->text[0])) return next->offset;
-    h.NoData = Real<double>(ReadValue(std::string(next->text), "NODATA_value"));
-    h.HasNoData = true;
-    return cursor_.Offset();
-  }
-
-  Entry ReadEntry(const char* what) {
-    const std::optional<Token> keyword = cursor_.Next();
-    if (!keyword) Ended(std::string("the header ends before the ") + what + " entry");
-    RefuseLong(*keyword, std::string("the ") + what + " entry");
-    return ReadValue(std::string(keyword->text), what);
-  }
-
-  Entry ReadValue(std::string keyword, const char* what) {
+  Entry ReadValue(const char* what) {
     const std::optional<Token> value = cursor_.Next();
     if (!value) Ended(std::string("the header ends before the value of ") + what);
     RefuseLong(*value, std::string("the value of ") + what);
-    return {std::move(keyword), std::string(value->text), value->offset, what};
+    Entry e;
+    e.value = std::string(value->text);
+    e.offset = value->offset;
+    e.what = what;
+    return e;
   }
 
   void RefuseLong(const Token& t, const std::string& what) {
@@ -221,6 +301,7 @@ class HeaderParser {
   const GridInput& in_;
   const std::string& name_;
   TokenCursor cursor_;
+  std::optional<Entry> entries_[kSlots];
 };
 
 // Control bytes other than whitespace and Ctrl-Z never stand in a text grid.
@@ -243,6 +324,9 @@ ParsedHeader ParseGridHeader(const GridInput& in, const std::string& name) {
     // header entry its bytes happen to break.
     if (LooksBinary(in))
       throw GridError(name + ": this is not a text grid file: it holds binary data");
+    Scratch scratch;
+    if (const auto format = OtherTextFormat(in.ReadAt(0, 4096, scratch)))
+      throw GridError(name + ": this is " + *format + ", not an Esri ASCII grid");
     throw;
   }
 }

@@ -1,5 +1,5 @@
-// The header of a grid file: six entries of keyword and value, read by
-// position. Only xllcenter/yllcenter and dx/dy change how a value is read.
+// The header of a grid file: entries of keyword and value, found by keyword in
+// any order and case, up to the first token that is no keyword.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,8 @@ struct ParsedHeader {
   uint64_t dataOffset = 0;  // where the cell values start
 };
 
-// Throws GridError naming `name` when an entry is missing or cannot be read.
+// Throws GridError naming `name` and the line when an entry is missing,
+// repeated, unknown or cannot be read, or the file is some other format.
 ParsedHeader ParseGridHeader(const GridInput& in, const std::string& name);
 
 }  // namespace qm

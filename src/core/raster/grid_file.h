@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,7 +14,9 @@ namespace qm {
 
 class ThreadPool;
 
-// The six header values of one file. NODATA is optional and kept exactly.
+// The header values of one file. Cells may be oblong (dx and dy): CellSize is
+// the width, across, and CellHeight the height, down. NODATA is optional and
+// held as the cells are, a float: a cell holds no data when it equals it.
 struct GridHeader {
   int32_t Cols = 0;
   int32_t Rows = 0;
@@ -21,7 +24,8 @@ struct GridHeader {
   float YllCorner = 0.0f;
   float CellSize = 0.0f;
   bool HasNoData = false;
-  double NoData = 0.0;
+  float NoData = 0.0f;
+  float CellHeight = 0.0f;  // 0: square cells, CellSize
 };
 
 // Every read failure. The message names the file and the problem, with the
@@ -53,7 +57,15 @@ struct GridFile {
   Grid grid;
 };
 
+inline float CellHeightOf(const GridHeader& h) {
+  return h.CellHeight != 0 ? h.CellHeight : h.CellSize;
+}
+
 // The name used in messages: the file name without its folder.
 std::string DisplayName(std::string_view path);
+// `name` (the file's name in messages), or when another of `all` ends in the
+// same file name, as many of its folders as tell them apart: "run1/h-1.asc".
+std::string DistinctName(const std::string& name, std::string_view path,
+                         std::span<const std::string> all);
 
 }  // namespace qm

@@ -11,13 +11,11 @@
 
 namespace qm {
 
-// The cell value that stands for no data in a file with this header, if a
-// cell can hold it at all.
+// The cell value that stands for no data in a file with this header. It is
+// held as the cells are, a float, so cells and NODATA compare as GDAL does.
 inline std::optional<float> NoDataCell(const GridHeader& header) {
   if (!header.HasNoData) return std::nullopt;
-  const auto cell = static_cast<float>(header.NoData);
-  if (static_cast<double>(cell) != header.NoData) return std::nullopt;
-  return cell;
+  return header.NoData;
 }
 
 inline bool HasData(float v, const std::optional<float>& noData) {

@@ -18,6 +18,10 @@ bool IsWetCell(float h, float threshold) {
 bool HasGroundCell(float z) {
   return std::fabs(z) <= FLT_MAX;
 }
+// Ground to draw: finite, and not the terrain's NODATA.
+bool HasGround(float z, float noData) {
+  return HasGroundCell(z) && z != noData;
+}
 
 namespace {
 
@@ -25,6 +29,7 @@ struct Scales {
   ColourScale water;
   ColourScale ground;
   float threshold;
+  float groundNoData;
 };
 
 // One stretch of a row. h and z are null where the grid does not cover it.
@@ -74,6 +79,7 @@ void FillSpan(const Span& span, const Scales& scales) {
   const ColourScale groundScale = scales.ground;
   const __m128 threshold = _mm_set1_ps(scales.threshold);
   const __m128 maxFinite = _mm_set1_ps(FLT_MAX);
+  const __m128 groundNoData = _mm_set1_ps(scales.groundNoData);
   const std::size_t quads = span.count & ~std::size_t{3};
   for (std::size_t j = 0; j < quads; j += 4) {
     __m128i word = _mm_setzero_si128();
@@ -83,7 +89,8 @@ void FillSpan(const Span& span, const Scales& scales) {
       __m128i g, certain;
       groundScale.Estimate(z, g, certain);
       const __m128i hasGround =
-          _mm_castps_si128(_mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), z), maxFinite));
+          _mm_castps_si128(_mm_and_ps(_mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), z), maxFinite),
+                                      _mm_cmpneq_ps(z, groundNoData)));
       word = _mm_and_si128(hasGround, RampColours<kTerrainRamp>(g));
       needsExact = _mm_andnot_si128(certain, hasGround);
     }
@@ -109,7 +116,7 @@ void FillExact(const Span& span, const Scales& scales) {
     uint32_t word = 0;
     if (span.h && IsWetCell(span.h[j], scales.threshold)) {
       word = WaterColour(scales.water.Index(span.h[j]));
-    } else if (span.z && HasGroundCell(span.z[j])) {
+    } else if (span.z && HasGround(span.z[j], scales.groundNoData)) {
       word = TerrainGrey(scales.ground.Index(span.z[j]));
     }
     span.out[j] = word;
@@ -162,15 +169,16 @@ void FillRow(FrameImage& image, int32_t row, const Grid* h, const Grid* dem, con
 CellColours::CellColours(const RenderParams& params)
     : water_(params.HMin, params.HMax),
       ground_(params.ZMin, params.ZMax),
-      threshold_(params.WetThreshold) {}
+      threshold_(params.WetThreshold),
+      groundNoData_(params.DemNoData) {}
 
 void CellColours::Fill(const float* h, const float* z, uint32_t* out, std::size_t count) const {
-  FillSpan({h, z, out, count}, Scales{water_, ground_, threshold_});
+  FillSpan({h, z, out, count}, Scales{water_, ground_, threshold_, groundNoData_});
 }
 
 void RenderFrame(FrameImage& image, const Grid* h, const RenderParams& params, ThreadPool* pool) {
   const Scales scales{ColourScale(params.HMin, params.HMax), ColourScale(params.ZMin, params.ZMax),
-                      params.WetThreshold};
+                      params.WetThreshold, params.DemNoData};
   const int32_t rows = image.Height();
   if (rows <= 0 || image.Width() <= 0) return;
   auto fillRows = [&](int32_t from, int32_t to) {

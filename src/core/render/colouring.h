@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
@@ -20,6 +21,9 @@ struct RenderParams {
   const Grid* Dem = nullptr;  // terrain, or none
   float ZMin = 0.0f;
   float ZMax = 0.0f;
+  // Terrain cells equal to it hold no data and are drawn black, as
+  // non-finite ones are. NaN, the default, equals no cell.
+  float DemNoData = std::numeric_limits<float>::quiet_NaN();
 };
 
 // Colour index of x over lo..hi: (x - lo) / (hi - lo) * 255 in extended
@@ -39,6 +43,7 @@ class CellColours {
   ColourScale water_;
   ColourScale ground_;
   float threshold_;
+  float groundNoData_;
 };
 
 // The wet test of the colouring: above the threshold and finite.

@@ -6,6 +6,7 @@
 
 #include "core/flood/flood_map_readout.h"
 #include "core/raster/no_data.h"
+#include "core/sequence/cached_maps.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
 #include "core/work/big_blocks.h"
@@ -42,6 +43,11 @@ auto AllOrNothing(const std::string& what, const LoadProgress* progress, Work&& 
   }
 }
 
+// The terrain's NODATA for the colouring; NaN, which equals no cell, when it has none.
+float TerrainNoData(const GridHeader& h) {
+  return NoDataCell(h).value_or(std::numeric_limits<float>::quiet_NaN());
+}
+
 // Without a figure for the memory available, what the frames may hold.
 constexpr uint64_t kFallbackBudget = uint64_t{2} << 30;
 
@@ -58,6 +64,7 @@ struct FrameSequence::NewFrames {
   ValueRange h;
   GridHeader last;
   std::shared_ptr<const FramePicture> shown;
+  int32_t current = 0;  // the frame shown
 };
 
 FrameSequence::FrameSequence(ThreadPool* pool, const GridSources& sources,
@@ -88,6 +95,7 @@ RenderParams FrameSequence::TerrainParams() const {
   params.Dem = DemGrid();
   params.ZMin = z_.Min;
   params.ZMax = z_.Max;
+  params.DemNoData = demNoData_.value_or(std::numeric_limits<float>::quiet_NaN());
   return params;
 }
 
@@ -113,6 +121,19 @@ void FrameSequence::RequireMemory(uint64_t needed, const std::string& what) cons
   const std::optional<uint64_t> available = MemoryAvailable();
   if (available && needed > *available)
     throw LoadError(MemoryShortfallMessage(what, needed, *available));
+}
+
+void FrameSequence::RequireFileMemory(const std::vector<std::string>& paths,
+                                      const std::vector<GridHeader>& headers,
+                                      uint64_t perCell) const {
+  const std::optional<uint64_t> available = MemoryAvailable();
+  if (!available || paths.size() < 2) return;  // one file: the command's message names it
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    const uint64_t needed = CellBytes(headers[i].Cols, headers[i].Rows, perCell);
+    if (needed > *available)
+      throw LoadError(FileShortfallMessage(DistinctName(NameOf(paths[i]), paths[i], paths),
+                                           headers[i].Cols, headers[i].Rows, needed, *available));
+  }
 }
 
 void FrameSequence::CheckFrames(FrameStore& store, const RenderParams& params,
@@ -143,6 +164,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   const uint64_t maps =
       check.headers.empty() ? 0 : CellBytes(check.size.Cols, check.size.Rows, kMapBytes);
   const uint64_t needed = SaturatingAdd(LargestFrameBytes(check), maps);
+  RequireFileMemory(paths, check.headers, sizeof(float) + kMapBytes);
   RequireMemory(needed, what);
   SetProgressTotal(progress, WorkUnits(check));
 
@@ -165,12 +187,16 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   params.HMin = files.range.Min;
   params.HMax = files.range.Max;
   CheckFrames(
-      *files.store, params, ground_, [&](std::size_t k) { return NameOf(paths[k]); }, progress);
+      *files.store, params, ground_,
+      [&](std::size_t k) { return DistinctName(NameOf(paths[k]), paths[k], paths); }, progress);
   NewFrames out{std::move(files.store), files.range, files.last, nullptr};
   if (out.store->Count() > 0) {
+    // A refresh reads the same files again: the user stays on the frame shown.
+    const auto last = static_cast<int32_t>(out.store->Count()) - 1;
+    out.current = keepSize ? std::clamp(current_, 0, last) : 0;
     try {
       out.shown = std::make_shared<const FramePicture>(
-          FramePicture{out.store->Pin(0, pool_), dem_, params});
+          FramePicture{out.store->Pin(static_cast<std::size_t>(out.current), pool_), dem_, params});
     } catch (...) {
       RethrowAsLoadError(NameOf(paths.front()));
     }
@@ -191,9 +217,10 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   xll_ = loaded.last.XllCorner;
   yll_ = loaded.last.YllCorner;
   cellSize_ = loaded.last.CellSize;
+  cellHeight_ = CellHeightOf(loaded.last);
   h_ = loaded.h;
   hRangeSet_ = true;
-  current_ = 0;
+  current_ = loaded.current;
 }
 
 void FrameSequence::ForgetMaps() noexcept {
@@ -205,7 +232,8 @@ void FrameSequence::ForgetMaps() noexcept {
 const FloodMaps& FrameSequence::Maps() const {
   if (mapsMade_) return maps_;
   try {
-    maps_ = ComputeFloodMaps(Cells(), georef_, kWetThreshold, pool_);
+    maps_ = store_ ? MapsThroughCache(*store_, cache_, georef_, kWetThreshold, pool_)
+                   : ComputeFloodMaps(Cells(), georef_, kWetThreshold, pool_);
   } catch (const std::bad_alloc&) {
     throw LoadError("Not enough memory to make the flood maps");
   }
@@ -283,6 +311,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   params.Dem = out.dem.get();
   params.ZMin = out.z.Min;
   params.ZMax = out.z.Max;
+  params.DemNoData = TerrainNoData(out.header);
   if (HasFrames()) {
     CheckFrames(
         *store_, params, out.ground, [&](std::size_t) { return name; }, progress);
@@ -310,6 +339,7 @@ void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   xll_ = loaded.header.XllCorner;
   yll_ = loaded.header.YllCorner;
   cellSize_ = loaded.header.CellSize;
+  cellHeight_ = CellHeightOf(loaded.header);
   shown_ = std::move(loaded.shown);
   if (HasFrames()) return;
   terrainView_ = std::move(loaded.view);
@@ -343,6 +373,7 @@ void FrameSequence::Clear() {
   xll_ = 0.0f;
   yll_ = 0.0f;
   cellSize_ = 0.0f;
+  cellHeight_ = 0.0f;
   h_ = ValueRange{0.0f, 0.0f};
   z_ = ValueRange{0.0f, 0.0f};
   hRangeSet_ = false;
@@ -425,6 +456,7 @@ ReadoutInput FrameSequence::ReadoutIn(int32_t zoomSixteenths) const {
   ReadoutInput in;
   in.ZoomSixteenths = zoomSixteenths;
   in.CellSize = cellSize_;
+  in.CellHeight = cellHeight_;
   in.XllCorner = xll_;
   in.YllCorner = yll_;
   in.GridCols = gridCols_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -58,8 +59,8 @@ class FrameSequence {
   // everything as it was.
   void Open(const std::vector<std::string>& paths, const NameOrder& order,
             LoadProgress* progress = nullptr);
-  // Re-reads every file of the sequence that changed, all or nothing. Frame 0
-  // becomes current. Does nothing without frames.
+  // Re-reads every file of the sequence that changed, all or nothing. The
+  // current frame stays current. Does nothing without frames.
   void Refresh(LoadProgress* progress = nullptr);
   // Reads a terrain to draw beneath the frames; builds the terrain-only view
   // when no sequence is open. All or nothing.
@@ -108,7 +109,8 @@ class FrameSequence {
   int32_t DemRows() const { return dem_ ? dem_->Rows() : 0; }
   float XllCorner() const { return xll_; }
   float YllCorner() const { return yll_; }
-  float CellSize() const { return cellSize_; }
+  float CellSize() const { return cellSize_; }      // dx, across
+  float CellHeight() const { return cellHeight_; }  // dy, down
   float HMin() const { return h_.Min; }
   float HMax() const { return h_.Max; }
   float ZMin() const { return z_.Min; }
@@ -169,6 +171,9 @@ class FrameSequence {
   std::optional<uint64_t> MemoryAvailable() const;
   std::string NameOf(const std::string& path) const;  // in messages
   void RequireMemory(uint64_t needed, const std::string& what) const;
+  // Names the first file that alone needs more than is available.
+  void RequireFileMemory(const std::vector<std::string>& paths,
+                         const std::vector<GridHeader>& headers, uint64_t perCell) const;
   uint64_t HeldBytes() const;  // of the frames now held
   // Makes frame `index` current and shown.
   bool Show(int32_t index);
@@ -194,6 +199,7 @@ class FrameSequence {
   float xll_ = 0.0f;
   float yll_ = 0.0f;
   float cellSize_ = 0.0f;
+  float cellHeight_ = 0.0f;
   ValueRange h_{0.0f, 0.0f};
   ValueRange z_{0.0f, 0.0f};
   bool hRangeSet_ = false;  // panel 0 has been written

@@ -9,16 +9,26 @@
 
 namespace qm {
 
-void RethrowAsLoadError(std::string_view name) {
-  const std::string prefix = std::string(name) + ": ";
+namespace {
+
+std::string Renamed(std::string message, std::string_view name, std::string_view shownAs) {
+  if (shownAs.empty() || message.compare(0, name.size(), name) != 0) return message;
+  return std::string(shownAs) + message.substr(name.size());
+}
+
+}  // namespace
+
+void RethrowAsLoadError(std::string_view name, std::string_view shownAs) {
+  const std::string prefix = std::string(shownAs.empty() ? name : shownAs) + ": ";
   try {
     throw;
   } catch (const ReadCancelled&) {
     throw;
-  } catch (const LoadError&) {
-    throw;
+  } catch (const LoadError& e) {
+    if (shownAs.empty()) throw;
+    throw LoadError(Renamed(e.what(), name, shownAs));
   } catch (const GridError& e) {
-    throw LoadError(e.what());
+    throw LoadError(Renamed(e.what(), name, shownAs));
   } catch (const FloatFault& e) {
     throw LoadError(prefix + e.what());
   } catch (const std::bad_alloc&) {

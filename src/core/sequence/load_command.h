@@ -24,7 +24,9 @@ struct LoadProgress {
 // Call inside a catch block: rethrows the exception being handled as a
 // LoadError whose message names `name` (reader errors already do). A
 // cancellation passes through unchanged.
-[[noreturn]] void RethrowAsLoadError(std::string_view name);
+// With `shownAs`, a message that starts with `name` starts with it instead
+// (a file that shares its name with another chosen one).
+[[noreturn]] void RethrowAsLoadError(std::string_view name, std::string_view shownAs = {});
 
 // Throws ReadCancelled when the user asked to stop.
 void ThrowIfCancelled(const LoadProgress* progress);

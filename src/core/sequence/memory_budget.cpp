@@ -39,6 +39,12 @@ std::string Amount(uint64_t bytes) {
 
 }  // namespace
 
+std::string FileShortfallMessage(const std::string& name, int64_t cols, int64_t rows,
+                                 uint64_t needed, uint64_t available) {
+  return name + ": " + std::to_string(cols) + " \u00d7 " + std::to_string(rows) + " cells need " +
+         Amount(needed) + "; " + Amount(available) + " available";
+}
+
 std::string MemoryShortfallMessage(const std::string& what, uint64_t needed, uint64_t available) {
   return "Not enough memory to " + what + ": " + Amount(needed) + " needed, " + Amount(available) +
          " available";

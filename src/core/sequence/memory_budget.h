@@ -17,5 +17,9 @@ uint64_t SaturatingMul(uint64_t a, uint64_t b);
 
 // "Not enough memory to <what>: 3.1 GB needed, 1.2 GB available"
 std::string MemoryShortfallMessage(const std::string& what, uint64_t needed, uint64_t available);
+// One file that alone cannot fit:
+// "huge.asc: 2000000000 × 2000000000 cells need 16.0 EB; 22.4 GB available"
+std::string FileShortfallMessage(const std::string& name, int64_t cols, int64_t rows,
+                                 uint64_t needed, uint64_t available);
 
 }  // namespace qm

@@ -43,20 +43,34 @@ float PlaybackPeriod(float rate) {
   return period;
 }
 
+PlaybackSchedule::PlaybackSchedule(int32_t frameCount, float period, int64_t startNs)
+    : frameCount_(frameCount), periodNs_(PeriodNs(period)), previousNs_(startNs) {}
+
+int64_t PlaybackSchedule::DeadlineNs() const {
+  // A period that never waits: due at once, without overflowing.
+  if (periodNs_ < 0) return previousNs_;
+  return previousNs_ + periodNs_;
+}
+
+bool PlaybackSchedule::Advance(int64_t nowNs) {
+  // The time that ended the wait, so the next frame's showing counts toward its period.
+  previousNs_ = nowNs;
+  ++frame_;
+  return !Done();
+}
+
 void RunPlayback(int32_t frameCount, float period, PlaybackClock& clock,
                  const std::function<void(int32_t)>& show) {
-  const int64_t periodNs = PeriodNs(period);
   // Taken before frame 0 is shown, so its showing counts toward its period.
-  int64_t previous = clock.NowNs();
-  for (int32_t k = 0; k < frameCount; ++k) {
-    show(k);
+  PlaybackSchedule schedule(frameCount, period, clock.NowNs());
+  while (!schedule.Done()) {
+    show(schedule.Frame());
     int64_t now = clock.NowNs();
-    while (now - previous < periodNs) {
-      clock.SleepUntilNs(previous + periodNs);
+    while (now < schedule.DeadlineNs()) {
+      clock.SleepUntilNs(schedule.DeadlineNs());
       now = clock.NowNs();
     }
-    // The time that ended the wait, so the next frame's showing counts toward its period.
-    previous = now;
+    schedule.Advance(now);
   }
 }
 

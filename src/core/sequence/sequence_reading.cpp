@@ -36,7 +36,8 @@ HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
   const std::size_t threads = pool ? pool->Size() : 1;
   for (const std::string& path : paths) {
     const GridSource& source = sources.For(path);
-    const std::string name = source.Name(path);
+    const std::string plain = source.Name(path);
+    const std::string name = DistinctName(plain, path, paths);
     try {
       GridHeader header = source.ReadHeader(path);
       const uint64_t bytes = source.InputBytes(path);
@@ -50,7 +51,7 @@ HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
       check.heldBytes.push_back(source.HeldWhileReading(bytes, threads));
     } catch (...) {
       try {
-        RethrowAsLoadError(name);
+        RethrowAsLoadError(plain, name);
       } catch (...) {
         check.firstError = std::current_exception();
       }
@@ -181,7 +182,8 @@ FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& s
       ThrowIfCancelled(progress);
       outcomes[i] = ReadOneFile(paths[i], i, size, sources, held, options, progress);
     } catch (...) {
-      RethrowAsLoadError(sources.files->For(paths[i]).Name(paths[i]));
+      const std::string plain = sources.files->For(paths[i]).Name(paths[i]);
+      RethrowAsLoadError(plain, DistinctName(plain, paths[i], paths));
     }
   });
   FrameFiles out;

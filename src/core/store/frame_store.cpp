@@ -9,7 +9,10 @@ namespace qm {
 
 namespace {
 
-constexpr int kPrefetchFrames = 4;
+// Frames fetched ahead: as many as half the budget holds, within these, so
+// that the disk has time to bring a cold copy in before it is shown.
+constexpr uint64_t kFewestAhead = 2;
+constexpr uint64_t kMostAhead = 16;
 
 [[noreturn]] void Changed(const GridSource& source, const StoredFrame& frame) {
   throw GridError(source.Name(frame.Path) +
@@ -109,8 +112,10 @@ void FrameStore::Prefetch(std::size_t k, int step) {
                                               : static_cast<uint64_t>(frames_[k].Header.Cols) *
                                                     static_cast<uint64_t>(frames_[k].Header.Rows) *
                                                     sizeof(float);
+  const uint64_t ahead = std::clamp<uint64_t>(budget_ / std::max<uint64_t>(1, 2 * frameBytes),
+                                              kFewestAhead, kMostAhead);
   int64_t j = static_cast<int64_t>(k);
-  for (int n = 0; n < kPrefetchFrames; ++n) {
+  for (uint64_t n = 0; n < ahead; ++n) {
     j += step;
     if (j < 0 || j >= static_cast<int64_t>(frames_.size())) break;
     const auto at = static_cast<std::size_t>(j);
@@ -118,8 +123,7 @@ void FrameStore::Prefetch(std::size_t k, int step) {
       lastUse_[at] = ++clock_;
       continue;
     }
-    // Room for the frames ahead only while the budget has it.
-    if (residentBytes_ + frameBytes > budget_ && n > 0) break;
+    // The frames ahead take the place of those used longest ago.
     if (!frames_[at].Cached) continue;
     std::optional<Grid> mapped = cache_->Map(frames_[at].Key);
     if (!mapped) continue;

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t kHeadBytes = 4096;
 constexpr char kMagic[8] = {'Q', 'M', 'G', 'R', 'I', 'D', '\0', '\1'};
 // Raised whenever what a read produces (or what is learnt of it) changes.
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr const char* kSuffix = ".qmg";
 constexpr const char* kTempPrefix = "tmp-";
 constexpr int64_t kStaleTempNs = 600'000'000'000;  // a writer that died
@@ -40,7 +40,8 @@ struct Head {
   float yll;
   float cellSize;
   uint32_t hasNoData;
-  double noData;
+  float noData;
+  float cellHeight;
   float rangeMin;
   float rangeMax;
   float wetMin;
@@ -142,59 +143,70 @@ std::string GridCache::PathOf(const CacheKey& key) const {
   return (fs::path(*folder_) / (std::string(name) + kSuffix)).string();
 }
 
+// A copy opened for reading, closed with it: none when it is missing or
+// not a whole copy made for the key.
+class GridCache::OpenCopy {
+ public:
+  OpenCopy(const GridCache& cache, const CacheKey& key) {
+    if (!cache.folder_) return;
+    fd_ = ::open(cache.PathOf(key).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0) head_ = ReadHead(fd_, KeyText(key));
+  }
+  ~OpenCopy() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenCopy(const OpenCopy&) = delete;
+  OpenCopy& operator=(const OpenCopy&) = delete;
+
+  explicit operator bool() const { return head_.has_value(); }
+  const Head& head() const { return *head_; }
+  int fd() const { return fd_; }
+  std::size_t CellBytes() const { return CellBytesOf(head_->cols, head_->rows); }
+
+ private:
+  int fd_ = -1;
+  std::optional<Head> head_;
+};
+
 std::optional<CachedFacts> GridCache::Find(const CacheKey& key) const {
-  if (!folder_) return std::nullopt;
-  const std::string path = PathOf(key);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  const std::optional<Head> head = ReadHead(fd, KeyText(key));
-  if (head) ::futimens(fd, nullptr);  // now used: the last to go
-  ::close(fd);
-  if (!head) return std::nullopt;
+  const OpenCopy copy(*this, key);
+  if (!copy) return std::nullopt;
+  ::futimens(copy.fd(), nullptr);  // now used: the last to go
+  const Head& h = copy.head();
   CachedFacts facts;
-  facts.Header = GridHeader{head->cols,     head->rows,           head->xll,   head->yll,
-                            head->cellSize, head->hasNoData != 0, head->noData};
-  facts.Range = ValueRange{head->rangeMin, head->rangeMax};
-  facts.Wet = WetExtent{head->wetMin, head->wetMax, head->anyWet != 0, head->anyDry != 0};
+  facts.Header = GridHeader{h.cols,     h.rows,           h.xll,    h.yll,
+                            h.cellSize, h.hasNoData != 0, h.noData, h.cellHeight};
+  facts.Range = ValueRange{h.rangeMin, h.rangeMax};
+  facts.Wet = WetExtent{h.wetMin, h.wetMax, h.anyWet != 0, h.anyDry != 0};
   return facts;
 }
 
 std::optional<Grid> GridCache::Map(const CacheKey& key) const {
-  if (!folder_) return std::nullopt;
-  const std::string path = PathOf(key);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  const std::optional<Head> head = ReadHead(fd, KeyText(key));
-  void* base = MAP_FAILED;
-  const std::size_t bytes = head ? kHeadBytes + CellBytesOf(head->cols, head->rows) : 0;
-  if (head) base = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
-  ::close(fd);
+  const OpenCopy copy(*this, key);
+  if (!copy) return std::nullopt;
+  const std::size_t bytes = kHeadBytes + copy.CellBytes();
+  void* base = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, copy.fd(), 0);
   if (base == MAP_FAILED) return std::nullopt;
   const auto* cells = reinterpret_cast<const float*>(static_cast<const char*>(base) + kHeadBytes);
-  return Grid::Lent(head->cols, head->rows, cells, Grid::Release{&Unmap, bytes});
+  return Grid::Lent(copy.head().cols, copy.head().rows, cells, Grid::Release{&Unmap, bytes});
 }
 
 bool GridCache::ReadCells(const CacheKey& key, std::size_t first, std::size_t count,
                           float* out) const {
-  if (!folder_) return false;
-  const int fd = ::open(PathOf(key).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::optional<Head> head = ReadHead(fd, KeyText(key));
-  bool ok = head && first + count <= CellBytesOf(head->cols, head->rows) / sizeof(float);
+  const OpenCopy copy(*this, key);
+  if (!copy || first + count > copy.CellBytes() / sizeof(float)) return false;
   auto* bytes = reinterpret_cast<char*>(out);
   std::size_t left = count * sizeof(float);
   auto at = static_cast<off_t>(kHeadBytes + first * sizeof(float));
-  while (ok && left > 0) {
-    const ssize_t n = ::pread(fd, bytes, left, at);
+  while (left > 0) {
+    const ssize_t n = ::pread(copy.fd(), bytes, left, at);
     if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (!ok) break;
+    if (n <= 0) return false;
     bytes += n;
     left -= static_cast<std::size_t>(n);
     at += n;
   }
-  ::close(fd);
-  return ok;
+  return true;
 }
 
 bool GridCache::Put(const CacheKey& key, const CachedFacts& facts, const Grid& grid) {
@@ -213,6 +225,7 @@ bool GridCache::Put(const CacheKey& key, const CachedFacts& facts, const Grid& g
   head.cellSize = facts.Header.CellSize;
   head.hasNoData = facts.Header.HasNoData ? 1 : 0;
   head.noData = facts.Header.NoData;
+  head.cellHeight = facts.Header.CellHeight;
   head.rangeMin = facts.Range.Min;
   head.rangeMax = facts.Range.Max;
   head.wetMin = facts.Wet.Min;

@@ -60,6 +60,7 @@ class GridCache {
   void Trim();
 
  private:
+  class OpenCopy;
   std::string PathOf(const CacheKey& key) const;
 
   std::optional<std::string> folder_;

@@ -29,10 +29,11 @@ Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
   const int64_t col = int64_t{x} * 16 / in.ZoomSixteenths;
   const int64_t row = int64_t{y} * 16 / in.ZoomSixteenths;
   // The north-west corner of the cell, from col and row before limiting.
-  const long double cell = in.CellSize;
-  const float mapX = RoundToFloat(static_cast<long double>(col) * cell + in.XllCorner);
-  const float mapY = RoundToFloat((static_cast<long double>(in.GridRows) * cell + in.YllCorner) -
-                                  static_cast<long double>(row) * cell);
+  const long double across = in.CellSize;
+  const long double down = in.CellHeight != 0 ? in.CellHeight : in.CellSize;
+  const float mapX = RoundToFloat(static_cast<long double>(col) * across + in.XllCorner);
+  const float mapY = RoundToFloat((static_cast<long double>(in.GridRows) * down + in.YllCorner) -
+                                  static_cast<long double>(row) * down);
   const int64_t c = Limit(col, in.GridCols);
   const int64_t r = Limit(row, in.GridRows);
   Readout out;

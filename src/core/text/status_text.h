@@ -15,13 +15,14 @@ std::string RangeText(std::string_view prefix, float lo, float hi);
 
 struct ReadoutInput {
   int32_t ZoomSixteenths = 16;
-  float CellSize = 0.0f;
+  float CellSize = 0.0f;  // dx: map units across one cell
   float XllCorner = 0.0f;
   float YllCorner = 0.0f;
   int32_t GridCols = -1;
   int32_t GridRows = -1;
   const Grid* H = nullptr;    // the current frame's grid, or none
   const Grid* Dem = nullptr;  // the terrain, or none
+  float CellHeight = 0.0f;    // dy: map units down one cell; 0: square cells
 };
 
 struct Readout {
