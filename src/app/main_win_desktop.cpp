@@ -18,6 +18,7 @@
 #include "app/main_win.h"
 #include "app/view_mouse.h"
 #include "core/flood/flood_map_image.h"
+#include "core/sequence/legend_ranges.h"
 #include "core/text/frame_label.h"
 #include "core/text/zoom_text.h"
 #include "core/view/zoom_anchor.h"
@@ -108,13 +109,7 @@ void TMainWin::SyncDesktop() {
   const std::string path = named ? sequence_.FileNames()[static_cast<std::size_t>(current)] : "";
   FrameSliderBar->Show(count, current, FrameLabel(current, count, path),
                        ZoomPercentText(zoomSixteenths_));
-  LegendRanges ranges;
-  ranges.HasDepth = sequence_.HasFrames() && sequence_.HMin() <= sequence_.HMax();
-  ranges.HMin = sequence_.HMin();
-  ranges.HMax = sequence_.HMax();
-  ranges.HasTerrain = sequence_.HasTerrain() && sequence_.ZMin() <= sequence_.ZMax();
-  ranges.ZMin = sequence_.ZMin();
-  ranges.ZMax = sequence_.ZMax();
+  LegendRanges ranges = LegendRangesOf(sequence_);
   if (shownMap_) ranges = FloodMapLegend(*shownMap_, count, ranges);
   Legend->View()->SetRanges(ranges);
 }

@@ -445,6 +445,11 @@ void WindowDesktopTest::LegendFollowsTheLoads() {
     QVERIFY(words.count(frame.image.Words()[1]));  // terrain
   }
 
+  // Frames with no counted cell have no depth range to show.
+  w.Open({folder.Write("dry.asc", GridText(2, 1, {-9999, -9999}))});
+  QCOMPARE(view->accessibleDescription(),
+           QStringLiteral("No depths. Terrain from 101.25 (black) to 245.50 (white)."));
+
   w.Win->Legend->toggleViewAction()->trigger();
   QVERIFY(!dock->isVisible());
   w.Win->Legend->toggleViewAction()->trigger();

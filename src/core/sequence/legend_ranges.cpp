@@ -4,10 +4,11 @@ namespace qm {
 
 LegendRanges LegendRangesOf(const FrameSequence& sequence) {
   LegendRanges r;
-  r.HasDepth = sequence.HasFrames();
+  // A sequence whose cells are all NODATA has no range (its ends are crossed).
+  r.HasDepth = sequence.HasFrames() && sequence.HMin() <= sequence.HMax();
   r.HMin = sequence.HMin();
   r.HMax = sequence.HMax();
-  r.HasTerrain = sequence.HasTerrain();
+  r.HasTerrain = sequence.HasTerrain() && sequence.ZMin() <= sequence.ZMax();
   r.ZMin = sequence.ZMin();
   r.ZMax = sequence.ZMax();
   return r;

@@ -6,7 +6,8 @@
 
 namespace qm {
 
-// Depths when frames are open, terrain when a terrain is loaded.
+// Depths when frames are open, terrain when a terrain is loaded, each only
+// when some cell counted toward its range.
 LegendRanges LegendRangesOf(const FrameSequence& sequence);
 
 }  // namespace qm
