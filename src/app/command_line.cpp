@@ -69,6 +69,14 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
       if (!TakeCacheMemory(arguments[++i], files)) return files;
     } else if (argument.startsWith(kCacheMemory + u'=')) {
       if (!TakeCacheMemory(argument.mid(kCacheMemory.size() + 1), files)) return files;
+    } else if (argument == QLatin1String("--variable")) {
+      if (i + 1 == arguments.size()) {
+        files.Error = QStringLiteral("The option --variable needs a variable name");
+        return files;
+      }
+      files.Variable = arguments[++i];
+    } else if (argument.startsWith(QLatin1String("--variable="))) {
+      files.Variable = argument.mid(11);
     } else if (argument == QLatin1String("--follow")) {
       files.Follow = true;
     } else if (argument == kSettle || argument.startsWith(kSettle + u'=')) {
@@ -85,10 +93,12 @@ QString UsageText() {
   return QStringLiteral(
       "Usage: quillmere [--dem FILE] [--follow] [--settle SECONDS] [FRAME-FILE ...]\n"
       "\n"
-      "Shows flood-model output: a sequence of Esri ASCII grids of water depth\n"
-      "as the frames of an animation, over a terrain grid.\n"
+      "Shows flood-model output: a sequence of grids of water depth (Esri ASCII,\n"
+      "gzip'd or not, GeoTIFF and any raster GDAL opens, NetCDF time series) as\n"
+      "the frames of an animation, over a terrain grid.\n"
       "\n"
       "  --dem FILE    load FILE as the terrain (as File > Load DEM would)\n"
+      "  --variable NAME  the variable shown of files that hold several (NetCDF)\n"
       "  --cache-memory SIZE\n"
       "                memory for frames held at once (250M, 2G ...); the rest\n"
       "                wait in the cache folder. Default: half the memory free\n"

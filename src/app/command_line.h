@@ -13,6 +13,7 @@ struct StartupFiles {
   std::optional<QString> Terrain;  // --dem
   QStringList Frames;
   std::optional<uint64_t> CacheMemory;  // --cache-memory
+  std::optional<QString> Variable;      // --variable
   bool Follow = false;                  // --follow
   std::optional<int64_t> SettleNs;      // --settle
   QString Error;                        // non-empty when the arguments could not be understood

@@ -120,6 +120,7 @@ void TMainWin::OpenFrames(const QStringList& paths) {
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(paths.size()));
   for (const QString& path : paths) names.push_back(LocalPath(path));
+  if (!ChooseVariable(names)) return;
   if (!RunLoad(
           [this, &names](LoadProgress& progress) { sequence_.Open(names, order_, &progress); })) {
     return;
@@ -128,6 +129,19 @@ void TMainWin::OpenFrames(const QStringList& paths) {
   SetPanel(kHRangePanel, sequence_.HRangeText());
   FitImageToGrid();
   FollowNewSequence();
+}
+
+bool TMainWin::ChooseVariable(const std::vector<std::string>& paths) {
+  const std::optional<VariableQuestion> question =
+      VariableToChoose(paths, sequence_.Variable(), FileSources());
+  if (!question) return true;
+  QStringList variables;
+  for (const std::string& v : question->variables) variables << QString::fromStdString(v);
+  const std::optional<QString> choice =
+      services_.Variables->Choose(QString::fromStdString(question->file), variables);
+  if (!choice) return false;
+  sequence_.SetVariable(choice->toStdString());
+  return true;
 }
 
 void TMainWin::RefreshBtnClick() {
@@ -189,7 +203,12 @@ QString TMainWin::StartFolder(Dialog dialog) const {
 
 void TMainWin::FillFileList() {
   FileListBox->clear();
-  for (const std::string& name : sequence_.FileNames()) FileListBox->addItem(ShownPath(name));
+  for (const FrameRef& frame : sequence_.FrameRefs()) {
+    QString item = ShownPath(frame.path);
+    if (!frame.label.empty())
+      item += QStringLiteral(" \u00b7 ") + QString::fromStdString(frame.label);
+    FileListBox->addItem(item);
+  }
   if (sequence_.HasFrames()) {
     for (FloodMap map : kFloodMaps) FileListBox->addItem(QString::fromUtf8(FloodMapEntryName(map)));
   }
@@ -244,6 +263,10 @@ void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
   SetPanel(kFilePanel, readout.File);
   SetPanel(kMapPanel, readout.Map);
   SetPanel(kValuePanel, readout.Value);
+  const std::string crs = sequence_.CrsName();
+  const std::optional<GeoReadout> geo = sequence_.LonLatAt(zoomSixteenths_, x, y);
+  CrsStatus->setText(QString::fromStdString(geo ? crs + "  " + geo->Text : crs));
+  CrsStatus->setVisible(!crs.empty());
 }
 
 void TMainWin::UpdateReadout() {

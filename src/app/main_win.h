@@ -23,6 +23,7 @@
 #include "app/frame_view.h"
 #include "app/load_runner.h"
 #include "app/playback_timer.h"
+#include "app/variable_chooser.h"
 #include "app/window_settings.h"
 #include "core/follow/folder_follower.h"
 #include "core/sequence/frame_sequence.h"
@@ -52,6 +53,7 @@ class LegendDock;
 // get the real dialogs, message box, clock and the user's settings.
 struct WindowServices {
   std::unique_ptr<FileChooser> Chooser;
+  std::unique_ptr<VariableChooser> Variables;  // none: a dialog
   std::unique_ptr<MessageSink> Errors;
   std::unique_ptr<PlaybackClock> Clock;
   std::unique_ptr<AnimationAsker> Animation;
@@ -75,6 +77,8 @@ class TMainWin : public QMainWindow {
   void OpenAtStart(const std::optional<QString>& terrain, const QStringList& frames);
   // The memory for frames held at once (none: a share of what is free).
   void SetCacheMemory(std::optional<uint64_t> bytes) { sequence_.SetMemoryBytes(bytes); }
+  // The variable read from files that hold several (--variable).
+  void SetVariable(const QString& name) { sequence_.SetVariable(name.toStdString()); }
   // Shows a message through the error display, with the full-stop rule.
   void ShowError(const QString& message);
 
@@ -148,6 +152,7 @@ class TMainWin : public QMainWindow {
   QToolButton* RefreshBtn;
   QToolButton* FollowBtn;
   QLabel* FollowStatus;
+  QLabel* CrsStatus;  // the frames' coordinate system, and lon/lat under the pointer
   QScrollArea* ScrollBox;
   FrameView* MainImage;
 
@@ -205,6 +210,9 @@ class TMainWin : public QMainWindow {
   // The flood map shown in place of the frame, picked from the frame list.
   std::shared_ptr<const FramePicture> FloodMapShown();
   void FollowNewSequence();
+  // Asks which variable to read when one of `paths` holds several and the
+  // one chosen before is not among them; false when the user cancels.
+  bool ChooseVariable(const std::vector<std::string>& paths);
   std::string FollowStatusText() const;
   void ShowFollowStatus(const std::string& text);
 

@@ -102,6 +102,7 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
       settings_(std::move(services_.Settings)),
       sequence_(&pool_) {
   if (!services_.Chooser) services_.Chooser = std::make_unique<DialogFileChooser>(this);
+  if (!services_.Variables) services_.Variables = std::make_unique<DialogVariableChooser>(this);
   if (!services_.Errors) services_.Errors = std::make_unique<MessageBoxSink>(this);
   if (!services_.Clock) services_.Clock = std::make_unique<SteadyClock>();
   if (!services_.Animation) services_.Animation = std::make_unique<DialogAnimationAsker>(this);
@@ -225,6 +226,11 @@ void TMainWin::BuildStatusBar() {
   FollowStatus->setTextFormat(Qt::PlainText);
   FollowStatus->hide();
   StatusBar->addPermanentWidget(FollowStatus);
+  CrsStatus = new QLabel;
+  CrsStatus->setObjectName(QStringLiteral("CrsStatus"));
+  CrsStatus->setTextFormat(Qt::PlainText);
+  CrsStatus->hide();
+  StatusBar->addPermanentWidget(CrsStatus);
   loader_ = new LoadRunner(StatusBar);
   animation_ = new AnimationRunner(StatusBar);
   folderWatch_ = new FolderWatch(this);

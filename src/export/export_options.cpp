@@ -65,6 +65,8 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--dem", args, i, o.dem, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--out")) {
       if (!TakeValue("--out", args, i, o.outDir, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--variable")) {
+      if (!TakeValue("--variable", args, i, o.variable, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--cache-memory")) {
       std::optional<std::string> size;
       if (!TakeValue("--cache-memory", args, i, size, problem)) return UsageError(problem);
@@ -118,19 +120,21 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
 const char* ExportUsage() {
   static const std::string usage =
       std::string(
-          "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE ...\n"
+          "Usage: quillmere-export [--dem FILE] [--out DIR] [--variable NAME] FRAME-FILE ...\n"
           "       quillmere-export [--dem FILE] --video CLIP [--fps N] [--scale N] [--legend]\n"
           "                        [--label | --label-format TEXT] FRAME-FILE ...\n"
           "       quillmere-export --follow (--until N | --idle SECONDS) [--settle SECONDS]\n"
           "                        [--dem FILE] [--out DIR] FRAME-FILE ...\n"
-          "Reads flood frames (Esri ASCII grids of water depth) and a terrain exactly as\n"
-          "the Quillmere viewer does, and prints the \"H Range\" and \"Z Range\" lines of\n"
-          "its status bar.\n"
+          "Reads flood frames (grids of water depth: Esri ASCII, gzip'd or not, or any\n"
+          "raster GDAL opens, a NetCDF time series or a multi-band file giving one frame\n"
+          "per step) and a terrain exactly as the Quillmere viewer does, and prints the\n"
+          "\"H Range\" and \"Z Range\" lines of its status bar.\n"
           "\n"
           "  --dem FILE  the terrain (DEM) drawn beneath the frames\n"
           "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
           "              frame order; with --dem and no frames, DIR/terrain.png.\n"
           "              DIR is created if needed; only those files are overwritten.\n"
+          "  --variable NAME  the variable read from files that hold several (NetCDF)\n"
           "  --cache-memory SIZE  memory for frames held at once (250M, 2G ...); the\n"
           "              rest wait in the cache folder. Default: half the memory free\n"
           "  --video CLIP  write the frames as one clip through ffmpeg: CLIP ending in\n"

@@ -14,6 +14,7 @@ namespace qm {
 struct ExportOptions {
   std::optional<std::string> dem;
   std::optional<std::string> outDir;
+  std::optional<std::string> variable;  // of files that hold several (NetCDF)
   std::vector<std::string> frames;
   FloodRequest flood;
   std::optional<uint64_t> cacheMemory;  // --cache-memory: bytes for frames' cells

@@ -85,6 +85,15 @@ std::optional<AnimationRequest> ScriptedAnimationAsker::Ask(const AnimationReque
   return answer;
 }
 
+std::optional<QString> ScriptedVariableChooser::Choose(const QString&,
+                                                       const QStringList& variables) {
+  Asked << variables.join(u',');
+  if (Answers.empty()) return std::nullopt;
+  QString answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}
+
 TestWindow::TestWindow(const QString& settingsFile) {
   QString settingsPath = settingsFile;
   if (settingsPath.isEmpty()) {
@@ -92,6 +101,8 @@ TestWindow::TestWindow(const QString& settingsFile) {
     settingsPath = SettingsDir->filePath(QStringLiteral("settings.ini"));
   }
   auto chooser = std::make_unique<ScriptedChooser>();
+  auto variables = std::make_unique<ScriptedVariableChooser>();
+  Variables = variables.get();
   auto clock = std::make_unique<FakeClock>();
   auto drops = std::make_unique<ScriptedDropQuestion>();
   auto animation = std::make_unique<ScriptedAnimationAsker>();
@@ -104,6 +115,7 @@ TestWindow::TestWindow(const QString& settingsFile) {
   services.Settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
   services.Animation = std::move(animation);
   services.Chooser = std::move(chooser);
+  services.Variables = std::move(variables);
   services.Errors = std::make_unique<CapturedMessages>(Messages);
   services.Clock = std::move(clock);
   Win = std::make_unique<TMainWinTestAccess>(std::move(services));

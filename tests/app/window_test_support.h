@@ -28,6 +28,15 @@ class ScriptedChooser : public FileChooser {
   std::optional<QString> ChooseTerrain(const QString& startDir) override;
 };
 
+// Answers the variable question with the names queued; none: cancel.
+class ScriptedVariableChooser : public VariableChooser {
+ public:
+  std::deque<QString> Answers;
+  QStringList Asked;  // the variables each question offered, joined by ","
+
+  std::optional<QString> Choose(const QString& file, const QStringList& variables) override;
+};
+
 // Answers File > Export Animation with the requests queued; none: cancel.
 class ScriptedAnimationAsker : public AnimationAsker {
  public:
@@ -105,6 +114,7 @@ struct TestWindow {
 
   std::unique_ptr<QTemporaryDir> SettingsDir;  // when no file was given
   ScriptedChooser* Chooser;
+  ScriptedVariableChooser* Variables;
   FakeClock* Clock;
   ScriptedDropQuestion* Drops;
   ScriptedAnimationAsker* Animation;

@@ -160,7 +160,8 @@ TEST_P(ExportRefusals, ExitWithTheMessageAndWriteNoPng) {
   EXPECT_EQ(ReadFileBytes(out / "frame-0000.png"), earlier);
 }
 
-const char* const kUsage = "Usage: quillmere-export [--dem FILE] [--out DIR] FRAME-FILE";
+const char* const kUsage =
+    "Usage: quillmere-export [--dem FILE] [--out DIR] [--variable NAME] FRAME-FILE";
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, ExportRefusals,

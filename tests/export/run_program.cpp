@@ -33,8 +33,8 @@ std::vector<std::string> Environment(const std::vector<std::string>& changes) {
 }  // namespace
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::filesystem::path& scratch,
-                         const std::vector<std::string>& env) {
+                         const std::filesystem::path& scratch, const std::vector<std::string>& env,
+                         const std::string& input) {
   std::filesystem::create_directories(scratch);
   const std::string outPath = (scratch / "stdout.txt").string();
   const std::string errPath = (scratch / "stderr.txt").string();
@@ -46,6 +46,11 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  const std::string inPath = (scratch / "stdin.txt").string();
+  if (!input.empty()) {
+    std::ofstream(inPath, std::ios::binary) << input;
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

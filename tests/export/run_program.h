@@ -15,9 +15,10 @@ struct ProgramResult {
 
 // Runs `program` with `args`, stdout and stderr captured through files in
 // `scratch`. `env` entries ("NAME=value") replace or add to this process's.
+// A non-empty `input` is the program's standard input.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& scratch,
-                         const std::vector<std::string>& env = {});
+                         const std::vector<std::string>& env = {}, const std::string& input = "");
 
 std::string ReadFileBytes(const std::filesystem::path& path);
 

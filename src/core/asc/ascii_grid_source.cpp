@@ -1,6 +1,9 @@
 #include "core/asc/ascii_grid_source.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "core/asc/grid_read_tuning.h"
 #include "core/asc/grid_reader.h"
@@ -17,6 +20,19 @@ GridFile AsciiGridSource::Read(const std::string& path, const ReadOptions& optio
 
 uint64_t AsciiGridSource::InputBytes(const std::string& path) const {
   return GridFileSize(path);
+}
+
+std::string AsciiGridSource::CrsWkt(const std::string& path) const {
+  std::filesystem::path base(path);
+  if (base.extension() == ".gz") base.replace_extension();
+  for (const std::filesystem::path& prj : {std::filesystem::path(base).replace_extension(".prj"),
+                                           std::filesystem::path(base.string() + ".prj")}) {
+    std::ifstream in(prj, std::ios::binary);
+    if (!in) continue;
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!text.empty()) return text;
+  }
+  return "";
 }
 
 uint64_t AsciiGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t threads) const {

@@ -11,6 +11,9 @@ class AsciiGridSource : public GridSource {
   GridFile Read(const std::string& path, const ReadOptions& options) const override;
   uint64_t InputBytes(const std::string& path) const override;
   uint64_t HeldWhileReading(uint64_t inputBytes, std::size_t threads) const override;
+  // The text of the .prj beside the grid ("h-0001.prj" for "h-0001.asc" or
+  // "h-0001.asc.gz"), "" when there is none.
+  std::string CrsWkt(const std::string& path) const override;
 };
 
 }  // namespace qm

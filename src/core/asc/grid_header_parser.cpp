@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/asc/grid_input.h"
@@ -31,7 +32,7 @@ class TokenCursor {
   std::optional<Token> Next() {
     if (ended_ || !SkipSpace()) return std::nullopt;
     for (std::size_t want = kWant;; want *= 2) {
-      const std::string_view bytes = in_.ReadAt(pos_, want, scratch_);
+      const std::string_view bytes = Bytes(pos_, want);
       const char* p = bytes.data();
       const char* end = p + bytes.size();
       const char* q = p;
@@ -57,7 +58,8 @@ class TokenCursor {
   std::optional<uint64_t> CtrlZ() const { return ctrlZ_; }
 
  private:
-  static constexpr std::size_t kWant = 1 << 16;
+  // A header fits in one small read; a longer token reads more.
+  static constexpr std::size_t kWant = 1 << 12;
   static constexpr std::size_t kLongest = tokens::kLongestToken;
 
   static std::size_t Length(const char* p, const char* q) {
@@ -67,7 +69,7 @@ class TokenCursor {
   // Moves to the next token; false at the end of the input.
   bool SkipSpace() {
     for (;;) {
-      const std::string_view bytes = in_.ReadAt(pos_, kWant, scratch_);
+      const std::string_view bytes = Bytes(pos_, kWant);
       std::size_t i = 0;
       while (i < bytes.size() && tokens::IsSpace(bytes[i])) ++i;
       pos_ += i;
@@ -76,8 +78,25 @@ class TokenCursor {
     }
   }
 
+  // `want` bytes from `at` (fewer at the end of the input), served from one
+  // read kept while the tokens lie inside it.
+  std::string_view Bytes(uint64_t at, std::size_t want) {
+    const bool inside = at >= windowAt_ && at - windowAt_ <= window_.size() &&
+                        (windowEnds_ || at - windowAt_ + want <= window_.size());
+    if (!inside) {
+      const std::string_view read = in_.ReadAt(at, want, scratch_);
+      window_.assign(read);
+      windowAt_ = at;
+      windowEnds_ = read.size() < want;
+    }
+    return std::string_view(window_).substr(static_cast<std::size_t>(at - windowAt_), want);
+  }
+
   const GridInput& in_;
   Scratch scratch_;
+  std::string window_;
+  uint64_t windowAt_ = 0;
+  bool windowEnds_ = false;
   uint64_t pos_ = 0;
   bool ended_ = false;
   std::optional<uint64_t> ctrlZ_;

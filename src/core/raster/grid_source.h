@@ -6,10 +6,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/raster/grid_file.h"
 
 namespace qm {
+
+// One frame inside a file of many (a band, a NetCDF time step): its place
+// there, from 0, and the variable it belongs to ("" in a file of one).
+struct FrameKey {
+  int32_t index = 0;
+  std::string variable;
+};
+
+struct FrameInFile {
+  FrameKey key;
+  std::string label;  // "" for a file of one grid; "band 3", "2 h 30 min"...
+};
 
 class GridSource {
  public:
@@ -29,6 +42,34 @@ class GridSource {
   virtual uint64_t HeldWhileReading(uint64_t inputBytes, std::size_t threads) const = 0;
   // The file's name in messages.
   virtual std::string Name(const std::string& path) const { return DisplayName(path); }
+
+  // Files of many frames. The frames of `path` (of `variable`, in a file that
+  // holds several), in the file's order; a file of one grid has one.
+  virtual std::vector<FrameInFile> FramesIn(const std::string& path,
+                                            const std::string& variable) const {
+    (void)path;
+    return {FrameInFile{{0, variable}, ""}};
+  }
+  // The variables to choose from when a file holds several; none otherwise.
+  virtual std::vector<std::string> Variables(const std::string& path) const {
+    (void)path;
+    return {};
+  }
+  // One frame's header and cells; for a file of one grid, the whole file.
+  virtual GridHeader ReadFrameHeader(const std::string& path, const FrameKey& key) const {
+    (void)key;
+    return ReadHeader(path);
+  }
+  virtual GridFile ReadFrame(const std::string& path, const FrameKey& key,
+                             const ReadOptions& options) const {
+    (void)key;
+    return Read(path, options);
+  }
+  // The file's coordinate system as WKT; "" when it names none.
+  virtual std::string CrsWkt(const std::string& path) const {
+    (void)path;
+    return "";
+  }
 };
 
 // Picks the source that reads a path.

@@ -115,6 +115,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
         [&](const std::string& a, const std::string& b) { return order.Less(a, b); });
     store_->Insert(static_cast<std::size_t>(at - fileNames_.begin()), taken[k].frame,
                    taken[k].cells);
+    refs_.insert(refs_.begin() + (at - fileNames_.begin()), FrameRef{taken[k].frame.Path, {}, ""});
     fileNames_.insert(at, taken[k].frame.Path);
     result.joined.push_back(taken[k].frame.Path);
   }

@@ -153,7 +153,7 @@ void FrameSequence::CheckFrames(FrameStore& store, const RenderParams& params,
   }
 }
 
-FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string>& paths,
+FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& paths,
                                                    bool keepSize, const std::string& what,
                                                    LoadProgress* progress) const {
   std::optional<FrameSize> size;
@@ -164,7 +164,8 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   const uint64_t maps =
       check.headers.empty() ? 0 : CellBytes(check.size.Cols, check.size.Rows, kMapBytes);
   const uint64_t needed = SaturatingAdd(LargestFrameBytes(check), maps);
-  RequireFileMemory(paths, check.headers, sizeof(float) + kMapBytes);
+  const std::vector<std::string> names = PathsOf(paths);
+  RequireFileMemory(names, check.headers, sizeof(float) + kMapBytes);
   RequireMemory(needed, what);
   SetProgressTotal(progress, WorkUnits(check));
 
@@ -188,7 +189,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
   params.HMax = files.range.Max;
   CheckFrames(
       *files.store, params, ground_,
-      [&](std::size_t k) { return DistinctName(NameOf(paths[k]), paths[k], paths); }, progress);
+      [&](std::size_t k) { return FrameName(paths[k], *sources_, names); }, progress);
   NewFrames out{std::move(files.store), files.range, files.last, nullptr};
   if (out.store->Count() > 0) {
     // A refresh reads the same files again: the user stays on the frame shown.
@@ -198,7 +199,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<std::string
       out.shown = std::make_shared<const FramePicture>(
           FramePicture{out.store->Pin(static_cast<std::size_t>(out.current), pool_), dem_, params});
     } catch (...) {
-      RethrowAsLoadError(NameOf(paths.front()));
+      RethrowAsLoadError(FrameName(paths.front(), *sources_));
     }
   }
   return out;
@@ -246,23 +247,33 @@ void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder&
   if (paths.empty()) return;  // a cancelled dialog
   const auto nameOf = [this](const std::string& path) { return NameOf(path); };
   const std::string what = FilesPhrase("open", paths, nameOf);
-  std::vector<std::string> sorted;
+  std::vector<FrameRef> frames;
+  NamedCrs crs;
   NewFrames loaded = AllOrNothing(what, progress, [&] {
-    sorted = paths;
+    std::vector<std::string> sorted = paths;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const std::string& a, const std::string& b) { return order.Less(a, b); });
-    return LoadFrames(sorted, false, what, progress);
+    // A file of many frames keeps its own order among them.
+    frames = FramesOfFiles(sorted, variable_, *sources_);
+    crs = SharedCrs(sorted, *sources_);
+    RequireSameCrs(crs, demCrs_);
+    return LoadFrames(frames, false, what, progress);
   });
-  fileNames_ = std::move(sorted);
+  fileNames_.clear();
+  for (const FrameRef& f : frames) fileNames_.push_back(f.path);
+  refs_ = std::move(frames);
+  crs_ = std::move(crs);
   CommitFrames(std::move(loaded));
 }
 
 void FrameSequence::Refresh(LoadProgress* progress) {
   if (!HasFrames()) return;
+  std::vector<std::string> files = fileNames_;
+  files.erase(std::unique(files.begin(), files.end()), files.end());
   const std::string what =
-      FilesPhrase("refresh", fileNames_, [this](const std::string& path) { return NameOf(path); });
+      FilesPhrase("refresh", files, [this](const std::string& path) { return NameOf(path); });
   CommitFrames(
-      AllOrNothing(what, progress, [&] { return LoadFrames(fileNames_, true, what, progress); }));
+      AllOrNothing(what, progress, [&] { return LoadFrames(refs_, true, what, progress); }));
 }
 
 struct FrameSequence::NewTerrain {
@@ -272,6 +283,7 @@ struct FrameSequence::NewTerrain {
   GroundExtent ground;
   std::shared_ptr<const Grid> view;  // the terrain-only frame, without a sequence
   std::shared_ptr<const FramePicture> shown;
+  NamedCrs crs;
 };
 
 FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path,
@@ -281,12 +293,15 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   const std::string name = source.Name(path);
   GridHeader header;
   uint64_t fileBytes = 0;
+  NewTerrain out;
   try {
     header = source.ReadHeader(path);
     fileBytes = source.InputBytes(path);
   } catch (...) {
     RethrowAsLoadError(name);
   }
+  out.crs = SharedCrs({path}, *sources_);
+  if (HasFrames()) RequireSameCrs(crs_, out.crs);
   // The terrain, and the terrain-only frame's grid without a sequence.
   const uint64_t demCells = CellBytes(header.Cols, header.Rows, 1);
   const uint64_t checkCells =
@@ -295,7 +310,6 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   RequireMemory(SaturatingMul(SaturatingAdd(demCells, viewCells), sizeof(float)), what);
   SetProgressTotal(progress, SaturatingAdd(fileBytes, checkCells));
 
-  NewTerrain out;
   try {
     ThrowIfCancelled(progress);
     GridFile file = source.Read(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
@@ -331,6 +345,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
 }
 
 void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
+  demCrs_ = std::move(loaded.crs);
   dem_ = std::move(loaded.dem);
   demNoData_ = NoDataCell(loaded.header);
   ground_ = loaded.ground;
@@ -361,6 +376,9 @@ void FrameSequence::Clear() {
   georef_ = GridHeader();
   ForgetMaps();
   std::vector<std::string>().swap(fileNames_);
+  std::vector<FrameRef>().swap(refs_);
+  crs_ = NamedCrs();
+  demCrs_ = NamedCrs();
   shown_.reset();
   store_.reset();
   terrainView_.reset();
@@ -394,7 +412,7 @@ FramePicture FrameSequence::PictureOf(int32_t k) const {
   try {
     return FramePicture{store_->Pin(static_cast<std::size_t>(k), pool_), dem_, TerrainParams()};
   } catch (...) {
-    RethrowAsLoadError(NameOf(fileNames_[static_cast<std::size_t>(k)]));
+    RethrowAsLoadError(FrameName(refs_[static_cast<std::size_t>(k)], *sources_));
   }
 }
 
@@ -464,6 +482,27 @@ ReadoutInput FrameSequence::ReadoutIn(int32_t zoomSixteenths) const {
   in.H = shown_ ? shown_->h.get() : nullptr;
   in.Dem = DemGrid();
   return in;
+}
+
+std::optional<GeoReadout> FrameSequence::LonLatAt(int32_t zoomSixteenths, int32_t x,
+                                                  int32_t y) const {
+  const CoordinateSystem* crs = Crs();
+  const ReadoutInput in = ReadoutIn(zoomSixteenths);
+  if (!crs || PointerReadout(in, x, y).Map.empty()) return std::nullopt;
+  const PointerMap map = PointerMapPoint(in, x, y);
+  const std::optional<LonLat> at = crs->ToLonLat(map.X, map.Y);
+  if (!at) return std::nullopt;
+  return GeoReadout{at->Lon, at->Lat, LonLatText(at->Lon, at->Lat)};
+}
+
+const CoordinateSystem* FrameSequence::Crs() const {
+  if (crs_.crs && !terrainOnly_) return crs_.crs.get();
+  return demCrs_.crs.get();
+}
+
+std::string FrameSequence::CrsName() const {
+  const CoordinateSystem* crs = Crs();
+  return crs ? crs->Name() : std::string();
 }
 
 std::string FrameSequence::HRangeText() const {

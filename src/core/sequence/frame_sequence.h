@@ -22,8 +22,10 @@
 #include "core/render/colouring_check.h"
 #include "core/render/frame_picture.h"
 #include "core/sequence/frame_merge.h"
+#include "core/sequence/frame_source.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/name_order.h"
+#include "core/sequence/sequence_crs.h"
 #include "core/sequence/store_frames.h"
 #include "core/sources/file_sources.h"
 #include "core/store/frame_store.h"
@@ -97,6 +99,9 @@ class FrameSequence {
   void Prefetch(int step) const;
 
   Readout ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const;
+  // Longitude and latitude of the map point ReadoutAt names, when the grid
+  // names its coordinate system.
+  std::optional<GeoReadout> LonLatAt(int32_t zoomSixteenths, int32_t x, int32_t y) const;
   // The readout while a flood map is shown in place of the frame.
   Readout MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x, int32_t y) const;
   std::string HRangeText() const;  // panel 0
@@ -121,7 +126,18 @@ class FrameSequence {
   std::optional<float> DemNoData() const { return demNoData_; }  // the terrain file's
   int32_t FrameCount() const { return static_cast<int32_t>(fileNames_.size()); }
   int32_t CurrentFrame() const { return current_; }
-  const std::vector<std::string>& FileNames() const { return fileNames_; }
+  const std::vector<std::string>& FileNames() const { return fileNames_; }  // one per frame
+  // Where each frame comes from: its file and, for files of many frames,
+  // its place and label there.
+  const std::vector<FrameRef>& FrameRefs() const { return refs_; }
+  // The variable read from files that hold several (NetCDF); kept for the
+  // next Open. "" reads files of one variable only.
+  void SetVariable(std::string name) { variable_ = std::move(name); }
+  // The coordinate system of what is shown (the frames', else the
+  // terrain's), none when the files name none; and its name ("EPSG:32633").
+  const CoordinateSystem* Crs() const;
+  std::string CrsName() const;
+  const std::string& Variable() const { return variable_; }
   const FrameStore* Store() const { return store_.get(); }
   // The memory for frames' cells that the next load may use.
   uint64_t MemoryBudget() const;
@@ -150,8 +166,8 @@ class FrameSequence {
   struct NewFrames;
   // Reads and ranges `paths` without touching the state. With `keepSize`,
   // every file must have the current GridCols x GridRows.
-  NewFrames LoadFrames(const std::vector<std::string>& paths, bool keepSize,
-                       const std::string& what, LoadProgress* progress) const;
+  NewFrames LoadFrames(const std::vector<FrameRef>& paths, bool keepSize, const std::string& what,
+                       LoadProgress* progress) const;
   void CommitFrames(NewFrames&& loaded) noexcept;
   // The frames changed: the maps are made again when next asked for.
   void ForgetMaps() noexcept;
@@ -183,6 +199,10 @@ class FrameSequence {
   StoreSettings settings_;
   std::shared_ptr<GridCache> cache_;
   std::vector<std::string> fileNames_;
+  std::vector<FrameRef> refs_;  // beside fileNames_, one per frame
+  std::string variable_;
+  NamedCrs crs_;     // of the frames
+  NamedCrs demCrs_;  // of the terrain
   std::unique_ptr<FrameStore> store_;
   std::shared_ptr<const Grid> terrainView_;  // the terrain-only frame's zero grid
   std::shared_ptr<const Grid> dem_;

@@ -29,18 +29,19 @@ void RequireSize(const std::string& name, int32_t cols, int32_t rows, const Fram
                   SizeText(size.Cols, size.Rows) + "; every frame must have the same size");
 }
 
-HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
+HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
                          const std::optional<FrameSize>& expected, const GridSources& sources,
                          const ThreadPool* pool) {
   HeaderCheck check;
   const std::size_t threads = pool ? pool->Size() : 1;
-  for (const std::string& path : paths) {
-    const GridSource& source = sources.For(path);
-    const std::string plain = source.Name(path);
-    const std::string name = DistinctName(plain, path, paths);
+  const std::vector<std::string> paths = PathsOf(frames);
+  for (const FrameRef& frame : frames) {
+    const GridSource& source = sources.For(frame.path);
+    const std::string plain = source.Name(frame.path);
+    const std::string name = FrameName(frame, sources, paths);
     try {
-      GridHeader header = source.ReadHeader(path);
-      const uint64_t bytes = source.InputBytes(path);
+      GridHeader header = source.ReadFrameHeader(frame.path, frame.key);
+      const uint64_t bytes = source.InputBytes(frame.path);
       if (check.headers.empty() && !expected)
         check.size = FrameSize{header.Cols, header.Rows, name};
       else if (check.headers.empty())
@@ -99,12 +100,14 @@ struct FileOutcome {
 };
 
 // The previous store's frame of `path` when its file has not changed since.
-const StoredFrame* Unchanged(const FrameStore* previous, std::size_t k, const std::string& path,
+const StoredFrame* Unchanged(const FrameStore* previous, std::size_t k, const FrameRef& ref,
                              const std::optional<FileIdentity>& file) {
   if (!previous || !file || !IsSettled(*file)) return nullptr;
-  // A refresh names the same files in the same order.
-  if (k < previous->Count() && previous->Info(k).Path == path &&
-      previous->Info(k).Key.File == *file && previous->Info(k).Settled)
+  // A refresh names the same frames in the same order.
+  if (k < previous->Count() && previous->Info(k).Path == ref.path &&
+      previous->Info(k).Key.FrameIndex == static_cast<uint32_t>(ref.key.index) &&
+      previous->Info(k).Variable == ref.key.variable && previous->Info(k).Key.File == *file &&
+      previous->Info(k).Settled)
     return &previous->Info(k);
   return nullptr;
 }
@@ -117,18 +120,24 @@ bool Admit(uint64_t bytes, uint64_t limit, std::atomic<uint64_t>& held) {
   return now + bytes <= limit;
 }
 
-FileOutcome ReadOneFile(const std::string& path, std::size_t k, const FrameSize& size,
+FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& size,
                         const FrameSources& sources, std::atomic<uint64_t>& held,
                         const ReadOptions& options, LoadProgress* progress) {
+  const std::string& path = ref.path;
   const GridSource& source = sources.files->For(path);
+  const std::string name = FrameName(ref, *sources.files);
   FileOutcome out;
   StoredFrame& frame = out.frame;
   frame.Path = path;
+  frame.Variable = ref.key.variable;
   const std::optional<FileIdentity> before = IdentityOf(path);
   frame.Key.Path = std::filesystem::absolute(path).lexically_normal().string();
+  // Variables of one file are frames of different files for the cache.
+  if (!ref.key.variable.empty()) frame.Key.Path += "\n" + ref.key.variable;
+  frame.Key.FrameIndex = static_cast<uint32_t>(ref.key.index);
   if (before) frame.Key.File = *before;
   frame.Settled = before && IsSettled(*before);
-  if (const StoredFrame* same = Unchanged(sources.previous, k, path, before)) {
+  if (const StoredFrame* same = Unchanged(sources.previous, k, ref, before)) {
     frame = *same;
     std::shared_ptr<const Grid> cells = sources.previous->Held(k);
     if (cells && Admit(CellsBytes(*cells), sources.holdWhileReading, held))
@@ -138,7 +147,7 @@ FileOutcome ReadOneFile(const std::string& path, std::size_t k, const FrameSize&
   }
   if (frame.Settled && sources.cache) {
     if (std::optional<CachedFacts> facts = sources.cache->Find(frame.Key)) {
-      RequireSize(source.Name(path), facts->Header.Cols, facts->Header.Rows, size);
+      RequireSize(name, facts->Header.Cols, facts->Header.Rows, size);
       frame.Header = facts->Header;
       frame.Range = facts->Range;
       frame.Wet = facts->Wet;
@@ -147,9 +156,9 @@ FileOutcome ReadOneFile(const std::string& path, std::size_t k, const FrameSize&
       return out;
     }
   }
-  GridFile file = source.Read(path, options);
+  GridFile file = source.ReadFrame(path, ref.key, options);
   // The file may have been rewritten since its header was checked.
-  RequireSize(source.Name(path), file.grid.Cols(), file.grid.Rows(), size);
+  RequireSize(name, file.grid.Cols(), file.grid.Rows(), size);
   ScanGridRange(file.grid, file.header, frame.Range, options.pool);
   frame.Wet = ScanWetCells(file.grid, sources.wetThreshold, options.pool);
   frame.Header = file.header;
@@ -170,10 +179,11 @@ FileOutcome ReadOneFile(const std::string& path, std::size_t k, const FrameSize&
 
 }  // namespace
 
-FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& size,
+FrameFiles ReadFrameFiles(std::span<const FrameRef> paths, const FrameSize& size,
                           std::size_t atOnce, const FrameSources& sources, ThreadPool* pool,
                           LoadProgress* progress) {
   std::vector<FileOutcome> outcomes(paths.size());
+  const std::vector<std::string> names = PathsOf(paths);
   std::atomic<uint64_t> held{0};
   const ReadOptions options{pool, progress ? &progress->done : nullptr,
                             progress ? &progress->cancel : nullptr};
@@ -182,8 +192,8 @@ FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& s
       ThrowIfCancelled(progress);
       outcomes[i] = ReadOneFile(paths[i], i, size, sources, held, options, progress);
     } catch (...) {
-      const std::string plain = sources.files->For(paths[i]).Name(paths[i]);
-      RethrowAsLoadError(plain, DistinctName(plain, paths[i], paths));
+      const std::string plain = sources.files->For(paths[i].path).Name(paths[i].path);
+      RethrowAsLoadError(plain, FrameName(paths[i], *sources.files, names));
     }
   });
   FrameFiles out;

@@ -13,6 +13,7 @@
 #include "core/raster/grid.h"
 #include "core/raster/grid_source.h"
 #include "core/raster/value_range.h"
+#include "core/sequence/frame_source.h"
 #include "core/sequence/load_command.h"
 #include "core/store/frame_store.h"
 #include "core/store/grid_cache.h"
@@ -48,9 +49,9 @@ uint64_t FrameBytes(const HeaderCheck& check);
 uint64_t LargestFrameBytes(const HeaderCheck& check);
 uint64_t WorkUnits(const HeaderCheck& check);
 
-// Headers of `paths` in order, up to the first file that cannot be read or
+// Headers of the frames in order, up to the first file that cannot be read or
 // whose size differs from `expected` (from the first file when none is given).
-HeaderCheck CheckHeaders(const std::vector<std::string>& paths,
+HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
                          const std::optional<FrameSize>& expected, const GridSources& sources,
                          const ThreadPool* pool);
 
@@ -80,7 +81,7 @@ std::size_t FilesAtOnce(const std::vector<uint64_t>& heldBytes, uint64_t budget)
 // store, and takes one range over them. A file unchanged since `previous`
 // read it, or since its copy was cached, is not read again. Throws LoadError
 // for the lowest-numbered file that fails, or ReadCancelled.
-FrameFiles ReadFrameFiles(std::span<const std::string> paths, const FrameSize& size,
+FrameFiles ReadFrameFiles(std::span<const FrameRef> paths, const FrameSize& size,
                           std::size_t atOnce, const FrameSources& sources, ThreadPool* pool,
                           LoadProgress* progress);
 

@@ -1,17 +1,69 @@
 #include "core/sources/file_sources.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <string_view>
+
 #include "core/asc/ascii_grid_source.h"
+#include "core/gdal/gdal_grid_source.h"
 
 namespace qm {
 
 namespace {
 
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool TextGridName(const std::string& path) {
+  static constexpr std::array<std::string_view, 4> kEnds = {".asc", ".txt", ".wd", ".gz"};
+  const std::string name = Lower(DisplayName(path));
+  return std::any_of(kEnds.begin(), kEnds.end(), [&](std::string_view end) {
+    return name.size() >= end.size() &&
+           name.compare(name.size() - end.size(), end.size(), end) == 0;
+  });
+}
+
+// gzip's mark, or the first word of an Esri ASCII header; a file that
+// cannot be opened counts too, so that our reader says why.
+bool TextGridStart(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;
+  char head[64] = {};
+  in.read(head, sizeof head);
+  const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+      static_cast<unsigned char>(bytes[1]) == 0x8b)
+    return true;
+  std::size_t at = 0;
+  while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+  std::size_t end = at;
+  while (end < bytes.size() &&
+         (std::isalpha(static_cast<unsigned char>(bytes[end])) || bytes[end] == '_'))
+    ++end;
+  static constexpr std::array<std::string_view, 10> kWords = {
+      "ncols",     "nrows",    "xllcorner", "yllcorner", "xllcenter",
+      "yllcenter", "cellsize", "dx",        "dy",        "nodata_value"};
+  const std::string word = Lower(bytes.substr(at, end - at));
+  return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
+}
+
+// Our reader for text grids (it is many times faster than GDAL's), GDAL for
+// every other raster.
 class ByPath : public GridSources {
  public:
-  const GridSource& For(const std::string&) const override { return ascii_; }
+  const GridSource& For(const std::string& path) const override {
+    if (TextGridName(path) || TextGridStart(path)) return ascii_;
+    return gdal_;
+  }
 
  private:
   AsciiGridSource ascii_;
+  GdalGridSource gdal_;
 };
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 namespace qm {
 
-// Every path goes to the ASCII reader, for now.
+// Text grids (by name: .asc, .txt, .wd, .gz; or by their first keyword) go to
+// our ASCII reader, every other file to GDAL.
 const GridSources& FileSources();
 
 }  // namespace qm

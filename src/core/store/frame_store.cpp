@@ -83,7 +83,9 @@ std::shared_ptr<const Grid> FrameStore::Load(std::size_t k, ThreadPool* pool) {
   const GridSource& source = files_->For(frame.Path);
   const std::optional<FileIdentity> before = IdentityOf(frame.Path);
   if (!before || !(*before == frame.Key.File)) Changed(source, frame);
-  GridFile file = source.Read(frame.Path, ReadOptions{pool, nullptr, nullptr});
+  GridFile file = source.ReadFrame(
+      frame.Path, FrameKey{static_cast<int32_t>(frame.Key.FrameIndex), frame.Variable},
+      ReadOptions{pool, nullptr, nullptr});
   const std::optional<FileIdentity> after = IdentityOf(frame.Path);
   if (!after || !(*after == frame.Key.File) || file.grid.Cols() != frame.Header.Cols ||
       file.grid.Rows() != frame.Header.Rows)

@@ -25,7 +25,8 @@ class ThreadPool;
 
 // What the store knows of a frame without its cells.
 struct StoredFrame {
-  std::string Path;  // the file, as the sequence names it
+  std::string Path;      // the file, as the sequence names it
+  std::string Variable;  // of a file that holds several; the frame is Key.FrameIndex in it
   CacheKey Key;
   bool Settled = false;  // the identity can be trusted to tell a change
   GridHeader Header;

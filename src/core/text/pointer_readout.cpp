@@ -23,22 +23,33 @@ std::string ValuePart(const char* label, const Grid* grid, int64_t row, int64_t 
 
 }  // namespace
 
-Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
-  const bool nothingLoaded = !in.H && !in.Dem && (in.GridCols < 1 || in.GridRows < 1);
-  if (nothingLoaded || in.ZoomSixteenths < 1) return {};
+std::string LonLatText(double lon, double lat) {
+  return "Lon " + FormatFixed(lon, 0, 5) + " Lat " + FormatFixed(lat, 0, 5);
+}
+
+PointerMap PointerMapPoint(const ReadoutInput& in, int32_t x, int32_t y) {
+  if (in.ZoomSixteenths < 1) return {};
   const int64_t col = int64_t{x} * 16 / in.ZoomSixteenths;
   const int64_t row = int64_t{y} * 16 / in.ZoomSixteenths;
   // The north-west corner of the cell, from col and row before limiting.
   const long double across = in.CellSize;
   const long double down = in.CellHeight != 0 ? in.CellHeight : in.CellSize;
-  const float mapX = RoundToFloat(static_cast<long double>(col) * across + in.XllCorner);
-  const float mapY = RoundToFloat((static_cast<long double>(in.GridRows) * down + in.YllCorner) -
-                                  static_cast<long double>(row) * down);
+  return {RoundToFloat(static_cast<long double>(col) * across + in.XllCorner),
+          RoundToFloat((static_cast<long double>(in.GridRows) * down + in.YllCorner) -
+                       static_cast<long double>(row) * down)};
+}
+
+Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
+  const bool nothingLoaded = !in.H && !in.Dem && (in.GridCols < 1 || in.GridRows < 1);
+  if (nothingLoaded || in.ZoomSixteenths < 1) return {};
+  const int64_t col = int64_t{x} * 16 / in.ZoomSixteenths;
+  const int64_t row = int64_t{y} * 16 / in.ZoomSixteenths;
+  const PointerMap map = PointerMapPoint(in, x, y);
   const int64_t c = Limit(col, in.GridCols);
   const int64_t r = Limit(row, in.GridRows);
   Readout out;
   out.File = "File: " + FormatInt(c, 4) + " " + FormatInt(r, 4);
-  out.Map = "Map: " + FormatFixed(mapX, 10, 1) + " " + FormatFixed(mapY, 10, 1);
+  out.Map = "Map: " + FormatFixed(map.X, 10, 1) + " " + FormatFixed(map.Y, 10, 1);
   out.Value = ValuePart("H: ", in.H, r, c) + ValuePart("  Z: ", in.Dem, r, c);
   out.Col = static_cast<int32_t>(c);
   out.Row = static_cast<int32_t>(r);

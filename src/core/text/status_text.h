@@ -33,6 +33,25 @@ struct Readout {
   int32_t Row = -1;
 };
 
+// The map point panel 3 names for a position on the view (the north-west
+// corner of the cell under it), as 32-bit floats.
+struct PointerMap {
+  float X = 0.0f;
+  float Y = 0.0f;
+};
+PointerMap PointerMapPoint(const ReadoutInput& in, int32_t x, int32_t y);
+
+// Longitude and latitude under the pointer, when the grid names its
+// coordinate system.
+struct GeoReadout {
+  double Lon = 0.0;
+  double Lat = 0.0;
+  std::string Text;  // "Lon 12.49231 Lat 41.89021"
+};
+
+// "Lon 12.49231 Lat 41.89021": degrees to five decimals (about a metre).
+std::string LonLatText(double lon, double lat);
+
 // The pointer readout for a position on the view in screen pixels. With
 // nothing loaded all three texts are empty.
 Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y);

@@ -1,0 +1,76 @@
+#include "core/gdal/coordinate_system.h"
+
+#include <cpl_conv.h>
+#include <ogr_srs_api.h>
+
+#include "core/gdal/gdal_dataset.h"
+#include "core/raster/grid_file.h"
+
+namespace qm {
+
+namespace {
+
+// The EPSG code PROJ finds for it with full confidence, or its name.
+std::string NameOf(OGRSpatialReferenceH srs) {
+  const char* authority = OSRGetAuthorityName(srs, nullptr);
+  const char* code = OSRGetAuthorityCode(srs, nullptr);
+  if (authority && code) return std::string(authority) + ":" + code;
+  int count = 0;
+  int* confidence = nullptr;
+  OGRSpatialReferenceH* matches = OSRFindMatches(srs, nullptr, &count, &confidence);
+  std::string name;
+  if (matches && count > 0 && confidence[0] >= 90) {
+    authority = OSRGetAuthorityName(matches[0], nullptr);
+    code = OSRGetAuthorityCode(matches[0], nullptr);
+    if (authority && code) name = std::string(authority) + ":" + code;
+  }
+  OSRFreeSRSArray(matches);
+  CPLFree(confidence);
+  if (!name.empty()) return name;
+  const char* own = OSRGetName(srs);
+  return own && *own ? own : "an unnamed coordinate system";
+}
+
+}  // namespace
+
+CoordinateSystem::CoordinateSystem(const std::string& wkt, const std::string& name) {
+  EnsureGdal();
+  const GdalQuiet quiet;
+  srs_ = OSRNewSpatialReference(nullptr);
+  auto srs = static_cast<OGRSpatialReferenceH>(srs_);
+  if (OSRSetFromUserInput(srs, wkt.c_str()) != OGRERR_NONE) {
+    std::string why = GdalQuiet::LastError();
+    OSRDestroySpatialReference(srs);
+    throw GridError(name + ": PROJ cannot read this coordinate system" +
+                    (why.empty() ? std::string() : ": " + why));
+  }
+  OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
+  name_ = NameOf(srs);
+  OGRSpatialReferenceH degrees = OSRNewSpatialReference(nullptr);
+  OSRImportFromEPSG(degrees, 4326);
+  OSRSetAxisMappingStrategy(degrees, OAMS_TRADITIONAL_GIS_ORDER);
+  toDegrees_ = OCTNewCoordinateTransformation(srs, degrees);
+  OSRDestroySpatialReference(degrees);
+}
+
+CoordinateSystem::~CoordinateSystem() {
+  if (toDegrees_)
+    OCTDestroyCoordinateTransformation(static_cast<OGRCoordinateTransformationH>(toDegrees_));
+  OSRDestroySpatialReference(static_cast<OGRSpatialReferenceH>(srs_));
+}
+
+bool CoordinateSystem::SameAs(const CoordinateSystem& other) const {
+  return OSRIsSame(static_cast<OGRSpatialReferenceH>(srs_),
+                   static_cast<OGRSpatialReferenceH>(other.srs_)) != 0;
+}
+
+std::optional<LonLat> CoordinateSystem::ToLonLat(double x, double y) const {
+  if (!toDegrees_) return std::nullopt;
+  const GdalQuiet quiet;
+  double z = 0.0;
+  if (!OCTTransform(static_cast<OGRCoordinateTransformationH>(toDegrees_), 1, &x, &y, &z))
+    return std::nullopt;
+  return LonLat{x, y};
+}
+
+}  // namespace qm

@@ -1,0 +1,68 @@
+#include "core/gdal/gdal_grid_source.h"
+
+#include <algorithm>
+
+#include "core/gdal/gdal_dataset.h"
+#include "core/gdal/gdal_layout.h"
+#include "core/gdal/gdal_reader.h"
+
+namespace qm {
+
+namespace {
+
+uint64_t CellBytesOf(int cols, int rows) {
+  return static_cast<uint64_t>(std::max(cols, 0)) * static_cast<uint64_t>(std::max(rows, 0)) *
+         sizeof(float);
+}
+
+}  // namespace
+
+GridHeader GdalGridSource::ReadHeader(const std::string& path) const {
+  return ReadFrameHeader(path, FrameKey{});
+}
+
+GridFile GdalGridSource::Read(const std::string& path, const ReadOptions& options) const {
+  return ReadFrame(path, FrameKey{}, options);
+}
+
+uint64_t GdalGridSource::InputBytes(const std::string& path) const {
+  // Progress counts the cells of a frame as they arrive.
+  const auto dataset = OpenFirstRaster(path);
+  return CellBytesOf(dataset->Cols(), dataset->Rows());
+}
+
+uint64_t GdalGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t) const {
+  // GDAL's block cache, at most.
+  return std::min<uint64_t>(inputBytes, 64 << 20);
+}
+
+std::vector<FrameInFile> GdalGridSource::FramesIn(const std::string& path,
+                                                  const std::string& variable) const {
+  const GdalLayout layout = ReadGdalLayout(path, variable);
+  std::vector<FrameInFile> frames;
+  for (std::size_t i = 0; i < layout.labels.size(); ++i)
+    frames.push_back(FrameInFile{{static_cast<int32_t>(i), layout.variable}, layout.labels[i]});
+  return frames;
+}
+
+std::vector<std::string> GdalGridSource::Variables(const std::string& path) const {
+  return GdalVariables(path);
+}
+
+GridHeader GdalGridSource::ReadFrameHeader(const std::string& path, const FrameKey& key) const {
+  const GdalDataset dataset(GdalSourceOf(path, key.variable), DisplayName(path));
+  bool flip = false;
+  return GdalHeader(dataset, std::clamp(key.index + 1, 1, std::max(dataset.BandCount(), 1)),
+                    DisplayName(path), flip);
+}
+
+GridFile GdalGridSource::ReadFrame(const std::string& path, const FrameKey& key,
+                                   const ReadOptions& options) const {
+  return ReadGdalFrame(GdalSourceOf(path, key.variable), DisplayName(path), key.index + 1, options);
+}
+
+std::string GdalGridSource::CrsWkt(const std::string& path) const {
+  return GdalCrsWkt(*OpenFirstRaster(path));
+}
+
+}  // namespace qm

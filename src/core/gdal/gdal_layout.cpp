@@ -1,0 +1,244 @@
+#include "core/gdal/gdal_layout.h"
+
+#include <cpl_conv.h>
+#include <gdal.h>
+#include <ogr_srs_api.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/gdal/cf_time.h"
+#include "core/gdal/gdal_dataset.h"
+#include "core/raster/float_rounding.h"
+
+namespace qm {
+
+namespace {
+
+constexpr const char* kSubdatasets = "SUBDATASETS";
+
+// "SUBDATASET_2_NAME=NETCDF:"f.nc":depth" -> the subdataset's name.
+bool SubdatasetName(const std::string& item, std::string& name) {
+  const std::size_t eq = item.find('=');
+  if (eq == std::string::npos || item.compare(eq - 5, 5, "_NAME") != 0) return false;
+  name = item.substr(eq + 1);
+  return true;
+}
+
+// The variable a subdataset name ends in: after the last ':' or '/'.
+std::string VariableOf(const std::string& subdataset) {
+  const std::size_t cut = subdataset.find_last_of(":/");
+  return cut == std::string::npos ? subdataset : subdataset.substr(cut + 1);
+}
+
+std::vector<std::string> SubdatasetNames(const GdalDataset& dataset) {
+  std::vector<std::string> names;
+  std::string name;
+  for (const std::string& item : dataset.Items(kSubdatasets))
+    if (SubdatasetName(item, name)) names.push_back(name);
+  return names;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+std::string Shortest(double d) {
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, d);
+  return {text, r.ptr};
+}
+
+std::string BandItem(const GdalDataset& dataset, int band, const std::string& key) {
+  const char* value =
+      GDALGetMetadataItem(GDALGetRasterBand(dataset.Handle(), band), key.c_str(), nullptr);
+  return value ? value : "";
+}
+
+// "{time,level}" -> {"time", "level"}
+std::vector<std::string> ListItems(std::string text) {
+  std::vector<std::string> out;
+  if (text.size() < 2 || text.front() != '{' || text.back() != '}') return out;
+  text = text.substr(1, text.size() - 2);
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    if (comma > at) out.push_back(text.substr(at, comma - at));
+    at = comma + 1;
+  }
+  return out;
+}
+
+bool IsTime(const GdalDataset& dataset, const std::string& dim) {
+  const std::string units = dataset.Item(dim + "#units");
+  return units.find(" since ") != std::string::npos || dataset.Item(dim + "#axis") == "T" ||
+         dataset.Item(dim + "#standard_name") == "time";
+}
+
+// A NetCDF band's place along one extra dimension.
+std::string DimensionLabel(const GdalDataset& dataset, int band, const std::string& dim,
+                           std::size_t dims) {
+  const std::string value = BandItem(dataset, band, "NETCDF_DIM_" + dim);
+  const bool hasVariable = !dataset.Item("NETCDF_DIM_" + dim + "_VALUES").empty();
+  if (!hasVariable) {
+    const std::vector<std::string> def = ListItems(dataset.Item("NETCDF_DIM_" + dim + "_DEF"));
+    const std::string count = !def.empty() ? def.front()
+                              : dims == 1  ? std::to_string(dataset.BandCount())
+                                           : "";
+    const std::string of = count.empty() ? "" : " of " + count;
+    return dim + " " + value + of + " (no time variable)";
+  }
+  if (IsTime(dataset, dim)) {
+    const auto seconds = CfUnitSeconds(dataset.Item(dim + "#units"));
+    if (seconds) return ElapsedText(std::strtod(value.c_str(), nullptr) * *seconds);
+    return "time " + value;
+  }
+  return dim + " " + value;
+}
+
+std::vector<std::string> FrameLabels(const GdalDataset& dataset) {
+  const int bands = dataset.BandCount();
+  std::vector<std::string> labels;
+  const std::vector<std::string> dims = ListItems(dataset.Item("NETCDF_DIM_EXTRA"));
+  for (int b = 1; b <= bands; ++b) {
+    if (bands == 1 && dims.empty()) {
+      labels.emplace_back();
+      continue;
+    }
+    std::string label;
+    for (const std::string& dim : dims)
+      label += (label.empty() ? "" : ", ") + DimensionLabel(dataset, b, dim, dims.size());
+    labels.push_back(label.empty() ? "band " + std::to_string(b) : label);
+  }
+  return labels;
+}
+
+std::string CrsWkt(const GdalDataset& dataset) {
+  OGRSpatialReferenceH srs = GDALGetSpatialRef(dataset.Handle());
+  if (srs == nullptr) return "";
+  char* wkt = nullptr;
+  const char* options[] = {"FORMAT=WKT2_2018", nullptr};
+  if (OSRExportToWktEx(srs, &wkt, options) != OGRERR_NONE) {
+    CPLFree(wkt);
+    return "";
+  }
+  std::string out = wkt ? wkt : "";
+  CPLFree(wkt);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> GdalVariables(const std::string& path) {
+  const GdalDataset dataset(path, DisplayName(path));
+  if (dataset.BandCount() > 0) return {};
+  std::vector<std::string> variables;
+  for (const std::string& name : SubdatasetNames(dataset)) variables.push_back(VariableOf(name));
+  return variables;
+}
+
+GridHeader GdalHeader(const GdalDataset& dataset, int band, const std::string& name, bool& flip) {
+  GridHeader h;
+  h.Cols = dataset.Cols();
+  h.Rows = dataset.Rows();
+  double gt[6] = {0, 1, 0, 0, 0, 1};
+  flip = false;
+  if (GDALGetGeoTransform(dataset.Handle(), gt) != CE_None) {
+    // No georeference: cells count from the lower-left corner.
+    h.CellSize = 1.0f;
+  } else {
+    if (gt[2] != 0 || gt[4] != 0)
+      throw GridError(name + ": the grid is rotated (geotransform " + Shortest(gt[2]) + ", " +
+                      Shortest(gt[4]) + "); only north-up grids are supported");
+    if (gt[1] <= 0 || gt[5] == 0)
+      throw GridError(name + ": the geotransform has cells of width " + Shortest(gt[1]) +
+                      " and height " + Shortest(std::fabs(gt[5])) +
+                      "; only grids whose columns run east are supported");
+    flip = gt[5] > 0;
+    const double south = flip ? gt[3] : gt[3] + h.Rows * gt[5];
+    h.XllCorner = static_cast<float>(gt[0]);
+    h.YllCorner = static_cast<float>(south);
+    h.CellSize = static_cast<float>(gt[1]);
+    const float height = static_cast<float>(std::fabs(gt[5]));
+    if (height != h.CellSize) h.CellHeight = height;
+  }
+  int has = 0;
+  const double noData = GDALGetRasterNoDataValue(GDALGetRasterBand(dataset.Handle(), band), &has);
+  h.HasNoData = has != 0;
+  h.NoData = has ? RoundToFloat(noData) : 0.0f;
+  return h;
+}
+
+namespace {
+
+// Opens `path`, or for a file of several variables the one asked for, and
+// says which it opened.
+std::unique_ptr<GdalDataset> OpenVariable(const std::string& path, const std::string& variable,
+                                          std::string& source, std::string& chosen) {
+  const std::string name = DisplayName(path);
+  source = path;
+  chosen.clear();
+  auto dataset = std::make_unique<GdalDataset>(path, name);
+  if (dataset->BandCount() == 0) {
+    const std::vector<std::string> subdatasets = SubdatasetNames(*dataset);
+    std::vector<std::string> variables;
+    for (const std::string& s : subdatasets) variables.push_back(VariableOf(s));
+    if (subdatasets.empty()) throw GridError(name + ": the file holds no raster");
+    if (variable.empty())
+      throw GridError(name + " holds several variables (" + Joined(variables) +
+                      "): choose one with --variable NAME");
+    std::size_t i = 0;
+    while (i < variables.size() && variables[i] != variable) ++i;
+    if (i == variables.size())
+      throw GridError(name + " has no variable '" + variable + "' (it holds " + Joined(variables) +
+                      ")");
+    source = subdatasets[i];
+    chosen = variable;
+    return std::make_unique<GdalDataset>(source, name);
+  }
+  if (!variable.empty()) {
+    const std::string own = BandItem(*dataset, 1, "NETCDF_VARNAME");
+    if (own != variable)
+      throw GridError(name + " has no variable '" + variable + "'" +
+                      (own.empty() ? "" : " (it holds " + own + ")"));
+    chosen = variable;
+  }
+  return dataset;
+}
+
+}  // namespace
+
+std::string GdalSourceOf(const std::string& path, const std::string& variable) {
+  std::string source, chosen;
+  OpenVariable(path, variable, source, chosen);
+  return source;
+}
+
+std::unique_ptr<GdalDataset> OpenFirstRaster(const std::string& path) {
+  auto dataset = std::make_unique<GdalDataset>(path, DisplayName(path));
+  if (dataset->BandCount() > 0) return dataset;
+  const std::vector<std::string> subdatasets = SubdatasetNames(*dataset);
+  if (subdatasets.empty()) throw GridError(DisplayName(path) + ": the file holds no raster");
+  return std::make_unique<GdalDataset>(subdatasets.front(), DisplayName(path));
+}
+
+std::string GdalCrsWkt(const GdalDataset& dataset) {
+  return CrsWkt(dataset);
+}
+
+GdalLayout ReadGdalLayout(const std::string& path, const std::string& variable) {
+  GdalLayout layout;
+  const std::unique_ptr<GdalDataset> dataset =
+      OpenVariable(path, variable, layout.source, layout.variable);
+  bool flip = false;
+  layout.header = GdalHeader(*dataset, 1, DisplayName(path), flip);
+  layout.labels = FrameLabels(*dataset);
+  layout.crsWkt = CrsWkt(*dataset);
+  return layout;
+}
+
+}  // namespace qm

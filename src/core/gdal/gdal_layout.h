@@ -1,0 +1,51 @@
+// What a raster that GDAL opens holds: its frames (one per band, or per
+// time step of a NetCDF variable) with their labels, the georeference from
+// its geotransform, its no-data value and its coordinate system.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/raster/grid_file.h"
+
+namespace qm {
+
+class GdalDataset;
+
+struct GdalLayout {
+  std::string source;    // what GDAL opens: the path, or the variable's subdataset
+  std::string variable;  // "" when the file holds one raster
+  GridHeader header;     // of the first frame
+  // One per frame, in the file's order: "" for a single-band file, else
+  // "band 3", the model time ("2 h 30 min") or the step.
+  std::vector<std::string> labels;
+  std::string crsWkt;  // "" without one
+};
+
+// The variables of a file that holds several (NetCDF, HDF5), in the file's
+// order; empty when GDAL opens the file as one raster.
+std::vector<std::string> GdalVariables(const std::string& path);
+
+// Throws GridError naming the file: GDAL cannot open it, `variable` is not in
+// it (or is missing where several are), or its geotransform is rotated or
+// runs west.
+GdalLayout ReadGdalLayout(const std::string& path, const std::string& variable);
+
+// What GDAL opens for `variable` of the file: the path itself, or the
+// variable's subdataset. Throws GridError as ReadGdalLayout does.
+std::string GdalSourceOf(const std::string& path, const std::string& variable);
+
+// The file, or its first variable when it holds several: for what all its
+// variables share (the grid's size, the coordinate system).
+std::unique_ptr<GdalDataset> OpenFirstRaster(const std::string& path);
+
+// The coordinate system of an open dataset as WKT, "" without one.
+std::string GdalCrsWkt(const GdalDataset& dataset);
+
+// The header of `band` (1-based) of an open dataset; refuses what the
+// viewer cannot draw, as ReadGdalLayout says. `flip` is set when the rows
+// are stored from the south.
+GridHeader GdalHeader(const GdalDataset& dataset, int band, const std::string& name, bool& flip);
+
+}  // namespace qm

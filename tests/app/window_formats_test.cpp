@@ -1,0 +1,69 @@
+// Files of many frames and coordinate systems in the window: the variable
+// question, the frame list's model times, and the status bar's system and
+// longitude/latitude.
+#include <QFile>
+#include <QLabel>
+#include <QStatusBar>
+#include <QtTest>
+
+#include "window_test_support.h"
+
+namespace qm::test {
+
+namespace {
+
+const QString kGdalFixtures = QStringLiteral(QM_GDAL_FIXTURES);
+
+}  // namespace
+
+class WindowFormatsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void AsksForTheVariableAndListsModelTimes() {
+    TestWindow w;
+    const QString nc = kGdalFixtures + QStringLiteral("/two-variables.nc");
+    // Cancelled: nothing opens and nothing changes.
+    w.Open({nc});
+    QCOMPARE(w.Variables->Asked, QStringList{QStringLiteral("depth,velocity")});
+    QCOMPARE(w.ListItems(), QStringList());
+    QVERIFY(w.Messages.isEmpty());
+
+    w.Variables->Answers.push_back(QStringLiteral("depth"));
+    w.Open({nc});
+    const QStringList items = w.ListItems();
+    QCOMPARE(items.size(), 3);
+    QVERIFY(items[1].endsWith(QStringLiteral(" \u00b7 2 h 30 min")));
+    QCOMPARE(w.Win->Sequence().FrameCount(), 3);
+    // The same variable is kept for the next Open without asking again.
+    w.Open({nc});
+    QCOMPARE(w.Variables->Asked.size(), 2);
+  }
+
+  void StatusBarNamesTheSystemAndLonLat() {
+    TestWindow w;
+    GridFolder folder;
+    const QString grid = folder.Write(QStringLiteral("utm.asc"),
+                                      GridText(2, 2, {0.5, 0.5, 0.5, 0.5}, 500000, 4649776, 10));
+    QVERIFY(QFile::copy(kGdalFixtures + QStringLiteral("/utm33.prj"),
+                        folder.Path(QStringLiteral("utm.prj"))));
+    w.Open({grid});
+    w.MoveMouse(1, 1);
+    auto* crs = w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("CrsStatus"));
+    QVERIFY(crs);
+    QVERIFY(!crs->isHidden());
+    QVERIFY2(crs->text().startsWith(QStringLiteral("EPSG:32633  Lon 15.00012 Lat 42.00009")),
+             qPrintable(crs->text()));
+
+    const QString plain =
+        folder.Write(QStringLiteral("plain.asc"), GridText(2, 2, {0.5, 0.5, 0.5, 0.5}));
+    w.Open({plain});
+    w.MoveMouse(1, 1);
+    QVERIFY(crs->isHidden());
+  }
+};
+
+}  // namespace qm::test
+
+QTEST_MAIN(qm::test::WindowFormatsTest)
+#include "window_formats_test.moc"

@@ -1,0 +1,227 @@
+// Rasters read through GDAL: georeference, frames and their labels, and the
+// files refused with the reason.
+#include <gdal.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/gdal/cf_time.h"
+#include "core/sequence/frame_sequence.h"
+#include "core/sources/file_sources.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(QM_FIXTURES) + "/gdal/";
+
+struct Tiff {
+  int cols = 3;
+  int rows = 2;
+  std::vector<double> transform = {500000, 10, 0, 4100020, 0, -10};
+  std::vector<std::vector<float>> bands = {{1, 2, 3, 4, 5, 6}};
+  bool hasNoData = true;
+};
+
+void WriteTiff(const std::string& path, const Tiff& t) {
+  GDALAllRegister();
+  GDALDriverH driver = GDALGetDriverByName("GTiff");
+  GDALDatasetH ds = GDALCreate(driver, path.c_str(), t.cols, t.rows,
+                               static_cast<int>(t.bands.size()), GDT_Float32, nullptr);
+  ASSERT_NE(ds, nullptr);
+  std::vector<double> gt = t.transform;
+  GDALSetGeoTransform(ds, gt.data());
+  for (std::size_t b = 0; b < t.bands.size(); ++b) {
+    GDALRasterBandH band = GDALGetRasterBand(ds, static_cast<int>(b + 1));
+    if (t.hasNoData) GDALSetRasterNoDataValue(band, -9999);
+    std::vector<float> cells = t.bands[b];
+    ASSERT_EQ(CE_None, GDALRasterIO(band, GF_Write, 0, 0, t.cols, t.rows, cells.data(), t.cols,
+                                    t.rows, GDT_Float32, 0, 0));
+  }
+  GDALClose(ds);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<float> CellsOf(const Grid& g) {
+  return {g.Data(), g.Data() + g.CellCount()};
+}
+
+class GdalSource : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        fs::temp_directory_path() /
+        ("qm-gdal-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static const GridSource& SourceFor(const std::string& path) { return FileSources().For(path); }
+
+  static std::string ErrorOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(GdalSource, GeoreferenceComesFromTheGeotransform) {
+  const std::string north = Path("north.tif"), south = Path("south.tif");
+  WriteTiff(north, {});
+  Tiff up;
+  up.transform = {500000, 10, 0, 4100000, 0, 10};  // rows stored from the south
+  up.bands = {{4, 5, 6, 1, 2, 3}};
+  up.hasNoData = false;
+  WriteTiff(south, up);
+  for (const std::string& path : {north, south}) {
+    SCOPED_TRACE(path);
+    const GridFile f = SourceFor(path).Read(path, {});
+    EXPECT_EQ(f.header.Cols, 3);
+    EXPECT_EQ(f.header.Rows, 2);
+    EXPECT_EQ(f.header.XllCorner, 500000.0f);
+    EXPECT_EQ(f.header.YllCorner, 4100000.0f);
+    EXPECT_EQ(f.header.CellSize, 10.0f);
+    EXPECT_EQ(CellsOf(f.grid), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    const std::vector<FrameInFile> frames = SourceFor(path).FramesIn(path, "");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].label, "");
+  }
+  EXPECT_TRUE(SourceFor(north).Read(north, {}).header.HasNoData);
+  EXPECT_EQ(SourceFor(north).Read(north, {}).header.NoData, -9999.0);
+  EXPECT_FALSE(SourceFor(south).Read(south, {}).header.HasNoData);
+}
+
+TEST_F(GdalSource, MultiBandFilesAreOneFramePerBand) {
+  const std::string path = Path("stack.tif");
+  Tiff t;
+  t.bands = {{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}};
+  WriteTiff(path, t);
+  const std::vector<FrameInFile> frames = SourceFor(path).FramesIn(path, "");
+  ASSERT_EQ(frames.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(frames[static_cast<std::size_t>(i)].label, "band " + std::to_string(i + 1));
+    const GridFile f = SourceFor(path).ReadFrame(path, frames[static_cast<std::size_t>(i)].key, {});
+    EXPECT_EQ(f.grid.At(1, 2), static_cast<float>(i + 1));
+  }
+}
+
+TEST_F(GdalSource, NetCdfVariablesAndTimeSteps) {
+  const std::string two = kFixtures + "two-variables.nc";
+  const GridSource& source = SourceFor(two);
+  EXPECT_EQ(source.Variables(two), (std::vector<std::string>{"depth", "velocity"}));
+  EXPECT_EQ(ErrorOf([&] { source.FramesIn(two, ""); }),
+            "two-variables.nc holds several variables (depth, velocity): choose one with "
+            "--variable NAME");
+  EXPECT_EQ(ErrorOf([&] { source.FramesIn(two, "speed"); }),
+            "two-variables.nc has no variable 'speed' (it holds depth, velocity)");
+  const std::vector<FrameInFile> frames = source.FramesIn(two, "depth");
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].label, "0 s");
+  EXPECT_EQ(frames[1].label, "2 h 30 min");
+  EXPECT_EQ(frames[2].label, "1 d 2 h 15 min");
+  const GridFile last = source.ReadFrame(two, frames[2].key, {});
+  EXPECT_TRUE(last.header.HasNoData);
+  EXPECT_EQ(last.header.NoData, -9999.0);
+  // y runs south to north in the file: the rows come north first.
+  EXPECT_EQ(CellsOf(last.grid), (std::vector<float>{16, 17, -9999, 13, 14, 15}));
+  EXPECT_EQ(last.header.XllCorner, 0.0f);
+  EXPECT_EQ(last.header.YllCorner, 90.0f);
+
+  const std::string plain = kFixtures + "no-time.nc";
+  const std::vector<FrameInFile> steps = SourceFor(plain).FramesIn(plain, "");
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].label, "step 1 of 3 (no time variable)");
+  EXPECT_EQ(steps[2].label, "step 3 of 3 (no time variable)");
+  EXPECT_EQ(CellsOf(SourceFor(plain).ReadFrame(plain, steps[1].key, {}).grid),
+            (std::vector<float>{7, 8, 9, 10, 11, 12}));
+}
+
+TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
+  Tiff rotated;
+  rotated.transform = {500000, 10, 0.5, 4100020, 0, -10};
+  WriteTiff(Path("rotated.tif"), rotated);
+  Tiff oblong;
+  oblong.transform = {500000, 10, 0, 4100020, 0, -5};
+  WriteTiff(Path("oblong.tif"), oblong);
+  Tiff big;
+  big.cols = big.rows = 256;
+  big.bands = {std::vector<float>(256 * 256, 1.5f)};
+  WriteTiff(Path("whole.tif"), big);
+  const std::string whole = ReadFileBytes(Path("whole.tif"));
+  std::ofstream(Path("cut.tif"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+  std::ofstream(Path("words.bin"), std::ios::binary) << std::string("\x01\x02 not a raster", 15);
+
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"rotated.tif",
+       "rotated.tif: the grid is rotated (geotransform 0.5, 0); only north-up grids are "
+       "supported"},
+      {"cut.tif", "cut.tif: "},
+      {"words.bin", "words.bin: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = Path(c.file);
+    const std::string error = ErrorOf([&] { SourceFor(path).Read(path, {}); });
+    EXPECT_EQ(error.substr(0, std::string(c.says).size()), c.says) << error;
+  }
+
+  // Cells taller than wide are read as such.
+  const GridFile oblongCells = SourceFor(Path("oblong.tif")).Read(Path("oblong.tif"), {});
+  EXPECT_EQ(oblongCells.header.CellSize, 10.0f);
+  EXPECT_EQ(oblongCells.header.CellHeight, 5.0f);
+  EXPECT_EQ(oblongCells.header.YllCorner, 4100010.0f);
+
+  // A sequence open before keeps everything.
+  FrameSequence sequence;
+  sequence.Open({Path("whole.tif")}, AsciiCaseInsensitiveOrder());
+  const float before = sequence.PictureOf(0).h->At(0, 0);
+  EXPECT_THROW(sequence.Open({Path("cut.tif")}, AsciiCaseInsensitiveOrder()), LoadError);
+  EXPECT_EQ(sequence.FrameCount(), 1);
+  EXPECT_EQ(sequence.FileNames()[0], Path("whole.tif"));
+  EXPECT_EQ(sequence.PictureOf(0).h->At(0, 0), before);
+}
+
+TEST(CfTime, UnitsAndElapsedText) {
+  EXPECT_EQ(CfUnitSeconds("hours since 2020-01-01 00:00:00"), 3600.0);
+  EXPECT_EQ(CfUnitSeconds("Seconds since 1970-01-01"), 1.0);
+  EXPECT_EQ(CfUnitSeconds("days"), 86400.0);
+  EXPECT_EQ(CfUnitSeconds("min since 2000-1-1"), 60.0);
+  EXPECT_EQ(CfUnitSeconds("m"), std::nullopt);
+  EXPECT_EQ(CfUnitSeconds(""), std::nullopt);
+  const std::pair<double, const char*> texts[] = {
+      {0, "0 s"},
+      {45, "45 s"},
+      {12.5, "12.5 s"},
+      {900, "15 min"},
+      {9000, "2 h 30 min"},
+      {10800, "3 h"},
+      {93900, "1 d 2 h 5 min"},
+      {-1800, "-30 min"},
+      {3661, "1 h 1 min 1 s"},
+  };
+  for (const auto& [seconds, text] : texts) EXPECT_EQ(ElapsedText(seconds), text) << seconds;
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,295 @@
+// The same flood written by other tools in the formats models write
+// (GeoTIFF, a multi-band GeoTIFF, NetCDF with a time axis, gzip'd ASCII)
+// exports to exactly the ASCII run's ranges and PNGs; broken files of those
+// formats are refused with the file's name and nothing written.
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/asc/grid_reader.h"
+#include "core/sequence/name_order.h"
+#include "export_fixture.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every fifth step of the sample: the flood spreading, in few files.
+constexpr int kSteps[] = {0, 5, 10, 15, 20, 25};
+
+void RunTool(const std::string& tool, const std::vector<std::string>& args,
+             const fs::path& scratch) {
+  const ProgramResult r = RunProgram(tool, args, scratch);
+  ASSERT_EQ(r.status, 0) << tool << ": " << r.err;
+}
+
+void WriteGzip(const fs::path& from, const fs::path& to) {
+  const std::string text = ReadFileBytes(from);
+  gzFile out = gzopen(to.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(gzwrite(out, text.data(), static_cast<unsigned>(text.size())),
+            static_cast<int>(text.size()));
+  gzclose(out);
+}
+
+// The header values and the cell texts of an ASCII grid, as written.
+struct AsciiText {
+  int cols = 0, rows = 0;
+  double xll = 0, yll = 0, cell = 0;
+  std::vector<std::string> cells;
+};
+
+AsciiText ReadAsciiText(const fs::path& path) {
+  std::istringstream in(ReadFileBytes(path));
+  AsciiText t;
+  std::string key, nodata;
+  in >> key >> t.cols >> key >> t.rows >> key >> t.xll >> key >> t.yll >> key >> t.cell >> key >>
+      nodata;
+  for (std::string v; in >> v;) t.cells.push_back(v);
+  return t;
+}
+
+// A CF NetCDF of the frames along a time axis in hours, through ncgen: the
+// cell texts go in unchanged, so the floats are the ASCII ones.
+void WriteNetCdf(const std::vector<fs::path>& frames, const std::vector<double>& hours,
+                 bool withTime, const fs::path& to, const fs::path& scratch) {
+  const AsciiText first = ReadAsciiText(frames.front());
+  std::ostringstream cdl;
+  cdl.precision(17);
+  const char* step = withTime ? "time" : "step";
+  cdl << "netcdf flood {\ndimensions:\n " << step << " = " << frames.size()
+      << " ; y = " << first.rows << " ; x = " << first.cols << " ;\nvariables:\n";
+  if (withTime)
+    cdl << " double time(time) ; time:units = \"hours since 2024-05-01 00:00:00\" ;"
+           " time:standard_name = \"time\" ; time:axis = \"T\" ;\n";
+  cdl << " double x(x) ; x:standard_name = \"projection_x_coordinate\" ; x:axis = \"X\" ;\n"
+         " double y(y) ; y:standard_name = \"projection_y_coordinate\" ; y:axis = \"Y\" ;\n"
+         " float depth("
+      << step << ", y, x) ; depth:_FillValue = -9999.f ;\ndata:\n";
+  auto list = [&](const char* name, int n, auto value) {
+    cdl << " " << name << " = ";
+    for (int i = 0; i < n; ++i) cdl << (i ? ", " : "") << value(i);
+    cdl << " ;\n";
+  };
+  if (withTime)
+    list("time", static_cast<int>(hours.size()),
+         [&](int i) { return hours[static_cast<std::size_t>(i)]; });
+  list("x", first.cols, [&](int c) { return first.xll + (c + 0.5) * first.cell; });
+  list("y", first.rows, [&](int r) { return first.yll + (first.rows - r - 0.5) * first.cell; });
+  cdl << " depth = ";
+  bool comma = false;
+  for (const fs::path& f : frames)
+    for (const std::string& v : ReadAsciiText(f).cells) {
+      cdl << (comma ? ", " : "") << v;
+      comma = true;
+    }
+  cdl << " ;\n}\n";
+  const fs::path text = scratch / "flood.cdl";
+  fs::create_directories(scratch);
+  std::ofstream(text) << cdl.str();
+  RunTool(QM_NCGEN, {"-o", to.string(), text.string()}, scratch);
+}
+
+// The fixtures the core's GDAL tests share.
+fs::path GdalFixture() {
+  return Paths().fixtures.parent_path().parent_path() / "fixtures" / "gdal";
+}
+
+class Formats : public ExportTest {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = Paths().work / "formats";
+    fs::remove_all(folder_);
+    const fs::path sample = folder_ / "sample";
+    made_ = RunProgram(Paths().makeSample, {sample.string()}, folder_ / "run");
+    if (made_.status != 0) return;
+    for (const char* sub : {"asc", "tif", "gz", "stack", "nc"})
+      fs::create_directories(folder_ / sub);
+    std::vector<std::string> vrtArgs = {"-q", "-separate", (folder_ / "stack.vrt").string()};
+    for (int step : kSteps) {
+      char name[32];
+      std::snprintf(name, sizeof name, "h-%04d", step);
+      const fs::path asc = folder_ / "asc" / (std::string(name) + ".asc");
+      fs::copy_file(sample / (std::string(name) + ".asc"), asc);
+      ascFrames_.push_back(asc);
+      RunTool(QM_GDAL_TRANSLATE,
+              {"-q", asc.string(), (folder_ / "tif" / (std::string(name) + ".tif")).string()},
+              folder_ / "run");
+      WriteGzip(asc, folder_ / "gz" / (std::string(name) + ".asc.gz"));
+      vrtArgs.push_back(asc.string());
+    }
+    fs::copy_file(sample / "dem.asc", folder_ / "dem.asc");
+    RunTool(QM_GDAL_TRANSLATE,
+            {"-q", (folder_ / "dem.asc").string(), (folder_ / "dem.tif").string()},
+            folder_ / "run");
+    RunTool(QM_GDALBUILDVRT, vrtArgs, folder_ / "run");
+    RunTool(QM_GDAL_TRANSLATE,
+            {"-q", (folder_ / "stack.vrt").string(), (folder_ / "stack" / "flood.tif").string()},
+            folder_ / "run");
+    WriteNetCdf(ascFrames_, {0, 0.5, 1, 1.5, 2, 2.5}, true, folder_ / "nc" / "flood.nc",
+                folder_ / "run");
+  }
+  void SetUp() override {
+    ExportTest::SetUp();
+    ASSERT_EQ(made_.status, 0) << made_.err;
+  }
+  static std::vector<std::string> In(const char* sub) {
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder_ / sub)) files.push_back(e.path().string());
+    return files;
+  }
+
+  static inline fs::path folder_;
+  static inline ProgramResult made_;
+  static inline std::vector<fs::path> ascFrames_;
+};
+
+TEST_F(Formats, EveryFormatExportsTheAsciiRunExactly) {
+  std::vector<std::string> ascii = {"--dem", (folder_ / "dem.asc").string(), "--out",
+                                    (dir_ / "ascii").string()};
+  for (const fs::path& f : ascFrames_) ascii.push_back(f.string());
+  const ProgramResult expected = Export(ascii);
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  ASSERT_EQ(FileNamesIn(dir_ / "ascii").size(), std::size(kSteps));
+
+  struct Case {
+    const char* name;
+    std::string dem;
+    std::vector<std::string> frames;
+  };
+  const Case cases[] = {
+      {"GeoTIFF frames", (folder_ / "dem.tif").string(), In("tif")},
+      {"multi-band GeoTIFF", (folder_ / "dem.asc").string(), In("stack")},
+      {"NetCDF with time", (folder_ / "dem.tif").string(), In("nc")},
+      {"gzip'd ASCII", (folder_ / "dem.asc").string(), In("gz")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir_ / c.name;
+    std::vector<std::string> args = {"--dem", c.dem, "--out", out.string()};
+    args.insert(args.end(), c.frames.begin(), c.frames.end());
+    const ProgramResult r = Export(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected.out);
+    ASSERT_EQ(FileNamesIn(out), FileNamesIn(dir_ / "ascii"));
+    for (const std::string& png : FileNamesIn(out))
+      EXPECT_EQ(ReadFileBytes(out / png), ReadFileBytes(dir_ / "ascii" / png)) << png;
+  }
+}
+
+// A UTM grid with its .prj: the readout's longitude and latitude are
+// gdaltransform's to 1e-6 degrees at every corner and inside.
+TEST_F(Formats, LonLatAgreeWithGdalTransform) {
+  const fs::path grid = dir_ / "utm.asc";
+  fs::copy_file(ascFrames_.front(), grid);
+  fs::copy_file(GdalFixture() / "utm33.prj", dir_ / "utm.prj");
+  FrameSequence sequence;
+  sequence.Open({grid.string()}, AsciiCaseInsensitiveOrder());
+  EXPECT_EQ(sequence.CrsName(), "EPSG:32633");
+
+  const std::pair<int, int> at[] = {{0, 0}, {299, 0}, {0, 199}, {299, 199}, {123, 77}};
+  std::string points;
+  std::vector<GeoReadout> ours;
+  for (const auto& [x, y] : at) {
+    const std::optional<GeoReadout> geo = sequence.LonLatAt(16, x, y);
+    ASSERT_TRUE(geo);
+    ours.push_back(*geo);
+    // The point the readout names: the cell's north-west corner.
+    const double mx = double{sequence.XllCorner()} + x * double{sequence.CellSize()};
+    const double my =
+        double{sequence.YllCorner()} + (sequence.GridRows() - y) * double{sequence.CellSize()};
+    char line[96];
+    std::snprintf(line, sizeof line, "%.6f %.6f\n", mx, my);
+    points += line;
+    EXPECT_NE(sequence.ReadoutAt(16, x, y).Map.find(std::to_string(static_cast<long>(mx))),
+              std::string::npos);
+  }
+  const ProgramResult r =
+      RunProgram(QM_GDALTRANSFORM, {"-s_srs", (dir_ / "utm.prj").string(), "-t_srs", "EPSG:4326"},
+                 dir_ / "transform", {}, points);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream theirs(r.out);
+  for (const GeoReadout& geo : ours) {
+    double lon = 0, lat = 0, z = 0;
+    ASSERT_TRUE(theirs >> lon >> lat >> z);
+    EXPECT_NEAR(geo.Lon, lon, 1e-6);
+    EXPECT_NEAR(geo.Lat, lat, 1e-6);
+    EXPECT_EQ(geo.Text.substr(0, 4), "Lon ");
+  }
+
+  // Without a coordinate system, map x/y alone.
+  FrameSequence plain;
+  plain.Open({ascFrames_.front().string()}, AsciiCaseInsensitiveOrder());
+  EXPECT_EQ(plain.CrsName(), "");
+  EXPECT_FALSE(plain.LonLatAt(16, 10, 10));
+}
+
+TEST_F(Formats, BadFilesAreRefusedAndNothingIsWritten) {
+  const fs::path bad = dir_ / "bad";
+  fs::create_directories(bad);
+  // A truncated GeoTIFF.
+  const std::string tif = ReadFileBytes(folder_ / "tif" / "h-0025.tif");
+  std::ofstream(bad / "cut.tif", std::ios::binary) << tif.substr(0, tif.size() / 2);
+  // A gzip stream with damage in its middle.
+  std::string gz = ReadFileBytes(folder_ / "gz" / "h-0025.asc.gz");
+  for (std::size_t i = gz.size() / 2; i < gz.size() / 2 + 64; ++i)
+    gz[i] = static_cast<char>(~gz[i]);
+  std::ofstream(bad / "broken.asc.gz", std::ios::binary) << gz;
+  // A .prj that PROJ cannot read.
+  fs::copy_file(ascFrames_.front(), bad / "odd.asc");
+  std::ofstream(bad / "odd.prj") << "PROJCS[\"nonsense\",GEOGCS[";
+  // Frames and terrain in different systems.
+  RunTool(
+      QM_GDAL_TRANSLATE,
+      {"-q", "-a_srs", "EPSG:32632", ascFrames_.front().string(), (bad / "zone32.tif").string()},
+      bad / "run");
+  fs::copy_file(folder_ / "dem.asc", bad / "dem33.asc");
+  fs::copy_file(GdalFixture() / "utm33.prj", bad / "dem33.prj");
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"truncated GeoTIFF", {(bad / "cut.tif").string()}, "cut.tif: cannot read rows"},
+      {"corrupt gzip",
+       {(bad / "broken.asc.gz").string()},
+       "broken.asc.gz: the compressed data is corrupt at byte "},
+      {"unreadable .prj",
+       {(bad / "odd.asc").string()},
+       "odd.asc: PROJ cannot read this coordinate system"},
+      {"frames and terrain in two systems",
+       {"--dem", (bad / "dem33.asc").string(), (bad / "zone32.tif").string()},
+       "zone32.tif is in EPSG:32632, but the terrain dem33.asc is in EPSG:32633"},
+      {"several variables",
+       {(GdalFixture() / "two-variables.nc").string()},
+       "two-variables.nc holds several variables (depth, velocity): choose one with --variable "
+       "NAME"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir_ / "out";
+    std::vector<std::string> args = {"--out", out.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = Export(args);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out) && !FileNamesIn(out).empty());
+  }
+
+  // A NetCDF without a time variable opens, one frame per step, said in the label.
+  FrameSequence steps;
+  steps.Open({(GdalFixture() / "no-time.nc").string()}, AsciiCaseInsensitiveOrder());
+  ASSERT_EQ(steps.FrameCount(), 3);
+  EXPECT_EQ(steps.FrameRefs()[1].label, "step 2 of 3 (no time variable)");
+}
+
+}  // namespace
+}  // namespace qm::test
