@@ -1,0 +1,157 @@
+// Opening workload S in every format the viewer reads, beside GDAL's own
+// read loop over the same files (open, read every cell as float32, close):
+// the ASCII text and its gzip'd copy through our reader, single-band and
+// multi-band GeoTIFFs through GDAL. The copies are made once under
+// bench/data/S-formats/.
+#include <benchmark/benchmark.h>
+#include <gdal.h>
+#include <gdal_utils.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/sequence/frame_sequence.h"
+#include "core/sequence/name_order.h"
+#include "core/work/thread_pool.h"
+#include "workloads.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const qm::AsciiCaseInsensitiveOrder kOrder;
+
+qm::ThreadPool& Pool() {
+  static qm::ThreadPool pool;
+  return pool;
+}
+
+struct Formats {
+  std::vector<std::string> ascii, gz, tif, stack;
+};
+
+void Translate(const std::string& from, const std::string& to, std::vector<const char*> args) {
+  args.push_back(nullptr);
+  GDALTranslateOptions* options = GDALTranslateOptionsNew(const_cast<char**>(args.data()), nullptr);
+  GDALDatasetH in = GDALOpen(from.c_str(), GA_ReadOnly);
+  GDALClose(GDALTranslate(to.c_str(), in, options, nullptr));
+  GDALClose(in);
+  GDALTranslateOptionsFree(options);
+}
+
+void Gzip(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  gzFile out = gzopen((to + ".part").c_str(), "wb6");
+  gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+  gzclose(out);
+  fs::rename(to + ".part", to);
+}
+
+const Formats* Made() {
+  static const Formats* made = []() -> const Formats* {
+    const std::optional<qm::bench::Workload> s = qm::bench::FindWorkload("S");
+    if (!s) return nullptr;
+    GDALAllRegister();
+    const fs::path dir = qm::bench::DataFile("S-formats");
+    fs::create_directories(dir);
+    auto* f = new Formats;
+    f->ascii = s->frames;
+    std::vector<const char*> sources;
+    for (const std::string& frame : s->frames) {
+      const std::string stem = fs::path(frame).stem().string();
+      const std::string gz = (dir / (stem + ".asc.gz")).string();
+      const std::string tif = (dir / (stem + ".tif")).string();
+      if (!fs::exists(gz)) Gzip(frame, gz);
+      if (!fs::exists(tif)) Translate(frame, tif, {"-q"});
+      f->gz.push_back(gz);
+      f->tif.push_back(tif);
+      sources.push_back(f->tif.back().c_str());
+    }
+    const std::string stack = (dir / "stack.tif").string();
+    if (!fs::exists(stack)) {
+      const std::string vrt = (dir / "stack.vrt").string();
+      const char* args[] = {"-separate", nullptr};
+      GDALBuildVRTOptions* options = GDALBuildVRTOptionsNew(const_cast<char**>(args), nullptr);
+      GDALClose(GDALBuildVRT(vrt.c_str(), static_cast<int>(sources.size()), nullptr, sources.data(),
+                             options, nullptr));
+      GDALBuildVRTOptionsFree(options);
+      Translate(vrt, stack, {"-q"});
+    }
+    f->stack = {stack};
+    return f;
+  }();
+  return made;
+}
+
+void OpenOurs(benchmark::State& state, std::vector<std::string> Formats::*which) {
+  const Formats* f = Made();
+  if (!f) {
+    state.SkipWithError(qm::bench::MissingWorkload("S").c_str());
+    return;
+  }
+  for (auto _ : state) {
+    qm::FrameSequence seq(&Pool());
+    seq.Open(f->*which, kOrder);
+    benchmark::DoNotOptimize(seq.FrameCount());
+  }
+}
+
+// GDAL's own loop: every band of every file as float32, one after another.
+void GdalLoop(benchmark::State& state, const std::vector<std::string>& paths, const char* prefix) {
+  std::vector<float> cells;
+  for (auto _ : state) {
+    for (const std::string& path : paths) {
+      GDALDatasetH ds = GDALOpen((prefix + path).c_str(), GA_ReadOnly);
+      const int cols = GDALGetRasterXSize(ds), rows = GDALGetRasterYSize(ds);
+      cells.resize(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+      for (int b = 1; b <= GDALGetRasterCount(ds); ++b)
+        if (GDALRasterIO(GDALGetRasterBand(ds, b), GF_Read, 0, 0, cols, rows, cells.data(), cols,
+                         rows, GDT_Float32, 0, 0) != CE_None)
+          state.SkipWithError("GDAL cannot read the file");
+      GDALClose(ds);
+    }
+  }
+}
+
+void BM_OpenAscii(benchmark::State& s) {
+  OpenOurs(s, &Formats::ascii);
+}
+void BM_OpenAsciiGz(benchmark::State& s) {
+  OpenOurs(s, &Formats::gz);
+}
+void BM_OpenGeoTiff(benchmark::State& s) {
+  OpenOurs(s, &Formats::tif);
+}
+void BM_OpenMultiBand(benchmark::State& s) {
+  OpenOurs(s, &Formats::stack);
+}
+void BM_GdalAscii(benchmark::State& s) {
+  if (Made()) GdalLoop(s, Made()->ascii, "");
+}
+void BM_GdalAsciiGz(benchmark::State& s) {
+  if (Made()) GdalLoop(s, Made()->gz, "/vsigzip/");
+}
+void BM_GdalGeoTiff(benchmark::State& s) {
+  if (Made()) GdalLoop(s, Made()->tif, "");
+}
+void BM_GdalMultiBand(benchmark::State& s) {
+  if (Made()) GdalLoop(s, Made()->stack, "");
+}
+
+}  // namespace
+
+BENCHMARK(BM_OpenAscii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GdalAscii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_OpenAsciiGz)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GdalAsciiGz)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_OpenGeoTiff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GdalGeoTiff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenMultiBand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GdalMultiBand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+BENCHMARK_MAIN();
