@@ -107,7 +107,8 @@ void TMainWin::SyncDesktop() {
   const int32_t current = sequence_.CurrentFrame();
   const bool named = current >= 0 && current < count;
   const std::string path = named ? sequence_.FileNames()[static_cast<std::size_t>(current)] : "";
-  FrameSliderBar->Show(count, current, FrameLabel(current, count, path),
+  const std::string note = follower_ ? follower_->FrameNote(path) : std::string();
+  FrameSliderBar->Show(count, current, FrameLabel(current, count, path) + note,
                        ZoomPercentText(zoomSixteenths_));
   LegendRanges ranges = LegendRangesOf(sequence_);
   if (shownMap_) ranges = FloodMapLegend(*shownMap_, count, ranges);
