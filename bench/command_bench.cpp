@@ -53,7 +53,7 @@ void FloodMapsS(benchmark::State& state) {
   loader.sequence.Open(s->frames, kOrder);
   const auto cells = loader.sequence.Cells();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(qm::ComputeFloodMaps(cells, loader.sequence.Maps().georef,
+    benchmark::DoNotOptimize(qm::ComputeFloodMaps(cells, loader.sequence.FramesGeoref(),
                                                   qm::FrameSequence::kWetThreshold, &loader.pool));
   }
   state.counters["threads"] = loader.threads;

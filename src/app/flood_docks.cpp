@@ -139,8 +139,8 @@ QDockWidget* FloodDocks::MakeDock(const QString& title, const QString& name, QWi
 }
 
 std::optional<CellIndex> FloodDocks::CellAtPixel(QPoint pixel) const {
-  const GridHeader& g = sequence_.Maps().georef;
-  if (sequence_.Maps().frameCount == 0 || pixel.x() < 0 || pixel.y() < 0) return std::nullopt;
+  const GridHeader& g = sequence_.FramesGeoref();
+  if (!sequence_.HasFrames() || pixel.x() < 0 || pixel.y() < 0) return std::nullopt;
   const int64_t zoom = zoom_();
   const CellIndex cell{static_cast<int32_t>(int64_t{pixel.x()} * 16 / zoom),
                        static_cast<int32_t>(int64_t{pixel.y()} * 16 / zoom)};
@@ -149,7 +149,7 @@ std::optional<CellIndex> FloodDocks::CellAtPixel(QPoint pixel) const {
 }
 
 MapPoint FloodDocks::MapAtPixel(QPointF pixel) const {
-  return ViewToMap(sequence_.Maps().georef, zoom_(), pixel.x(), pixel.y());
+  return ViewToMap(sequence_.FramesGeoref(), zoom_(), pixel.x(), pixel.y());
 }
 
 void FloodDocks::TogglePinAt(QPoint pixel) {
@@ -161,8 +161,8 @@ void FloodDocks::TogglePinAt(QPoint pixel) {
 }
 
 void FloodDocks::ProfileBetween(QPointF from, QPointF to) {
-  const GridHeader& g = sequence_.Maps().georef;
-  if (sequence_.Maps().frameCount == 0) return;
+  const GridHeader& g = sequence_.FramesGeoref();
+  if (!sequence_.HasFrames()) return;
   // Points dragged beyond the map are brought back to its edge.
   const auto clamp = [&](QPointF p) {
     const MapPoint m = MapAtPixel(p);
@@ -180,13 +180,13 @@ std::string FloodDocks::HydrographCsvText() const {
   std::vector<Hydrograph> series;
   const StoreFrames cells = sequence_.Cells();
   for (const Pin& p : pins_.Pins())
-    series.push_back({p.cell, HydrographAt(cells, sequence_.Maps().georef.Cols, p.cell)});
+    series.push_back({p.cell, HydrographAt(cells, sequence_.FramesGeoref().Cols, p.cell)});
   return series.empty() ? std::string() : HydrographCsv(sequence_.FileNames(), series);
 }
 
 std::string FloodDocks::ProfileCsvText() const {
   if (!line_ || !sequence_.HasFrames()) return {};
-  return ProfileCsv(ProfileAlong(sequence_.Maps().georef, line_->first, line_->second,
+  return ProfileCsv(ProfileAlong(sequence_.FramesGeoref(), line_->first, line_->second,
                                  sequence_.Cells(), sequence_.CurrentFrame(), sequence_.DemGrid(),
                                  sequence_.DemNoData()));
 }
@@ -202,7 +202,7 @@ void FloodDocks::ShowHydrograph() {
   for (const Pin& p : pins_.Pins()) {
     PlotSeries s;
     s.colour = PinColours()[static_cast<std::size_t>(p.colour)];
-    const std::vector<float> h = HydrographAt(cells, sequence_.Maps().georef.Cols, p.cell);
+    const std::vector<float> h = HydrographAt(cells, sequence_.FramesGeoref().Cols, p.cell);
     for (std::size_t k = 0; k < h.size(); ++k) {
       s.x.push_back(static_cast<double>(k));
       s.y.push_back(static_cast<double>(h[k]));
@@ -222,7 +222,7 @@ void FloodDocks::ShowProfile() {
     return;
   }
   const std::vector<ProfileSample> samples =
-      ProfileAlong(sequence_.Maps().georef, line_->first, line_->second, sequence_.Cells(),
+      ProfileAlong(sequence_.FramesGeoref(), line_->first, line_->second, sequence_.Cells(),
                    sequence_.CurrentFrame(), sequence_.DemGrid(), sequence_.DemNoData());
   PlotSeries h{{}, {}, QColor(0x20, 0x50, 0xd0)};
   PlotSeries z{{}, {}, QColor(0x8c, 0x56, 0x2a)};
@@ -249,7 +249,7 @@ void FloodDocks::MarkTheMap() {
                              PinColours()[static_cast<std::size_t>(p.colour)]});
   }
   marks_->line.reset();
-  const GridHeader& g = sequence_.Maps().georef;
+  const GridHeader& g = sequence_.FramesGeoref();
   const auto pixel = [&](MapPoint m) {
     const double top = double(g.YllCorner) + double(g.Rows) * double(g.CellSize);
     return QPointF((m.x - double(g.XllCorner)) / double(g.CellSize) * perCell,
@@ -266,11 +266,10 @@ void FloodDocks::MarkTheMap() {
 }
 
 void FloodDocks::Update() {
-  const float* frames = sequence_.Maps().maxDepth.Data();
-  if (frames != framesSeen_) {  // a new load: keep what the new grid still holds
-    framesSeen_ = frames;
-    const GridHeader& g = sequence_.Maps().georef;
-    if (sequence_.Maps().frameCount == 0) {
+  if (sequence_.FramesGeneration() != framesSeen_) {  // new frames: keep what they still hold
+    framesSeen_ = sequence_.FramesGeneration();
+    const GridHeader& g = sequence_.FramesGeoref();
+    if (!sequence_.HasFrames()) {
       pins_.Clear();
       line_.reset();
     } else {

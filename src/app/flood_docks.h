@@ -76,7 +76,7 @@ class FloodDocks : public QObject {
   std::optional<QPointF> dragTo_;
   std::optional<QPoint> pressedAt_;
   QPoint pointer_;
-  const float* framesSeen_ = nullptr;  // the maps' cells when last shown: a new load
+  uint64_t framesSeen_ = 0;  // the frames' generation when last shown
 };
 
 }  // namespace qm

@@ -9,7 +9,7 @@ namespace qm {
 namespace {
 
 bool SameRanges(const LegendRanges& a, const LegendRanges& b) {
-  return a.HasDepth == b.HasDepth && a.HMin == b.HMin && a.HMax == b.HMax &&
+  return a.Bar == b.Bar && a.HasDepth == b.HasDepth && a.HMin == b.HMin && a.HMax == b.HMax &&
          a.HasTerrain == b.HasTerrain && a.ZMin == b.ZMin && a.ZMax == b.ZMax;
 }
 

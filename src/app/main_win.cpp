@@ -209,7 +209,7 @@ void TMainWin::FillFileList() {
       item += QStringLiteral(" \u00b7 ") + QString::fromStdString(frame.label);
     FileListBox->addItem(item);
   }
-  if (sequence_.HasFrames() && sequence_.Maps().frameCount == sequence_.FrameCount()) {
+  if (sequence_.HasFrames()) {
     for (FloodMap map : kFloodMaps) FileListBox->addItem(QString::fromUtf8(FloodMapEntryName(map)));
   }
   SelectCurrentInList();
@@ -223,7 +223,7 @@ void TMainWin::SelectCurrentInList() {
 // ---- display and zoom ----
 
 std::shared_ptr<const FramePicture> TMainWin::FloodMapShown() {
-  if (!shownMap_ || sequence_.Maps().frameCount != sequence_.FrameCount()) return nullptr;
+  if (!shownMap_ || !sequence_.HasFrames()) return nullptr;
   if (!mapPicture_) {
     mapPicture_ = std::make_shared<const FramePicture>(FloodMapPicture(
         sequence_.Maps(), *shownMap_, sequence_.SharedDem(), sequence_.ColourParams(), &pool_));

@@ -17,6 +17,7 @@
 #include "app/legend_dock.h"
 #include "app/main_win.h"
 #include "app/view_mouse.h"
+#include "core/flood/flood_map_image.h"
 #include "core/sequence/legend_ranges.h"
 #include "core/text/frame_label.h"
 #include "core/text/zoom_text.h"
@@ -109,7 +110,9 @@ void TMainWin::SyncDesktop() {
   const std::string note = follower_ ? follower_->FrameNote(path) : std::string();
   FrameSliderBar->Show(count, current, FrameLabel(current, count, path) + note,
                        ZoomPercentText(zoomSixteenths_));
-  Legend->View()->SetRanges(LegendRangesOf(sequence_));
+  LegendRanges ranges = LegendRangesOf(sequence_);
+  if (shownMap_) ranges = FloodMapLegend(*shownMap_, count, ranges);
+  Legend->View()->SetRanges(ranges);
 }
 
 QPoint TMainWin::ViewCentre() const {

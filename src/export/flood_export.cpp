@@ -26,7 +26,7 @@ void CheckPoint(const GridHeader& g, MapPoint p) {
 }  // namespace
 
 void CheckFloodRequest(const FrameSequence& sequence, const FloodRequest& request) {
-  const GridHeader& g = sequence.Maps().georef;
+  const GridHeader& g = sequence.FramesGeoref();
   if (const auto& cell = request.series) {
     if (cell->col >= g.Cols || cell->row >= g.Rows) {
       throw OutsideGridError("the cell " + std::to_string(cell->col) + "," +
@@ -77,13 +77,13 @@ void WriteMapGrids(const FrameSequence& sequence, const FloodRequest& request,
                    const std::filesystem::path& dir) {
   const std::vector<std::filesystem::path> paths = MapGridPaths(request, dir);
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    WriteMapGrid(paths[i].string(), sequence.Maps().Of(request.maps[i]), sequence.Maps().georef);
+    WriteMapGrid(paths[i].string(), sequence.Maps().Of(request.maps[i]), sequence.FramesGeoref());
   }
 }
 
 void PrintFloodCsv(const FrameSequence& sequence, const FloodRequest& request, std::ostream& out) {
   const StoreFrames cells = sequence.Cells();
-  const GridHeader& g = sequence.Maps().georef;
+  const GridHeader& g = sequence.FramesGeoref();
   if (request.series) {
     out << HydrographCsv(sequence.FileNames(),
                          {{*request.series, HydrographAt(cells, g.Cols, *request.series)}});

@@ -3,11 +3,13 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "core/render/colour_ramp.h"
 #include "core/render/colouring.h"
+#include "core/render/sequential_ramp.h"
 #include "core/text/legend_ticks.h"
 
 namespace qm {
@@ -34,12 +36,27 @@ QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-QImage DepthBarImage(const QSize& size, float lo, float hi) {
+// The colour of index c on the bar's ramp.
+uint32_t BarColour(LegendBar bar, uint32_t c) {
+  return bar == LegendBar::Depth ? WaterColour(c) : SequentialColour(c);
+}
+
+// Ticks of a bar that counts frames fall on whole frames.
+std::vector<LegendTick> BarTicks(const LegendRanges& ranges) {
+  std::vector<LegendTick> ticks = LegendTicks(ranges.HMin, ranges.HMax);
+  if (ranges.Bar != LegendBar::Depth) {
+    std::erase_if(ticks, [](const LegendTick& t) { return t.Value != std::floor(t.Value); });
+    for (LegendTick& t : ticks) t.Text = std::to_string(static_cast<int64_t>(t.Value));
+  }
+  return ticks;
+}
+
+QImage DepthBarImage(const QSize& size, float lo, float hi, LegendBar bar) {
   QImage image(size, QImage::Format_RGB32);
   for (int r = 0; r < size.height(); ++r) {
     const float value = ValueAlong(hi, lo, r, size.height() - 1);
     const uint32_t word =
-        0xff000000u | WaterColour(static_cast<uint32_t>(ColourIndex(value, lo, hi)));
+        0xff000000u | BarColour(bar, static_cast<uint32_t>(ColourIndex(value, lo, hi)));
     std::fill_n(reinterpret_cast<uint32_t*>(image.scanLine(r)), size.width(), word);
   }
   return image;
@@ -79,10 +96,10 @@ void PaintDepth(QPainter& painter, const QRect& bar, const LegendRanges& ranges,
         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("No depths"));
     return;
   }
-  painter.drawImage(bar.topLeft(), DepthBarImage(bar.size(), ranges.HMin, ranges.HMax));
+  painter.drawImage(bar.topLeft(), DepthBarImage(bar.size(), ranges.HMin, ranges.HMax, ranges.Bar));
   Outline(painter, bar, painter.pen().color());
   const int labelLeft = bar.right() + 1 + kTickLength + kTickGap;
-  for (const LegendTick& tick : LegendTicks(ranges.HMin, ranges.HMax)) {
+  for (const LegendTick& tick : BarTicks(ranges)) {
     const int y = ranges.HMin == ranges.HMax ? bar.bottom()
                                              : TickRow(bar, tick.Value, ranges.HMin, ranges.HMax);
     painter.drawLine(bar.right() + 1, y, bar.right() + kTickLength, y);
@@ -122,8 +139,9 @@ LegendGeometry LayOutLegend(const QRect& area, const QFontMetrics& metrics) {
 }
 
 QSize LegendSizeHint(const QFontMetrics& metrics, const LegendRanges& ranges) {
-  int labels = metrics.horizontalAdvance(QStringLiteral("No depths"));
-  for (const LegendTick& tick : LegendTicks(ranges.HMin, ranges.HMax)) {
+  int labels = std::max(metrics.horizontalAdvance(QStringLiteral("No depths")),
+                        metrics.horizontalAdvance(QString::fromUtf8(LegendBarTitle(ranges.Bar))));
+  for (const LegendTick& tick : BarTicks(ranges)) {
     labels = std::max(labels, metrics.horizontalAdvance(Text(tick.Text)));
   }
   const int depthWidth = 1 + kBarWidth + kTickLength + kTickGap + labels;
@@ -151,7 +169,7 @@ void PaintLegend(QPainter& painter, const QRect& area, const LegendRanges& range
   const int line = metrics.height();
   const int left = area.left() + kMargin;
   painter.drawText(QRect(left, area.top() + kMargin, area.width() - 2 * kMargin, line),
-                   Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Depth"));
+                   Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(LegendBarTitle(ranges.Bar)));
   PaintDepth(painter, geometry.DepthBar, ranges, metrics);
   painter.drawText(
       QRect(left, geometry.TerrainStrip.top() - kGap - line, area.width() - 2 * kMargin, line),

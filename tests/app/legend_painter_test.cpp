@@ -8,6 +8,7 @@
 
 #include "core/render/colour_ramp.h"
 #include "core/render/colouring.h"
+#include "core/render/sequential_ramp.h"
 
 using namespace qm;
 
@@ -59,6 +60,7 @@ class LegendPainterTest : public QObject {
 
  private slots:
   void DepthBarIsTheRampFromRedToBlue();
+  void CountingMapsShowTheSequentialRamp();
   void TerrainStripIsTheGreysFromBlackToWhite();
   void MissingRangesDrawNoScale();
   void SizeHintHoldsTheTexts();
@@ -86,6 +88,25 @@ void LegendPainterTest::DepthBarIsTheRampFromRedToBlue() {
   QCOMPARE(WordAt(image, bar.left(), bar.top()), 0xFF0000u);
   QCOMPARE(WordAt(image, bar.left(), bar.bottom()), 0x0000FFu);
   QCOMPARE(seen.size(), std::size_t{256});
+}
+
+// Arrival and duration: each row is the sequential ramp's word of its value,
+// from the last frame at the top to the first at the bottom.
+void LegendPainterTest::CountingMapsShowTheSequentialRamp() {
+  for (LegendBar kind : {LegendBar::Arrival, LegendBar::Duration}) {
+    LegendRanges ranges = BothRanges();
+    ranges.Bar = kind;
+    ranges.HMin = kind == LegendBar::Arrival ? 0.0f : 1.0f;
+    ranges.HMax = ranges.HMin + 29.0f;
+    const QImage image = LegendImage(QSize(140, 420), ranges, Style());
+    const QRect bar = LayOutLegend(image.rect(), QFontMetrics(Style().Font, &image)).DepthBar;
+    for (int y = bar.top(); y <= bar.bottom(); ++y) {
+      const double down = double(y - bar.top()) / (bar.height() - 1);
+      const auto value = static_cast<float>(ranges.HMax - (ranges.HMax - ranges.HMin) * down);
+      const auto index = static_cast<uint32_t>(ColourIndex(value, ranges.HMin, ranges.HMax));
+      QCOMPARE(WordAt(image, bar.left() + 3, y), SequentialColour(index));
+    }
+  }
 }
 
 void LegendPainterTest::TerrainStripIsTheGreysFromBlackToWhite() {

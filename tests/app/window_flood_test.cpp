@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/flood_docks.h"
+#include "app/legend_dock.h"
 #include "app/plot_view.h"
 #include "core/flood/flood_map_image.h"
 #include "window_test_support.h"
@@ -97,12 +98,18 @@ void WindowFloodTest::MapsFollowTheFramesInTheList() {
     }
     f.w.MoveMouse(8, 24);  // cell 0, 1
     QCOMPARE(f.w.Win->PanelText(4), QString::fromLatin1(readouts[static_cast<int>(map)]));
+    // The legend shows the map's own ramp and range.
+    const LegendRanges& legend = f.w.Win->Legend->View()->Ranges();
+    const LegendBar bars[] = {LegendBar::Depth, LegendBar::Arrival, LegendBar::Duration};
+    QCOMPARE(legend.Bar, bars[static_cast<int>(map)]);
+    if (map == FloodMap::Duration) QCOMPARE(legend.HMax, 3.0f);
   }
   // Stepping goes back to the frames, from the current one.
   f.w.Win->FwdBtn->click();
   QCOMPARE(f.Seq().CurrentFrame(), 1);
   QCOMPARE(f.w.Win->FileListBox->currentIndex(), 1);
   QCOMPARE(f.w.Win->MainImage->Image(), f.Seq().Shown());
+  QCOMPARE(f.w.Win->Legend->View()->Ranges().Bar, LegendBar::Depth);
   f.w.MoveMouse(8, 24);
   QCOMPARE(f.w.Win->PanelText(4), QStringLiteral("H:   2.000  Z:  13.000"));
 }

@@ -9,17 +9,14 @@
 
 #include "core/flood/flood_map_readout.h"
 #include "core/render/sequential_ramp.h"
+#include "grid_of.h"
 
 namespace qm {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-Grid GridOf(int32_t cols, int32_t rows, const std::vector<float>& cells) {
-  Grid g(cols, rows);
-  std::copy(cells.begin(), cells.end(), g.Data());
-  return g;
-}
+using testing::GridOf;
 
 // Four frames' maps of 3 x 2 cells over a terrain.
 struct Fixture {
@@ -104,6 +101,25 @@ TEST(FloodMapEntries, FollowTheFramesInTheirOrder) {
   EXPECT_STREQ(FloodMapEntryName(FloodMap::MaxDepth), "Maximum depth");
   EXPECT_STREQ(FloodMapEntryName(FloodMap::Arrival), "Arrival (frame)");
   EXPECT_STREQ(FloodMapEntryName(FloodMap::Duration), "Duration (frames)");
+}
+
+TEST(FloodMapLegend, CountingMapsShowTheirFramesOnTheSequentialBar) {
+  LegendRanges depth;
+  depth.HasDepth = true;
+  depth.HMax = 2.5f;
+  depth.HasTerrain = true;
+  const LegendRanges max = FloodMapLegend(FloodMap::MaxDepth, 30, depth);
+  EXPECT_EQ(max.Bar, LegendBar::Depth);
+  EXPECT_EQ(max.HMax, 2.5f);
+  const LegendRanges arrival = FloodMapLegend(FloodMap::Arrival, 30, depth);
+  EXPECT_EQ(arrival.Bar, LegendBar::Arrival);
+  EXPECT_EQ(arrival.HMin, 0.0f);
+  EXPECT_EQ(arrival.HMax, 29.0f);
+  EXPECT_TRUE(arrival.HasTerrain);
+  const LegendRanges duration = FloodMapLegend(FloodMap::Duration, 30, depth);
+  EXPECT_EQ(duration.Bar, LegendBar::Duration);
+  EXPECT_EQ(duration.HMin, 1.0f);
+  EXPECT_EQ(duration.HMax, 30.0f);
 }
 
 TEST(FloodMapReadout, ShowsTheMapsValueAndTheTerrain) {

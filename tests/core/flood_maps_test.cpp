@@ -18,6 +18,7 @@
 #include "core/sequence/frame_sequence.h"
 #include "core/work/thread_pool.h"
 #include "follow_test_support.h"
+#include "grid_of.h"
 #include "sequence_fixture.h"
 
 namespace qm {
@@ -49,11 +50,7 @@ struct Frames {
   }
 };
 
-Grid GridOf(int32_t cols, int32_t rows, const std::vector<float>& cells) {
-  Grid g(cols, rows);
-  std::copy(cells.begin(), cells.end(), g.Data());
-  return g;
-}
+using testing::GridOf;
 
 // The maps as a reader of the definitions would compute them: one cell at a
 // time, through every frame in order.

@@ -10,17 +10,14 @@
 #include "core/flood/pinned_cells.h"
 #include "core/flood/profile.h"
 #include "core/raster/grid.h"
+#include "grid_of.h"
 
 namespace qm {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-Grid GridOf(int32_t cols, int32_t rows, const std::vector<float>& cells) {
-  Grid g(cols, rows);
-  std::copy(cells.begin(), cells.end(), g.Data());
-  return g;
-}
+using testing::GridOf;
 
 // 4 x 3 cells of size 10 with their west edge at 100 and south edge at 200.
 GridHeader Georef() {

@@ -78,6 +78,15 @@ TEST(LegendDescription, NamesBothRangesOrTheirAbsence) {
   ranges.ZMax = 245.5f;
   EXPECT_EQ(LegendDescription(ranges),
             "Depth from 0.00 (blue) to 2.50 (red). Terrain from 101.25 (black) to 245.50 (white).");
+  ranges.Bar = LegendBar::Arrival;
+  ranges.HMax = 29.0f;
+  EXPECT_EQ(LegendDescription(ranges).substr(0, 52),
+            "Arrival from frame 0 (violet) to frame 29 (yellow). ");
+  ranges.Bar = LegendBar::Duration;
+  ranges.HMin = 1.0f;
+  ranges.HMax = 30.0f;
+  EXPECT_EQ(LegendDescription(ranges).substr(0, 42), "Wet for 1 (violet) to 30 frames (yellow). ");
+  EXPECT_STREQ(LegendBarTitle(LegendBar::Duration), "Duration (frames)");
 }
 
 }  // namespace

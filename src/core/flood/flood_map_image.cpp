@@ -40,6 +40,16 @@ ValueRange CountRange(FloodMap map, int32_t frameCount) {
   return {1.0f, last + 1.0f};
 }
 
+LegendRanges FloodMapLegend(FloodMap map, int32_t frameCount, LegendRanges ranges) {
+  if (!CountsFrames(map) || frameCount < 1) return ranges;
+  const ValueRange range = CountRange(map, frameCount);
+  ranges.Bar = map == FloodMap::Arrival ? LegendBar::Arrival : LegendBar::Duration;
+  ranges.HasDepth = true;
+  ranges.HMin = range.Min;
+  ranges.HMax = range.Max;
+  return ranges;
+}
+
 FrameImage ColourFloodMap(const FloodMaps& maps, FloodMap map, const RenderParams& params,
                           ThreadPool* pool) {
   const Grid& grid = maps.Of(map);

@@ -10,6 +10,7 @@
 #include "core/raster/value_range.h"
 #include "core/render/colouring.h"
 #include "core/render/frame_picture.h"
+#include "core/text/legend_text.h"
 
 namespace qm {
 
@@ -28,6 +29,10 @@ bool CountsFrames(FloodMap map);
 // The sequential ramp's range for a map that counts frames: arrival from
 // frame 0 to the last, duration from 1 frame to all of them.
 ValueRange CountRange(FloodMap map, int32_t frameCount);
+
+// The legend while `map` is shown over the sequence's `ranges`: the depth
+// bar for the maximum depth, the sequential bar over CountRange otherwise.
+LegendRanges FloodMapLegend(FloodMap map, int32_t frameCount, LegendRanges ranges);
 
 // The maximum depth on the sequence's water ramp (params' H range); arrival
 // and duration on the sequential ramp over CountRange. Cells without a value

@@ -123,7 +123,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
   current_ = static_cast<int32_t>(std::find(fileNames_.begin(), fileNames_.end(), currentPath) -
                                   fileNames_.begin());
   shown_ = std::make_shared<const FramePicture>(FramePicture{shownCells, dem_, TerrainParams()});
-  RemakeMaps();
+  ForgetMaps();
   return result;
 }
 

@@ -64,7 +64,6 @@ struct FrameSequence::NewFrames {
   ValueRange h;
   GridHeader last;
   std::shared_ptr<const FramePicture> shown;
-  FloodMaps maps;
   int32_t current = 0;  // the frame shown
 };
 
@@ -191,8 +190,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
   CheckFrames(
       *files.store, params, ground_,
       [&](std::size_t k) { return FrameName(paths[k], *sources_, names); }, progress);
-  FloodMaps floodMaps = MapsThroughCache(*files.store, cache_, files.last, kWetThreshold, pool_);
-  NewFrames out{std::move(files.store), files.range, files.last, nullptr, std::move(floodMaps)};
+  NewFrames out{std::move(files.store), files.range, files.last, nullptr};
   if (out.store->Count() > 0) {
     // A refresh reads the same files again: the user stays on the frame shown.
     const auto last = static_cast<int32_t>(out.store->Count()) - 1;
@@ -211,7 +209,9 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   shown_ = std::move(loaded.shown);
   store_ = std::move(loaded.store);  // the old frames go only now
   terrainView_.reset();
-  maps_ = std::move(loaded.maps);
+  georef_ = loaded.last;
+  georef_.HasNoData = false;
+  ForgetMaps();
   terrainOnly_ = false;
   gridCols_ = loaded.last.Cols;
   gridRows_ = loaded.last.Rows;
@@ -224,14 +224,22 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   current_ = loaded.current;
 }
 
-void FrameSequence::RemakeMaps() noexcept {
-  const GridHeader georef = maps_.georef;
-  maps_ = FloodMaps();  // the old maps leave memory first
-  maps_.georef = georef;
+void FrameSequence::ForgetMaps() noexcept {
+  maps_ = FloodMaps();
+  mapsMade_ = false;
+  ++generation_;
+}
+
+const FloodMaps& FrameSequence::Maps() const {
+  if (mapsMade_) return maps_;
   try {
-    maps_ = ComputeFloodMaps(Cells(), georef, kWetThreshold, pool_);
-  } catch (...) {
+    maps_ = store_ ? MapsThroughCache(*store_, cache_, georef_, kWetThreshold, pool_)
+                   : ComputeFloodMaps(Cells(), georef_, kWetThreshold, pool_);
+  } catch (const std::bad_alloc&) {
+    throw LoadError("Not enough memory to make the flood maps");
   }
+  mapsMade_ = true;
+  return maps_;
 }
 
 void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder& order,
@@ -350,7 +358,8 @@ void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   shown_ = std::move(loaded.shown);
   if (HasFrames()) return;
   terrainView_ = std::move(loaded.view);
-  maps_ = FloodMaps();
+  georef_ = GridHeader();
+  ForgetMaps();
   terrainOnly_ = true;
   gridCols_ = dem_->Cols();
   gridRows_ = dem_->Rows();
@@ -364,7 +373,8 @@ void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress)
 }
 
 void FrameSequence::Clear() {
-  maps_ = FloodMaps();
+  georef_ = GridHeader();
+  ForgetMaps();
   std::vector<std::string>().swap(fileNames_);
   std::vector<FrameRef>().swap(refs_);
   crs_ = NamedCrs();
@@ -457,7 +467,7 @@ Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) c
 
 Readout FrameSequence::MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x,
                                     int32_t y) const {
-  return FloodMapReadout(ReadoutIn(zoomSixteenths), maps_, map, x, y);
+  return FloodMapReadout(ReadoutIn(zoomSixteenths), Maps(), map, x, y);
 }
 
 ReadoutInput FrameSequence::ReadoutIn(int32_t zoomSixteenths) const {

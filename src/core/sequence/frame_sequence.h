@@ -146,7 +146,13 @@ class FrameSequence {
   // The frames' cells (none in the terrain-only view) and the maps made from
   // them at the latest Open or Refresh.
   StoreFrames Cells() const;
-  const FloodMaps& Maps() const { return maps_; }
+  // Made on first use after each Open, Refresh or joining frame, so that
+  // opening pays nothing for them; throws LoadError when memory is short.
+  const FloodMaps& Maps() const;
+  // The frames' size and georeference (of the last file read; no NODATA).
+  const GridHeader& FramesGeoref() const { return georef_; }
+  // Counts the changes of the frames held: a new Open, Refresh or frame.
+  uint64_t FramesGeneration() const { return generation_; }
   // The colouring of the frames now: their H range over the terrain.
   RenderParams ColourParams() const { return TerrainParams(); }
 
@@ -163,9 +169,8 @@ class FrameSequence {
   NewFrames LoadFrames(const std::vector<FrameRef>& paths, bool keepSize, const std::string& what,
                        LoadProgress* progress) const;
   void CommitFrames(NewFrames&& loaded) noexcept;
-  // The maps again from the frames held; none when that fails, so that no
-  // map of other frames is ever shown.
-  void RemakeMaps() noexcept;
+  // The frames changed: the maps are made again when next asked for.
+  void ForgetMaps() noexcept;
   struct NewTerrain;
   // Reads a terrain and checks the frames' colouring over it without
   // touching the state.
@@ -203,7 +208,10 @@ class FrameSequence {
   std::shared_ptr<const Grid> dem_;
   GroundExtent ground_;
   std::shared_ptr<const FramePicture> shown_;
-  FloodMaps maps_;
+  mutable FloodMaps maps_;
+  mutable bool mapsMade_ = false;
+  GridHeader georef_;
+  uint64_t generation_ = 0;
   std::optional<float> demNoData_;
   bool terrainOnly_ = false;
   int32_t gridCols_ = -1;

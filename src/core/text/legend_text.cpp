@@ -8,10 +8,44 @@ std::string LegendValueText(float value) {
   return FormatFixed(value, 0, 2);
 }
 
+const char* LegendBarTitle(LegendBar bar) {
+  switch (bar) {
+    case LegendBar::Depth:
+      return "Depth";
+    case LegendBar::Arrival:
+      return "Arrival (frame)";
+    case LegendBar::Duration:
+      break;
+  }
+  return "Duration (frames)";
+}
+
+namespace {
+
+std::string Whole(float value) {
+  return FormatFixed(value, 0, 0);
+}
+
+std::string BarDescription(const LegendRanges& ranges) {
+  if (!ranges.HasDepth) return "No depths.";
+  switch (ranges.Bar) {
+    case LegendBar::Depth:
+      break;
+    case LegendBar::Arrival:
+      return "Arrival from frame " + Whole(ranges.HMin) + " (violet) to frame " +
+             Whole(ranges.HMax) + " (yellow).";
+    case LegendBar::Duration:
+      return "Wet for " + Whole(ranges.HMin) + " (violet) to " + Whole(ranges.HMax) +
+             " frames (yellow).";
+  }
+  return "Depth from " + LegendValueText(ranges.HMin) + " (blue) to " +
+         LegendValueText(ranges.HMax) + " (red).";
+}
+
+}  // namespace
+
 std::string LegendDescription(const LegendRanges& ranges) {
-  std::string depth = ranges.HasDepth ? "Depth from " + LegendValueText(ranges.HMin) +
-                                            " (blue) to " + LegendValueText(ranges.HMax) + " (red)."
-                                      : std::string("No depths.");
+  std::string depth = BarDescription(ranges);
   std::string terrain = ranges.HasTerrain
                             ? "Terrain from " + LegendValueText(ranges.ZMin) + " (black) to " +
                                   LegendValueText(ranges.ZMax) + " (white)."

@@ -5,8 +5,16 @@
 
 namespace qm {
 
+// What the legend's bar shows: depths on the water ramp, or a flood map that
+// counts frames on the sequential ramp (HMin and HMax then hold its range).
+enum class LegendBar { Depth, Arrival, Duration };
+
+// "Depth", "Arrival (frame)", "Duration (frames)": the bar's title.
+const char* LegendBarTitle(LegendBar bar);
+
 // The ranges the legend shows, each present or not.
 struct LegendRanges {
+  LegendBar Bar = LegendBar::Depth;
   bool HasDepth = false;
   float HMin = 0.0f;
   float HMax = 0.0f;
