@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -57,6 +58,17 @@ struct FileStamp {
   uint64_t size = 0;
   int64_t modifiedNs = 0;
 };
+
+// The stamp of the regular file at `path`; nothing when there is none or it
+// is something else. The portable form knows no device or inode (both 0).
+std::optional<FileStamp> StampOf(const std::string& path);
+
+// Now, on the clock that stamps a file's modification time.
+int64_t FileClockNowNs();
+
+// Tells the system that these bytes of a mapped file are wanted soon; does
+// nothing where it cannot be told.
+void AdviseWillNeed(const void* data, std::size_t bytes);
 
 // A file could not be opened or read; the message is the reason, in lower
 // case ("no such file or directory", "it is a directory").
