@@ -3,8 +3,13 @@
 #include "core/platform/platform.h"
 
 #if !defined(QM_PORTABLE) && defined(__unix__)
-#define QM_HAVE_POSIX_STAT 1
 #include <sys/mman.h>
+#endif
+
+// A file's identity needs stat() wherever there is one, also in the
+// portable build: nothing portable tells a replaced file from the old one.
+#if defined(__unix__)
+#define QM_HAVE_POSIX_STAT 1
 #include <sys/stat.h>
 
 #include <ctime>
@@ -40,10 +45,6 @@ int64_t FileClockNowNs() {
   return Nanoseconds(now);
 }
 
-void AdviseWillNeed(const void* data, std::size_t bytes) {
-  ::madvise(const_cast<void*>(data), bytes, MADV_WILLNEED);
-}
-
 #else
 
 namespace {
@@ -72,8 +73,14 @@ int64_t FileClockNowNs() {
   return Nanoseconds(std::filesystem::file_time_type::clock::now());
 }
 
-void AdviseWillNeed(const void*, std::size_t) {}
+#endif
 
+#if !defined(QM_PORTABLE) && defined(__unix__)
+void AdviseWillNeed(const void* data, std::size_t bytes) {
+  ::madvise(const_cast<void*>(data), bytes, MADV_WILLNEED);
+}
+#else
+void AdviseWillNeed(const void*, std::size_t) {}
 #endif
 
 }  // namespace qm
