@@ -52,8 +52,8 @@ void Same(const Outcome& a, const Outcome& b) {
   const qm::GridHeader& x = a.file.header;
   const qm::GridHeader& y = b.file.header;
   if (std::memcmp(&x.XllCorner, &y.XllCorner, sizeof(float) * 3) != 0 ||
-      CellHeightOf(x) != CellHeightOf(y) || x.HasNoData != y.HasNoData ||
-      std::memcmp(&x.NoData, &y.NoData, sizeof x.NoData) != 0)
+      std::memcmp(&x.CellHeight, &y.CellHeight, sizeof x.CellHeight) != 0 ||
+      x.HasNoData != y.HasNoData || std::memcmp(&x.NoData, &y.NoData, sizeof x.NoData) != 0)
     Fail("headers differ", a, b);
   const std::size_t n = a.file.grid.CellCount() * sizeof(float);
   if (n > 0 && std::memcmp(a.file.grid.Data(), b.file.grid.Data(), n) != 0)

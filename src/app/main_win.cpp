@@ -237,7 +237,6 @@ void TMainWin::FormPaint() {
   std::shared_ptr<const FramePicture> map = FloodMapShown();
   MainImage->Display(map ? map : sequence_.ShownPicture(), zoomSixteenths_);
   if (flood_) flood_->Update();
-  if (follower_) ShowFollowStatus(FollowStatusText());  // the frame shown may be gone
   SyncDesktop();
   UpdateReadout();
 }

@@ -106,7 +106,8 @@ void TMainWin::SyncDesktop() {
   const int32_t current = sequence_.CurrentFrame();
   const bool named = current >= 0 && current < count;
   const std::string path = named ? sequence_.FileNames()[static_cast<std::size_t>(current)] : "";
-  FrameSliderBar->Show(count, current, FrameLabel(current, count, path),
+  const std::string note = follower_ ? follower_->FrameNote(path) : std::string();
+  FrameSliderBar->Show(count, current, FrameLabel(current, count, path) + note,
                        ZoomPercentText(zoomSixteenths_));
   Legend->View()->SetRanges(LegendRangesOf(sequence_));
 }

@@ -89,6 +89,7 @@ void TMainWin::FollowLook() {
   }
   try {
     const bool onLast = sequence_.CurrentFrame() == sequence_.FrameCount() - 1;
+    const std::size_t gone = follower_->Tracker().GonePaths().size();
     const FollowStep step = follower_->Step(sequence_, order_, &pool_, now);
     const MergeResult& merge = step.merge;
     const bool changed = !merge.joined.empty() || !merge.replaced.empty();
@@ -101,7 +102,9 @@ void TMainWin::FollowLook() {
     if (changed) {
       mapPicture_.reset();                  // the flood maps take the new frames in
       SetPanel(0, sequence_.HRangeText());  // the H range may have widened
-      FormPaint();
+      FormPaint();                          // with the frame label and the legend
+    } else if (follower_->Tracker().GonePaths().size() != gone) {
+      SyncDesktop();  // the label tells of a vanished file
     }
     ShowFollowStatus(FollowStatusText());
     folderWatch_->WatchFiles(follower_->Tracker().Paths());
@@ -116,10 +119,6 @@ std::string TMainWin::FollowStatusText() const {
   std::string text = follower_->Tracker().WaitingText();
   if (text.empty()) text = lastTimeout_;
   if (text.empty()) text = follower_->StatusText();
-  const std::vector<std::string>& names = sequence_.FileNames();
-  const auto current = static_cast<std::size_t>(sequence_.CurrentFrame());
-  if (current < names.size() && follower_->Tracker().Gone(names[current]))
-    text = DisplayName(names[current]) + " is gone; its last good frame is shown · " + text;
   return text;
 }
 

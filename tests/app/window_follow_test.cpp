@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "app/command_line.h"
+#include "app/frame_bar.h"
+#include "app/legend_dock.h"
 #include "core/asc/grid_reader.h"
 #include "window_test_support.h"
 
@@ -224,13 +226,15 @@ void WindowFollowTest::ChangedAndVanishedFiles() {
                                    std::filesystem::file_time_type::clock::now() + 2s);
   QTRY_VERIFY(w.Win->Sequence().HMax() > 9.0f);
   QCOMPARE(w.Win->PanelText(0), QString::fromStdString(w.Win->Sequence().HRangeText()));
+  QCOMPARE(w.Win->Legend->View()->Ranges().HMax, w.Win->Sequence().HMax());  // the legend widens
   const std::vector<uint32_t> kept = Bits(*w.Win->Sequence().PictureOf(0).h);
   QVERIFY(QFile::remove(first));
-  QTRY_VERIFY(
-      FollowText(w).startsWith(QStringLiteral("h-0001.asc is gone; its last good frame is shown")));
+  const QLabel* label = w.Win->FrameSliderBar->Label();
+  QTRY_COMPARE(label->text(),
+               QStringLiteral("Frame 1 of 2 \u00b7 h-0001.asc (file gone: its last good frame)"));
   QCOMPARE(Bits(*w.Win->Sequence().PictureOf(0).h), kept);
   w.Win->FwdBtn->click();  // another frame: no note
-  QVERIFY(!FollowText(w).contains(QStringLiteral("gone")));
+  QCOMPARE(label->text(), QStringLiteral("Frame 2 of 2 \u00b7 h-0002.asc"));
   QVERIFY(w.Messages.isEmpty());
 }
 

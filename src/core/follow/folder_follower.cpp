@@ -80,4 +80,8 @@ std::string FolderFollower::StatusText() const {
   return "following the open files";
 }
 
+std::string FolderFollower::FrameNote(const std::string& path) const {
+  return tracker_.Gone(path) ? " (file gone: its last good frame)" : "";
+}
+
 }  // namespace qm

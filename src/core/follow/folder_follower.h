@@ -48,6 +48,8 @@ class FolderFollower {
   ReadinessTracker& Tracker() { return tracker_; }
   // "waiting for h-0031.asc (being written)", or what is followed.
   std::string StatusText() const;
+  // What the frame label adds for the frame of `path`: that its file is gone.
+  std::string FrameNote(const std::string& path) const;
 
  private:
   std::vector<std::string> folders_;
