@@ -1,7 +1,5 @@
 #include "core/flood/flood_maps.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/flood/frame_cells.h"
+#include "core/platform/platform.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
@@ -27,12 +26,18 @@ struct BlockState {
   int32_t duration[kBlockCells + 3];
 };
 
+#if QM_HAVE_SSE2
 struct FrameRule {
   __m128 noData;
   bool hasNoData;
   __m128 threshold;
   __m128i frame;
 };
+
+FrameRule RuleOf(std::optional<float> noData, float threshold, int32_t frame) {
+  return {_mm_set1_ps(noData.value_or(0.0f)), noData.has_value(), _mm_set1_ps(threshold),
+          _mm_set1_epi32(frame)};
+}
 
 __m128 Select(__m128 mask, __m128 yes, __m128 no) {
   return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
@@ -70,6 +75,33 @@ void AddCells(std::span<const float> cells, const FrameRule& rule, BlockState& s
   AddQuad(_mm_load_ps(rest), rule, s, at + quads);
 }
 
+#else
+struct FrameRule {
+  float noData;
+  bool hasNoData;
+  float threshold;
+  int32_t frame;
+};
+
+FrameRule RuleOf(std::optional<float> noData, float threshold, int32_t frame) {
+  return {noData.value_or(0.0f), noData.has_value(), threshold, frame};
+}
+
+// Cells of one frame into the state from `at`, one by one.
+void AddCells(std::span<const float> cells, const FrameRule& rule, BlockState& s, std::size_t at) {
+  for (std::size_t j = 0; j < cells.size(); ++j) {
+    const float h = cells[j];
+    const bool hasData = std::fabs(h) <= FLT_MAX && !(rule.hasNoData && h == rule.noData);
+    if (!hasData) continue;
+    s.max[at + j] = std::max(s.max[at + j], h);
+    if (!(h > rule.threshold)) continue;
+    ++s.duration[at + j];
+    if (s.arrival[at + j] == kNever) s.arrival[at + j] = rule.frame;
+  }
+}
+
+#endif
+
 struct Outputs {
   float* max;
   float* arrival;
@@ -85,8 +117,7 @@ void ComputeBlock(const FrameCells& frames, std::size_t first, std::size_t count
   std::fill_n(s.duration, padded, 0);
   for (int32_t k = 0; k < frames.FrameCount(); ++k) {
     const std::optional<float> noData = frames.NoData(k);
-    const FrameRule rule{_mm_set1_ps(noData.value_or(0.0f)), noData.has_value(),
-                         _mm_set1_ps(threshold), _mm_set1_epi32(k)};
+    const FrameRule rule = RuleOf(noData, threshold, k);
     std::size_t at = 0;
     frames.Visit(k, first, count, [&](std::span<const float> cells) {
       if (at + cells.size() > count) throw std::logic_error("a frame gave more cells than asked");

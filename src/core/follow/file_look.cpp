@@ -1,47 +1,27 @@
 #include "core/follow/file_look.h"
 
-#if !defined(QM_PORTABLE) && defined(__unix__)
-#include <sys/stat.h>
-#endif
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "core/asc/grid_reader.h"
+#include "core/platform/platform.h"
 
 namespace qm {
 
 namespace fs = std::filesystem;
 
-#if !defined(QM_PORTABLE) && defined(__unix__)
 // One stat(), however many files a look covers.
 FileLook LookAt(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  const std::optional<FileStamp> stamp = StampOf(path);
+  if (!stamp) return {};
   FileLook look;
   look.exists = true;
-  look.size = static_cast<uint64_t>(st.st_size);
-  look.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                 static_cast<int64_t>(st.st_mtim.tv_nsec);
+  look.size = stamp->size;
+  look.mtimeNs = stamp->modifiedNs;
   return look;
 }
-#else
-FileLook LookAt(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec) || ec) return {};
-  FileLook look;
-  look.size = fs::file_size(path, ec);
-  if (ec) return {};
-  const fs::file_time_type time = fs::last_write_time(path, ec);
-  if (ec) return {};
-  look.mtimeNs = static_cast<int64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count());
-  look.exists = true;
-  return look;
-}
-#endif
 
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;

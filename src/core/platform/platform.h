@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -58,6 +59,20 @@ struct FileStamp {
   int64_t modifiedNs = 0;
 };
 
+// The stamp of the regular file at `path`; nothing when there is none or it
+// is something else. Only the device and inode tell a file replaced by
+// another of the same size and time, and they have no portable form: the
+// portable build asks stat() for them too where there is one, and elsewhere
+// knows none (both 0).
+std::optional<FileStamp> StampOf(const std::string& path);
+
+// Now, on the clock that stamps a file's modification time.
+int64_t FileClockNowNs();
+
+// Tells the system that these bytes of a mapped file are wanted soon; does
+// nothing where it cannot be told.
+void AdviseWillNeed(const void* data, std::size_t bytes);
+
 // A file could not be opened or read; the message is the reason, in lower
 // case ("no such file or directory", "it is a directory").
 class FileError : public std::runtime_error {
@@ -81,11 +96,37 @@ class ReadOnlyFile {
   // Up to `n` bytes from `offset` into `dest`: fewer only where the file
   // ends, also when it was cut short since it was opened. Throws FileError.
   std::size_t ReadAt(uint64_t offset, char* dest, std::size_t n) const;
+  // The first `bytes` of the file in memory, read only and aligned to a page:
+  // mapped where the system can, else read in. Null when that fails. Each is
+  // given back with Unmap, also after the file is closed.
+  const char* Map(std::size_t bytes) const;
+  static void Unmap(const char* data, std::size_t bytes);
 
  private:
   struct Handle;
   std::unique_ptr<Handle> handle_;
   FileStamp stamp_;
 };
+
+// A file made new and written front to back, to be renamed into place once
+// whole. Errors are errno values, 0 when there is none.
+class NewFile {
+ public:
+  NewFile();
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  int Create(const std::string& path);  // fails when the file exists
+  int Write(const char* data, std::size_t n);
+  int Close();
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+};
+
+// This process's number, or a token of its own where there is none.
+uint64_t ProcessId();
 
 }  // namespace qm

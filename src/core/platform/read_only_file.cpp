@@ -8,6 +8,7 @@
 #if !defined(QM_PORTABLE) && defined(__unix__)
 #define QM_HAVE_PREAD 1
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #else
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <new>
 #endif
 
 namespace qm {
@@ -68,6 +70,15 @@ std::size_t ReadOnlyFile::ReadAt(uint64_t offset, char* dest, std::size_t n) con
   return got;
 }
 
+const char* ReadOnlyFile::Map(std::size_t bytes) const {
+  void* base = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, handle_->fd, 0);
+  return base == MAP_FAILED ? nullptr : static_cast<const char*>(base);
+}
+
+void ReadOnlyFile::Unmap(const char* data, std::size_t bytes) {
+  ::munmap(const_cast<char*>(data), bytes);
+}
+
 #else
 
 struct ReadOnlyFile::Handle {
@@ -106,6 +117,28 @@ std::size_t ReadOnlyFile::ReadAt(uint64_t offset, char* dest, std::size_t n) con
   in.read(dest, static_cast<std::streamsize>(n));
   if (in.bad()) throw FileError("it cannot be read");
   return static_cast<std::size_t>(in.gcount());
+}
+
+namespace {
+
+constexpr std::align_val_t kPage{4096};
+
+}  // namespace
+
+const char* ReadOnlyFile::Map(std::size_t bytes) const {
+  auto* data = static_cast<char*>(::operator new(bytes, kPage));
+  bool whole = false;
+  try {
+    whole = ReadAt(0, data, bytes) == bytes;
+  } catch (const FileError&) {
+  }
+  if (whole) return data;
+  ::operator delete(data, kPage);
+  return nullptr;
+}
+
+void ReadOnlyFile::Unmap(const char* data, std::size_t) {
+  ::operator delete(const_cast<char*>(data), kPage);
 }
 
 #endif

@@ -1,7 +1,5 @@
 #include "core/store/frame_store.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -129,7 +127,7 @@ void FrameStore::Prefetch(std::size_t k, int step) {
     if (!frames_[at].Cached) continue;
     std::optional<Grid> mapped = cache_->Map(frames_[at].Key);
     if (!mapped) continue;
-    ::madvise(const_cast<float*>(mapped->Data()), CellsBytes(*mapped), MADV_WILLNEED);
+    AdviseWillNeed(mapped->Data(), CellsBytes(*mapped));
     Keep(at, std::make_shared<const Grid>(std::move(*mapped)));
   }
   Evict();

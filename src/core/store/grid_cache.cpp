@@ -1,11 +1,5 @@
 #include "core/store/grid_cache.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +8,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "core/platform/platform.h"
 
 namespace qm {
 
@@ -71,34 +67,20 @@ std::size_t CellBytesOf(int32_t cols, int32_t rows) {
 }
 
 void Unmap(const float* cells, std::size_t bytes) {
-  ::munmap(const_cast<char*>(reinterpret_cast<const char*>(cells)) - kHeadBytes, bytes);
-}
-
-bool WriteAll(int fd, const char* data, std::size_t bytes) {
-  while (bytes > 0) {
-    const ssize_t n = ::write(fd, data, std::min<std::size_t>(bytes, std::size_t{1} << 30));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    bytes -= static_cast<std::size_t>(n);
-  }
-  return true;
+  ReadOnlyFile::Unmap(reinterpret_cast<const char*>(cells) - kHeadBytes, bytes);
 }
 
 // The head page of an open copy, when it is whole and made for `key`.
-std::optional<Head> ReadHead(int fd, const std::string& keyText) {
+std::optional<Head> ReadHead(const ReadOnlyFile& file, const std::string& keyText) {
   char page[kHeadBytes];
-  if (::pread(fd, page, kHeadBytes, 0) != static_cast<ssize_t>(kHeadBytes)) return std::nullopt;
+  if (file.ReadAt(0, page, kHeadBytes) != kHeadBytes) return std::nullopt;
   Head head{};
   std::memcpy(&head, page, sizeof head);
   if (std::memcmp(head.magic, kMagic, sizeof kMagic) != 0 || head.version != kVersion ||
       head.keyBytes != keyText.size() || head.cols < 0 || head.rows < 0 ||
       std::memcmp(page + sizeof head, keyText.data(), keyText.size()) != 0)
     return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 ||
-      static_cast<uint64_t>(st.st_size) != kHeadBytes + CellBytesOf(head.cols, head.rows))
-    return std::nullopt;
+  if (file.Size() != kHeadBytes + CellBytesOf(head.cols, head.rows)) return std::nullopt;
   return head;
 }
 
@@ -108,14 +90,11 @@ bool StopsWriting(int error) {
 
 uint64_t DefaultCap(const std::string& folder) {
   constexpr uint64_t kGiB = uint64_t{1} << 30;
-  struct statvfs fsInfo {};
-  if (::statvfs(folder.c_str(), &fsInfo) != 0) return 4 * kGiB;
-  const uint64_t quarter = static_cast<uint64_t>(fsInfo.f_blocks) * fsInfo.f_frsize / 4;
+  std::error_code ec;
+  const fs::space_info space = fs::space(folder, ec);
+  if (ec) return 4 * kGiB;
+  const uint64_t quarter = static_cast<uint64_t>(space.capacity) / 4;
   return std::clamp<uint64_t>(quarter, kGiB, 64 * kGiB);
-}
-
-int64_t ModifiedNs(const struct stat& st) {
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
 }  // namespace
@@ -149,29 +128,34 @@ class GridCache::OpenCopy {
  public:
   OpenCopy(const GridCache& cache, const CacheKey& key) {
     if (!cache.folder_) return;
-    fd_ = ::open(cache.PathOf(key).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0) head_ = ReadHead(fd_, KeyText(key));
-  }
-  ~OpenCopy() {
-    if (fd_ >= 0) ::close(fd_);
+    path_ = cache.PathOf(key);
+    try {
+      file_ = std::make_unique<ReadOnlyFile>(path_);
+      head_ = ReadHead(*file_, KeyText(key));
+    } catch (const FileError&) {
+      head_.reset();  // missing, or unreadable: no copy
+    }
   }
   OpenCopy(const OpenCopy&) = delete;
   OpenCopy& operator=(const OpenCopy&) = delete;
 
   explicit operator bool() const { return head_.has_value(); }
   const Head& head() const { return *head_; }
-  int fd() const { return fd_; }
+  const ReadOnlyFile& file() const { return *file_; }
+  const std::string& path() const { return path_; }
   std::size_t CellBytes() const { return CellBytesOf(head_->cols, head_->rows); }
 
  private:
-  int fd_ = -1;
+  std::string path_;
+  std::unique_ptr<ReadOnlyFile> file_;
   std::optional<Head> head_;
 };
 
 std::optional<CachedFacts> GridCache::Find(const CacheKey& key) const {
   const OpenCopy copy(*this, key);
   if (!copy) return std::nullopt;
-  ::futimens(copy.fd(), nullptr);  // now used: the last to go
+  std::error_code ec;  // now used: the last to go
+  fs::last_write_time(copy.path(), fs::file_time_type::clock::now(), ec);
   const Head& h = copy.head();
   CachedFacts facts;
   facts.Header = GridHeader{h.cols,     h.rows,           h.xll,    h.yll,
@@ -185,9 +169,9 @@ std::optional<Grid> GridCache::Map(const CacheKey& key) const {
   const OpenCopy copy(*this, key);
   if (!copy) return std::nullopt;
   const std::size_t bytes = kHeadBytes + copy.CellBytes();
-  void* base = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, copy.fd(), 0);
-  if (base == MAP_FAILED) return std::nullopt;
-  const auto* cells = reinterpret_cast<const float*>(static_cast<const char*>(base) + kHeadBytes);
+  const char* base = copy.file().Map(bytes);
+  if (!base) return std::nullopt;
+  const auto* cells = reinterpret_cast<const float*>(base + kHeadBytes);
   return Grid::Lent(copy.head().cols, copy.head().rows, cells, Grid::Release{&Unmap, bytes});
 }
 
@@ -195,18 +179,13 @@ bool GridCache::ReadCells(const CacheKey& key, std::size_t first, std::size_t co
                           float* out) const {
   const OpenCopy copy(*this, key);
   if (!copy || first + count > copy.CellBytes() / sizeof(float)) return false;
-  auto* bytes = reinterpret_cast<char*>(out);
-  std::size_t left = count * sizeof(float);
-  auto at = static_cast<off_t>(kHeadBytes + first * sizeof(float));
-  while (left > 0) {
-    const ssize_t n = ::pread(copy.fd(), bytes, left, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    left -= static_cast<std::size_t>(n);
-    at += n;
+  const std::size_t bytes = count * sizeof(float);
+  try {
+    return copy.file().ReadAt(kHeadBytes + first * sizeof(float), reinterpret_cast<char*>(out),
+                              bytes) == bytes;
+  } catch (const FileError&) {
+    return false;
   }
-  return true;
 }
 
 bool GridCache::Put(const CacheKey& key, const CachedFacts& facts, const Grid& grid) {
@@ -239,28 +218,25 @@ bool GridCache::Put(const CacheKey& key, const CachedFacts& facts, const Grid& g
   static std::atomic<uint64_t> serial{0};
   const std::string temp =
       (fs::path(*folder_) /
-       (std::string(kTempPrefix) + std::to_string(::getpid()) + "-" +
+       (std::string(kTempPrefix) + std::to_string(ProcessId()) + "-" +
         std::to_string(serial.fetch_add(1)) + "-" + fs::path(final).filename().string()))
           .string();
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (StopsWriting(errno)) writable_ = false;
+  NewFile file;
+  if (const int error = file.Create(temp); error != 0) {
+    if (StopsWriting(error)) writable_ = false;
     return false;
   }
   const std::size_t cellBytes = CellBytesOf(grid.Cols(), grid.Rows());
-  bool ok = WriteAll(fd, page, kHeadBytes) &&
-            WriteAll(fd, reinterpret_cast<const char*>(grid.Data()), cellBytes);
-  int error = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
+  int error = file.Write(page, kHeadBytes);
+  if (error == 0) error = file.Write(reinterpret_cast<const char*>(grid.Data()), cellBytes);
+  if (const int closing = file.Close(); error == 0) error = closing;
+  std::error_code ec;
+  if (error == 0) {
+    fs::rename(temp, final, ec);
+    error = ec.value();
   }
-  if (ok && ::rename(temp.c_str(), final.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
+  if (error != 0) {
+    fs::remove(temp, ec);
     if (StopsWriting(error)) writable_ = false;
     return false;
   }
@@ -278,20 +254,19 @@ void GridCache::Trim() {
     std::string path;
   };
   std::vector<Entry> entries;
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  const int64_t nowNs = FileClockNowNs();
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(*folder_, ec)) {
     const std::string name = e.path().filename().string();
-    struct stat st {};
-    if (::stat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const std::optional<FileStamp> stamp = StampOf(e.path().string());
+    if (!stamp) continue;
     if (name.rfind(kTempPrefix, 0) == 0) {
-      if (nowNs - ModifiedNs(st) > kStaleTempNs) ::unlink(e.path().c_str());
+      std::error_code removing;
+      if (nowNs - stamp->modifiedNs > kStaleTempNs) fs::remove(e.path(), removing);
       continue;
     }
     if (!name.ends_with(kSuffix)) continue;
-    entries.push_back({ModifiedNs(st), static_cast<uint64_t>(st.st_size), e.path().string()});
+    entries.push_back({stamp->modifiedNs, stamp->size, e.path().string()});
   }
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.modified < b.modified; });
@@ -299,7 +274,8 @@ void GridCache::Trim() {
   for (const Entry& e : entries) total += e.bytes;
   for (const Entry& e : entries) {
     if (total <= cap_) break;
-    if (::unlink(e.path.c_str()) == 0) total -= e.bytes;
+    std::error_code removing;
+    if (fs::remove(e.path, removing)) total -= e.bytes;
   }
   held_ = total;
   written_ = 0;
