@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/text/ascii_case.h"
+
 namespace qm {
 
 namespace {
@@ -15,17 +17,11 @@ std::string_view FirstLine(std::string_view& text) {
   return line;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // GRASS ASCII starts with "north: 4299000.00" and the like.
 bool IsGrass(std::string_view line) {
   static const char* const kKeys[] = {
       "north:", "south:", "east:", "west:", "rows:", "cols:", "proj:", "zone:"};
-  const std::string lower = Lower(line);
+  const std::string lower = AsciiLower(line);
   for (const char* key : kKeys)
     if (lower.rfind(key, 0) == 0) return true;
   return false;

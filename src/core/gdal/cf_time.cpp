@@ -7,15 +7,11 @@
 #include <string_view>
 #include <utility>
 
+#include "core/text/ascii_case.h"
+
 namespace qm {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -28,7 +24,7 @@ std::string_view Trimmed(std::string_view text) {
 }  // namespace
 
 std::optional<double> CfUnitSeconds(const std::string& units) {
-  const std::string text = Lower(units);
+  const std::string text = AsciiLower(units);
   std::string_view unit = text;
   const std::size_t since = unit.find(" since ");
   if (since != std::string_view::npos) unit = unit.substr(0, since);

@@ -8,20 +8,15 @@
 
 #include "core/asc/ascii_grid_source.h"
 #include "core/gdal/gdal_grid_source.h"
+#include "core/text/ascii_case.h"
 
 namespace qm {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool TextGridName(const std::string& path) {
   static constexpr std::array<std::string_view, 4> kEnds = {".asc", ".txt", ".wd", ".gz"};
-  const std::string name = Lower(DisplayName(path));
+  const std::string name = AsciiLower(DisplayName(path));
   return std::any_of(kEnds.begin(), kEnds.end(), [&](std::string_view end) {
     return name.size() >= end.size() &&
            name.compare(name.size() - end.size(), end.size(), end) == 0;
@@ -48,7 +43,7 @@ bool TextGridStart(const std::string& path) {
   static constexpr std::array<std::string_view, 10> kWords = {
       "ncols",     "nrows",    "xllcorner", "yllcorner", "xllcenter",
       "yllcenter", "cellsize", "dx",        "dy",        "nodata_value"};
-  const std::string word = Lower(bytes.substr(at, end - at));
+  const std::string word = AsciiLower(bytes.substr(at, end - at));
   return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/text/ascii_case.h"
+
 namespace qm {
 namespace {
 
@@ -10,10 +12,7 @@ std::string LowerExtension(const std::string& path) {
   const std::size_t dot = path.find_last_of('.');
   const std::size_t slash = path.find_last_of('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
+  return AsciiLower(path.substr(dot + 1));
 }
 
 std::vector<std::string> RawInput(const EncoderJob& job) {
