@@ -400,7 +400,7 @@ void FrameSequence::Clear() {
 }
 
 StoreFrames FrameSequence::Cells() const {
-  return StoreFrames(terrainOnly_ ? nullptr : store_.get(), pool_);
+  return StoreFrames(terrainOnly_ ? nullptr : store_.get());
 }
 
 int32_t FrameSequence::PictureCount() const {
