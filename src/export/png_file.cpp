@@ -43,21 +43,8 @@ void WriteBytes(const std::string& bytes, const std::string& path, const std::st
   }
 }
 
-}  // namespace
-
-uint64_t PngWriteBytes(uint64_t pixels) {
-  // The cells and the image (four bytes a pixel each), the PNG's bytes (at
-  // most three a pixel, as stored blocks) and the encoder's strips, a quarter
-  // more as margin, and room for zlib's own buffers.
-  constexpr uint64_t kPerPixel = 4 + 4 + 3 + 1;
-  constexpr uint64_t kEncoderBytes = uint64_t{16} << 20;
-  const uint64_t bytes =
-      pixels > UINT64_MAX / (2 * kPerPixel) ? UINT64_MAX / 2 : pixels * kPerPixel;
-  return bytes + bytes / 4 + kEncoderBytes;
-}
-
-void WritePng(const FrameImage& image, const std::string& path, ThreadPool* pool) {
-  const std::string bytes = EncodePng(image, pool);
+// The bytes go under a temporary name first, renamed once whole.
+void WriteWhole(const std::string& bytes, const std::string& path) {
   const std::string target = WrittenPath(path);
   const std::string temporary = TemporaryPath(target);
   try {
@@ -70,6 +57,27 @@ void WritePng(const FrameImage& image, const std::string& path, ThreadPool* pool
     fs::remove(temporary, ignored);
     throw;
   }
+}
+
+}  // namespace
+
+uint64_t PngWriteBytes(uint64_t pixels) {
+  // The cells and the image (four bytes a pixel each), the PNG's bytes (at
+  // most three a pixel, as stored blocks) and the encoder's strips, a quarter
+  // more as margin, and room for the compressor's own buffers.
+  constexpr uint64_t kPerPixel = 4 + 4 + 3 + 1;
+  constexpr uint64_t kEncoderBytes = uint64_t{16} << 20;
+  const uint64_t bytes =
+      pixels > UINT64_MAX / (2 * kPerPixel) ? UINT64_MAX / 2 : pixels * kPerPixel;
+  return bytes + bytes / 4 + kEncoderBytes;
+}
+
+void WritePng(const FrameImage& image, const std::string& path, ThreadPool* pool) {
+  WriteWhole(EncodePng(image, pool), path);
+}
+
+void WritePng(const FramePicture& picture, const std::string& path, ThreadPool* pool) {
+  WriteWhole(EncodePng(picture, pool), path);
 }
 
 }  // namespace qm

@@ -12,6 +12,7 @@
 namespace qm {
 
 class ThreadPool;
+struct FramePicture;
 
 // Fills `rgb` (3 x width bytes) with row `row` of the picture, top row 0. May
 // be called from several threads at once, for different rows.
@@ -24,5 +25,9 @@ std::string EncodePng(int32_t width, int32_t height, const RgbRowSource& rows,
 
 // A frame image, each word 0x00RRGGBB as red, green, blue.
 std::string EncodePng(const FrameImage& image, ThreadPool* pool = nullptr);
+
+// A frame as it is shown, each row coloured as it is compressed: no image of
+// the whole frame is made. Throws FloatFault as ColourPicture does.
+std::string EncodePng(const FramePicture& picture, ThreadPool* pool = nullptr);
 
 }  // namespace qm
