@@ -40,6 +40,7 @@ struct Deflater {
   std::vector<uint8_t> levelBuffer = std::vector<uint8_t>(kLevelBuffer);
   std::vector<uint8_t> lines;
   std::vector<uint8_t> row;
+  std::vector<uint8_t> out;  // grown once, so fresh pages are not zeroed a strip
 };
 
 Deflater& ThreadDeflater() {
@@ -102,17 +103,17 @@ class StripCoder {
     z.next_in = data;
     z.avail_in = static_cast<uint32_t>(size);
     // Stored blocks are the worst case: a few bytes a block over the input.
-    strip.deflated.resize(size + size / 16 + 1024);
+    if (d.out.size() < size + size / 16 + 1024) d.out.resize(size + size / 16 + 1024);
     for (;;) {
-      z.next_out = strip.deflated.data() + z.total_out;
-      z.avail_out = static_cast<uint32_t>(strip.deflated.size() - z.total_out);
+      z.next_out = d.out.data() + z.total_out;
+      z.avail_out = static_cast<uint32_t>(d.out.size() - z.total_out);
       if (isal_deflate(&z) != COMP_OK) throw std::runtime_error("the PNG compressor failed");
       const auto state = z.internal_state.state;
       if (z.avail_in == 0 && state == (last ? ZSTATE_END : ZSTATE_NEW_HDR)) break;
       if (z.avail_out > 0) throw std::runtime_error("the PNG compressor stopped short");
-      strip.deflated.resize(2 * strip.deflated.size());
+      d.out.resize(2 * d.out.size());
     }
-    strip.deflated.resize(z.total_out);
+    strip.deflated.assign(d.out.data(), d.out.data() + z.total_out);
     strip.adler = isal_adler32(1, data, size);
     strip.filteredBytes = size;
   }
@@ -122,37 +123,29 @@ class StripCoder {
   const RgbRowSource& rows_;
 };
 
-// Writes big-endian words and whole chunks into a buffer sized beforehand.
-class ChunkWriter {
- public:
-  explicit ChunkWriter(std::size_t bytes) { out_.reserve(bytes); }
+void PutWord(unsigned char* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
 
-  void Word(uint32_t v) {
-    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 8), static_cast<char>(v)};
-    out_.append(bytes, 4);
+// A chunk of `parts`, in order, as one body, handed to `sink` piece by piece.
+void PutChunk(const PngSink& sink, const char* type,
+              std::initializer_list<std::pair<const void*, std::size_t>> parts) {
+  std::size_t length = 0;
+  for (const auto& p : parts) length += p.second;
+  unsigned char head[8];
+  PutWord(head, static_cast<uint32_t>(length));
+  std::memcpy(head + 4, type, 4);
+  sink(head, 8);
+  uint32_t crc = crc32_gzip_refl(0, head + 4, 4);
+  for (const auto& p : parts) {
+    if (p.second == 0) continue;
+    sink(p.first, p.second);
+    crc = crc32_gzip_refl(crc, static_cast<const unsigned char*>(p.first), p.second);
   }
-  void Bytes(const void* data, std::size_t n) { out_.append(static_cast<const char*>(data), n); }
-
-  // A chunk of `parts`, in order, as one body.
-  void Chunk(const char* type, std::initializer_list<std::pair<const void*, std::size_t>> parts) {
-    std::size_t length = 0;
-    for (const auto& p : parts) length += p.second;
-    Word(static_cast<uint32_t>(length));
-    const std::size_t typeAt = out_.size();
-    Bytes(type, 4);
-    for (const auto& p : parts) Bytes(p.first, p.second);
-    const auto* crcFrom = reinterpret_cast<const unsigned char*>(out_.data() + typeAt);
-    Word(crc32_gzip_refl(0, crcFrom, 4 + length));
-  }
-
-  std::string Take() { return std::move(out_); }
-
- private:
-  std::string out_;
-};
-
-constexpr std::size_t kChunkBytes = 12;  // length, type and checksum
+  unsigned char check[4];
+  PutWord(check, crc);
+  sink(check, 4);
+}
 
 std::vector<Strip> Strips(int32_t height, std::size_t lineBytes) {
   const auto rows = static_cast<int32_t>(std::max<std::size_t>(1, kStripBytes / lineBytes));
@@ -166,39 +159,33 @@ std::vector<Strip> Strips(int32_t height, std::size_t lineBytes) {
   return strips;
 }
 
-std::string Assemble(int32_t width, int32_t height, std::vector<Strip>& strips) {
-  std::size_t bytes = 8 + 3 * kChunkBytes + 13 + 2 + 4;
-  for (const Strip& s : strips) bytes += kChunkBytes + s.deflated.size();
-  ChunkWriter out(bytes);
-  out.Bytes("\x89PNG\r\n\x1a\n", 8);
+void Assemble(int32_t width, int32_t height, std::vector<Strip>& strips, const PngSink& sink) {
+  sink("\x89PNG\r\n\x1a\n", 8);
   unsigned char ihdr[13];
-  for (int i = 0; i < 4; ++i) {
-    ihdr[i] = static_cast<unsigned char>(static_cast<uint32_t>(width) >> (24 - 8 * i));
-    ihdr[4 + i] = static_cast<unsigned char>(static_cast<uint32_t>(height) >> (24 - 8 * i));
-  }
+  PutWord(ihdr, static_cast<uint32_t>(width));
+  PutWord(ihdr + 4, static_cast<uint32_t>(height));
   std::memcpy(ihdr + 8, "\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, filters, no interlace
-  out.Chunk("IHDR", {{ihdr, sizeof ihdr}});
+  PutChunk(sink, "IHDR", {{ihdr, sizeof ihdr}});
   uLong adler = adler32(0, nullptr, 0);
   for (std::size_t i = 0; i < strips.size(); ++i) {
     // One IDAT a strip: the zlib header leads the first, the checksum ends the last.
     Strip& s = strips[i];
     adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.filteredBytes));
-    const bool first = i == 0;
-    const bool last = i + 1 == strips.size();
     unsigned char check[4];
-    for (int k = 0; k < 4; ++k) check[k] = static_cast<unsigned char>(adler >> (24 - 8 * k));
-    out.Chunk("IDAT", {{"\x78\x01", first ? 2 : 0},
-                       {s.deflated.data(), s.deflated.size()},
-                       {check, last ? 4 : 0}});
+    PutWord(check, static_cast<uint32_t>(adler));
+    PutChunk(sink, "IDAT",
+             {{"\x78\x01", i == 0 ? 2 : 0},
+              {s.deflated.data(), s.deflated.size()},
+              {check, i + 1 == strips.size() ? 4 : 0}});
     std::vector<uint8_t>().swap(s.deflated);
   }
-  out.Chunk("IEND", {});
-  return out.Take();
+  PutChunk(sink, "IEND", {});
 }
 
 }  // namespace
 
-std::string EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, ThreadPool* pool) {
+void EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, const PngSink& sink,
+               ThreadPool* pool) {
   if (width <= 0 || height <= 0) throw std::invalid_argument("a PNG needs at least one pixel");
   const StripCoder coder(width, rows);
   std::vector<Strip> strips = Strips(height, coder.LineBytes());
@@ -208,28 +195,52 @@ std::string EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, T
   } else {
     for (std::size_t i = 0; i < strips.size(); ++i) compress(i);
   }
-  return Assemble(width, height, strips);
+  Assemble(width, height, strips, sink);
 }
 
-std::string EncodePng(const FrameImage& image, ThreadPool* pool) {
-  return EncodePng(
-      image.Width(), image.Height(),
-      [&image](int32_t row, uint8_t* rgb) { WordsToRgb(image.Row(row), image.Width(), rgb); },
+std::string EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, ThreadPool* pool) {
+  std::string out;
+  EncodePng(
+      width, height, rows,
+      [&out](const void* data, std::size_t n) { out.append(static_cast<const char*>(data), n); },
       pool);
+  return out;
+}
+
+namespace {
+
+RgbRowSource ImageRows(const FrameImage& image) {
+  return [&image](int32_t row, uint8_t* rgb) { WordsToRgb(image.Row(row), image.Width(), rgb); };
+}
+
+RgbRowSource PictureRows(const FramePicture& picture, const RowColourer& colourer) {
+  const int32_t width = picture.Width();
+  return [&colourer, width](int32_t row, uint8_t* rgb) {
+    thread_local std::vector<uint32_t> words;
+    words.resize(static_cast<std::size_t>(width));
+    colourer.FillRow(row, words.data());
+    WordsToRgb(words.data(), width, rgb);
+  };
+}
+
+}  // namespace
+
+std::string EncodePng(const FrameImage& image, ThreadPool* pool) {
+  return EncodePng(image.Width(), image.Height(), ImageRows(image), pool);
 }
 
 std::string EncodePng(const FramePicture& picture, ThreadPool* pool) {
   const RowColourer colourer(picture);
-  const int32_t width = picture.Width();
-  return EncodePng(
-      width, picture.Height(),
-      [&](int32_t row, uint8_t* rgb) {
-        thread_local std::vector<uint32_t> words;
-        words.resize(static_cast<std::size_t>(width));
-        colourer.FillRow(row, words.data());
-        WordsToRgb(words.data(), width, rgb);
-      },
-      pool);
+  return EncodePng(picture.Width(), picture.Height(), PictureRows(picture, colourer), pool);
+}
+
+void EncodePng(const FramePicture& picture, const PngSink& sink, ThreadPool* pool) {
+  const RowColourer colourer(picture);
+  EncodePng(picture.Width(), picture.Height(), PictureRows(picture, colourer), sink, pool);
+}
+
+void EncodePng(const FrameImage& image, const PngSink& sink, ThreadPool* pool) {
+  EncodePng(image.Width(), image.Height(), ImageRows(image), sink, pool);
 }
 
 }  // namespace qm
