@@ -47,8 +47,7 @@ void Run(benchmark::State& state, Encode encode) {
     bytes = png.size();
     benchmark::DoNotOptimize(png.data());
   }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(frame->image.PixelCount() * 3));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(frame->image.PixelCount() * 3));
   state.counters["png_bytes"] = static_cast<double>(bytes);
 }
 
