@@ -40,9 +40,35 @@ void TMainWin::OpenFollowingAtStart(const std::optional<QString>& terrain, QStri
       frames = paths;
     }
     if (sequence_.HasFrames()) frames.clear();
+  } else if (frames.size() == 1 && QFileInfo::exists(frames.front())) {
+    const QString path = QFileInfo(frames.front()).absoluteFilePath();
+    try {
+      Remember(path, Dialog::Frames);
+      OpenFrames({path});
+    } catch (const LoadError&) {
+      // The model has only begun it: it opens once complete.
+      WaitForStartFile(path);
+      return;
+    }
+    frames.clear();
   }
   OpenAtStart(std::nullopt, frames);
   StartFollowing();
+}
+
+void TMainWin::WaitForStartFile(const QString& path) {
+  Follow1->setChecked(true);
+  followPending_ = false;
+  Watch(std::make_unique<FolderFollower>(std::vector{QFile::encodeName(path).toStdString()}, false,
+                                         followTiming_, FolderWatch::NowNs()));
+}
+
+void TMainWin::Watch(std::unique_ptr<FolderFollower> follower) {
+  follower_ = std::move(follower);
+  lastTimeout_.clear();
+  folderWatch_->Start(follower_->Folders());
+  folderWatch_->WatchFiles(follower_->Tracker().Paths());
+  FollowLook();  // whatever came while nobody looked
 }
 
 void TMainWin::SetFollowTiming(const FollowTiming& timing) {
@@ -57,12 +83,8 @@ void TMainWin::StartFollowing() {
     return;
   }
   followPending_ = false;
-  follower_ = std::make_unique<FolderFollower>(sequence_.FileNames(), true, followTiming_,
-                                               FolderWatch::NowNs());
-  lastTimeout_.clear();
-  folderWatch_->Start(follower_->Folders());
-  folderWatch_->WatchFiles(follower_->Tracker().Paths());
-  FollowLook();  // whatever came while nobody looked
+  Watch(std::make_unique<FolderFollower>(sequence_.FileNames(), true, followTiming_,
+                                         FolderWatch::NowNs()));
 }
 
 void TMainWin::StopFollowing() {
@@ -87,6 +109,7 @@ void TMainWin::FollowLook() {
     folderWatch_->WakeAt(now + 100'000'000);
     return;
   }
+  if (!sequence_.HasFrames()) return OpenWhenComplete(now);
   try {
     const bool onLast = sequence_.CurrentFrame() == sequence_.FrameCount() - 1;
     const std::size_t gone = follower_->Tracker().GonePaths().size();
@@ -106,6 +129,36 @@ void TMainWin::FollowLook() {
     } else if (follower_->Tracker().GonePaths().size() != gone) {
       SyncDesktop();  // the label tells of a vanished file
     }
+    ShowFollowStatus(FollowStatusText());
+    folderWatch_->WatchFiles(follower_->Tracker().Paths());
+  } catch (const std::exception& error) {
+    lastTimeout_ = error.what();
+    ShowFollowStatus(lastTimeout_);
+  }
+  folderWatch_->WakeAt(follower_->Tracker().NextWake());
+}
+
+// Before any frame: the files that read completely open as the sequence,
+// and following goes on from them.
+void TMainWin::OpenWhenComplete(int64_t now) {
+  try {
+    follower_->Look(now);
+    const std::vector<ReadFrame> read = follower_->ReadDue(now, &pool_);
+    if (!read.empty()) {
+      QStringList paths;
+      for (const ReadFrame& frame : read)
+        paths << QFile::decodeName(QByteArray::fromStdString(frame.path));
+      MergeResult opened;
+      try {
+        OpenFrames(paths);
+      } catch (const std::exception& error) {
+        for (const ReadFrame& frame : read) opened.refused.emplace_back(frame.path, error.what());
+      }
+      if (sequence_.HasFrames()) return;  // following started again on the new sequence
+      follower_->Merged(opened, now);
+    }
+    const std::vector<std::string> timeouts = follower_->Tracker().TakeTimeouts(now);
+    if (!timeouts.empty()) lastTimeout_ = timeouts.back();
     ShowFollowStatus(FollowStatusText());
     folderWatch_->WatchFiles(follower_->Tracker().Paths());
   } catch (const std::exception& error) {
