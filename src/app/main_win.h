@@ -215,7 +215,10 @@ class TMainWin : public QMainWindow {
   // complete, and following goes on from there.
   void WaitForStartFile(const QString& path);
   void Watch(std::unique_ptr<FolderFollower> follower);
-  void OpenWhenComplete(int64_t now);
+  // What a look found: merged into the sequence; before any frame, opened
+  // as the sequence (true when it opened).
+  void MergeWhatCame(int64_t now);
+  bool OpenWhenComplete(int64_t now);
   // Asks which variable to read when one of `paths` holds several and the
   // one chosen before is not among them; false when the user cancels.
   bool ChooseVariable(const std::vector<std::string>& paths);

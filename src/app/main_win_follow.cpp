@@ -109,25 +109,11 @@ void TMainWin::FollowLook() {
     folderWatch_->WakeAt(now + 100'000'000);
     return;
   }
-  if (!sequence_.HasFrames()) return OpenWhenComplete(now);
   try {
-    const bool onLast = sequence_.CurrentFrame() == sequence_.FrameCount() - 1;
-    const std::size_t gone = follower_->Tracker().GonePaths().size();
-    const FollowStep step = follower_->Step(sequence_, order_, &pool_, now);
-    const MergeResult& merge = step.merge;
-    const bool changed = !merge.joined.empty() || !merge.replaced.empty();
-    if (changed) lastTimeout_.clear();
-    if (!step.timeouts.empty()) lastTimeout_ = step.timeouts.back();
-    if (!merge.joined.empty()) {
-      if (onLast) sequence_.Pick(sequence_.FrameCount() - 1);  // the view moves with the run
-      FillFileList();
-    }
-    if (changed) {
-      mapPicture_.reset();                  // the flood maps take the new frames in
-      SetPanel(0, sequence_.HRangeText());  // the H range may have widened
-      FormPaint();                          // with the frame label and the legend
-    } else if (follower_->Tracker().GonePaths().size() != gone) {
-      SyncDesktop();  // the label tells of a vanished file
+    if (sequence_.HasFrames()) {
+      MergeWhatCame(now);
+    } else if (OpenWhenComplete(now)) {
+      return;  // following started again on the new sequence
     }
     ShowFollowStatus(FollowStatusText());
     folderWatch_->WatchFiles(follower_->Tracker().Paths());
@@ -138,34 +124,47 @@ void TMainWin::FollowLook() {
   folderWatch_->WakeAt(follower_->Tracker().NextWake());
 }
 
-// Before any frame: the files that read completely open as the sequence,
-// and following goes on from them.
-void TMainWin::OpenWhenComplete(int64_t now) {
-  try {
-    follower_->Look(now);
-    const std::vector<ReadFrame> read = follower_->ReadDue(now, &pool_);
-    if (!read.empty()) {
-      QStringList paths;
-      for (const ReadFrame& frame : read)
-        paths << QFile::decodeName(QByteArray::fromStdString(frame.path));
-      MergeResult opened;
-      try {
-        OpenFrames(paths);
-      } catch (const std::exception& error) {
-        for (const ReadFrame& frame : read) opened.refused.emplace_back(frame.path, error.what());
-      }
-      if (sequence_.HasFrames()) return;  // following started again on the new sequence
-      follower_->Merged(opened, now);
-    }
-    const std::vector<std::string> timeouts = follower_->Tracker().TakeTimeouts(now);
-    if (!timeouts.empty()) lastTimeout_ = timeouts.back();
-    ShowFollowStatus(FollowStatusText());
-    folderWatch_->WatchFiles(follower_->Tracker().Paths());
-  } catch (const std::exception& error) {
-    lastTimeout_ = error.what();
-    ShowFollowStatus(lastTimeout_);
+void TMainWin::MergeWhatCame(int64_t now) {
+  const bool onLast = sequence_.CurrentFrame() == sequence_.FrameCount() - 1;
+  const std::size_t gone = follower_->Tracker().GonePaths().size();
+  const FollowStep step = follower_->Step(sequence_, order_, &pool_, now);
+  const MergeResult& merge = step.merge;
+  const bool changed = !merge.joined.empty() || !merge.replaced.empty();
+  if (changed) lastTimeout_.clear();
+  if (!step.timeouts.empty()) lastTimeout_ = step.timeouts.back();
+  if (!merge.joined.empty()) {
+    if (onLast) sequence_.Pick(sequence_.FrameCount() - 1);  // the view moves with the run
+    FillFileList();
   }
-  folderWatch_->WakeAt(follower_->Tracker().NextWake());
+  if (changed) {
+    mapPicture_.reset();                  // the flood maps take the new frames in
+    SetPanel(0, sequence_.HRangeText());  // the H range may have widened
+    FormPaint();                          // with the frame label and the legend
+  } else if (follower_->Tracker().GonePaths().size() != gone) {
+    SyncDesktop();  // the label tells of a vanished file
+  }
+}
+
+// Before any frame: the files that read completely open as the sequence.
+bool TMainWin::OpenWhenComplete(int64_t now) {
+  follower_->Look(now);
+  const std::vector<ReadFrame> read = follower_->ReadDue(now, &pool_);
+  if (!read.empty()) {
+    QStringList paths;
+    for (const ReadFrame& frame : read)
+      paths << QFile::decodeName(QByteArray::fromStdString(frame.path));
+    MergeResult opened;
+    try {
+      OpenFrames(paths);
+    } catch (const std::exception& error) {
+      for (const ReadFrame& frame : read) opened.refused.emplace_back(frame.path, error.what());
+    }
+    if (sequence_.HasFrames()) return true;
+    follower_->Merged(opened, now);
+  }
+  const std::vector<std::string> timeouts = follower_->Tracker().TakeTimeouts(now);
+  if (!timeouts.empty()) lastTimeout_ = timeouts.back();
+  return false;
 }
 
 std::string TMainWin::FollowStatusText() const {
