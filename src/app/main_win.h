@@ -207,6 +207,7 @@ class TMainWin : public QMainWindow {
   void SetPanel(int panel, const std::string& text);
   // The pointer readout again for the frame now shown, where the pointer rests.
   void UpdateReadout();
+  void ShowReadoutAt(int32_t x, int32_t y);
   void ShowPlaybackFrame(int32_t frame);
   // The flood map shown in place of the frame, picked from the frame list.
   std::shared_ptr<const FramePicture> FloodMapShown();
@@ -249,7 +250,9 @@ class TMainWin : public QMainWindow {
   float frameRate_ = 10.0f;
   QString lastChosen_;
   PlaybackTimer* playback_ = nullptr;
-  std::optional<std::pair<int32_t, int32_t>> pointer_;  // where the readout was last taken
+  // Where the readout was last taken, in the scroll box's viewport: the place
+  // on screen stays while the picture zooms or scrolls beneath it.
+  std::optional<QPoint> pointer_;
   bool closePending_ = false;
   std::optional<FloodMap> shownMap_;
   std::shared_ptr<const FramePicture> mapPicture_;  // of shownMap_, made when first shown
