@@ -3,6 +3,7 @@
 #include <gdal.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "core/gdal/cf_time.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sources/file_sources.h"
+#include "sequence_snapshot.h"
 
 namespace qm {
 namespace {
@@ -151,6 +153,67 @@ TEST_F(GdalSource, NetCdfVariablesAndTimeSteps) {
   EXPECT_EQ(steps[2].label, "step 3 of 3 (no time variable)");
   EXPECT_EQ(CellsOf(SourceFor(plain).ReadFrame(plain, steps[1].key, {}).grid),
             (std::vector<float>{7, 8, 9, 10, 11, 12}));
+}
+
+// What a user sees stepping through every frame and back: each frame, its
+// picture, the flood maps, and the readout of two cells.
+std::vector<testing::Snapshot> StepThrough(FrameSequence& seq, const std::string& path) {
+  std::vector<testing::Snapshot> seen;
+  const auto note = [&] {
+    testing::Snapshot s = testing::Snap(seq);
+    s.hText += "|" + seq.ReadoutAt(16, 0, 0).Value + "|" + seq.ReadoutAt(16, 2, 1).Value;
+    seen.push_back(std::move(s));
+  };
+  seq.Open({path}, AsciiCaseInsensitiveOrder());
+  note();
+  for (int32_t k = 1; k < seq.FrameCount(); ++k) {
+    seq.Forward();
+    note();
+  }
+  while (seq.CurrentFrame() > 0) {
+    seq.Back();
+    note();
+  }
+  seq.Pick(seq.FrameCount() - 1);
+  note();
+  return seen;
+}
+
+// A frame let go and read again is its own band or time step, not the
+// file's first, whether it comes back from its copy or from the file.
+TEST_F(GdalSource, FramesOfOneFileReadAgainAreTheirOwn) {
+  const std::string stack = Path("stack.tif");
+  Tiff t;
+  t.bands = {{0, 0.5f, 1, 1, 2, 3}, {1, 2, 3, 4, 5, 6}, {2, 2, 2, 7, 7, 7}, {0, 0, 9, 9, 9, 9}};
+  WriteTiff(stack, t);
+  const std::string netCdf = Path("flood.nc");
+  fs::copy_file(kFixtures + "two-variables.nc", netCdf);
+  for (const std::string& path : {stack, netCdf})  // old enough for copies to be trusted
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  for (const std::string& path : {stack, netCdf}) {
+    SCOPED_TRACE(path);
+    const std::string variable = path == netCdf ? "depth" : "";
+    StoreSettings all;
+    all.MemoryBytes = uint64_t{1} << 30;
+    FrameSequence resident(nullptr, all);
+    resident.SetVariable(variable);
+    const std::vector<testing::Snapshot> expected = StepThrough(resident, path);
+    ASSERT_GE(resident.FrameCount(), 3);
+    ASSERT_NE(expected[0].grids[0], expected[0].grids[1]);
+
+    for (const bool cacheFolder : {false, true}) {
+      SCOPED_TRACE(cacheFolder ? "from the copies" : "from the file");
+      StoreSettings tight;
+      tight.MemoryBytes = 3 * 2 * sizeof(float);  // one frame
+      if (cacheFolder) tight.CacheFolder = Path("cache-" + fs::path(path).filename().string());
+      FrameSequence seq(nullptr, tight);
+      seq.SetVariable(variable);
+      EXPECT_EQ(StepThrough(seq, path), expected);
+      seq.Pick(1);
+      EXPECT_LE(seq.Store()->ResidentBytes(), 2 * 3 * 2 * sizeof(float));
+    }
+  }
 }
 
 TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
