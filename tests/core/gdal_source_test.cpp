@@ -14,6 +14,7 @@
 #include "core/gdal/cf_time.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sources/file_sources.h"
+#include "core/work/thread_pool.h"
 #include "sequence_snapshot.h"
 
 namespace qm {
@@ -214,6 +215,37 @@ TEST_F(GdalSource, FramesOfOneFileReadAgainAreTheirOwn) {
       EXPECT_LE(seq.Store()->ResidentBytes(), 2 * 3 * 2 * sizeof(float));
     }
   }
+}
+
+// Frames of one file read at once on many threads while the file is kept
+// open: each thread has the dataset to itself, each frame is its own band.
+TEST_F(GdalSource, FramesReadTogetherFromAFileKeptOpen) {
+  const std::string path = Path("stack.tif");
+  Tiff t;
+  t.bands.clear();
+  for (int b = 0; b < 12; ++b) t.bands.push_back(std::vector<float>(6, static_cast<float>(b)));
+  WriteTiff(path, t);
+  const GridSource& source = SourceFor(path);
+  ThreadPool pool(8);
+  std::vector<float> seen(48, -1);
+  {
+    const FilesKeptOpen open(FileSources());
+    pool.ParallelFor(seen.size(), [&](std::size_t i) {
+      const int32_t band = static_cast<int32_t>(i % 12);
+      seen[i] = source.ReadFrame(path, FrameKey{band, ""}, {}).grid.At(1, 2);
+      EXPECT_EQ(source.ReadFrameHeader(path, FrameKey{band, ""}).Cols, 3);
+    });
+  }
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], static_cast<float>(i % 12)) << i;
+
+  // Rewritten between two loads: the second reads the new cells.
+  FrameSequence seq;
+  seq.Open({path}, AsciiCaseInsensitiveOrder());
+  EXPECT_EQ(seq.PictureOf(11).h->At(0, 0), 11.0f);
+  t.bands.assign(12, std::vector<float>(6, 40.0f));
+  WriteTiff(path, t);
+  seq.Open({path}, AsciiCaseInsensitiveOrder());
+  EXPECT_EQ(seq.PictureOf(11).h->At(0, 0), 40.0f);
 }
 
 TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {

@@ -70,6 +70,8 @@ class GridSource {
     (void)path;
     return "";
   }
+  // Counted: while on, the files read may stay open between reads.
+  virtual void KeepFilesOpen(bool keep) const { (void)keep; }
 };
 
 // Picks the source that reads a path.
@@ -77,6 +79,24 @@ class GridSources {
  public:
   virtual ~GridSources() = default;
   virtual const GridSource& For(const std::string& path) const = 0;
+  // Every source's GridSource::KeepFilesOpen.
+  virtual void KeepFilesOpen(bool keep) const { (void)keep; }
+};
+
+// While it lives, the files that `sources` read may stay open between reads,
+// so that a file of many frames is opened once, not once per frame; they
+// are closed when it ends. Meant for one loading command.
+class FilesKeptOpen {
+ public:
+  explicit FilesKeptOpen(const GridSources& sources) : sources_(sources) {
+    sources_.KeepFilesOpen(true);
+  }
+  ~FilesKeptOpen() { sources_.KeepFilesOpen(false); }
+  FilesKeptOpen(const FilesKeptOpen&) = delete;
+  FilesKeptOpen& operator=(const FilesKeptOpen&) = delete;
+
+ private:
+  const GridSources& sources_;
 };
 
 }  // namespace qm

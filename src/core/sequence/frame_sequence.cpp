@@ -249,6 +249,7 @@ void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder&
   const std::string what = FilesPhrase("open", paths, nameOf);
   std::vector<FrameRef> frames;
   NamedCrs crs;
+  const FilesKeptOpen open(*sources_);
   NewFrames loaded = AllOrNothing(what, progress, [&] {
     std::vector<std::string> sorted = paths;
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -272,6 +273,7 @@ void FrameSequence::Refresh(LoadProgress* progress) {
   files.erase(std::unique(files.begin(), files.end()), files.end());
   const std::string what =
       FilesPhrase("refresh", files, [this](const std::string& path) { return NameOf(path); });
+  const FilesKeptOpen open(*sources_);
   CommitFrames(
       AllOrNothing(what, progress, [&] { return LoadFrames(refs_, true, what, progress); }));
 }
@@ -368,6 +370,7 @@ void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
 
 void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress) {
   const std::string what = "load the terrain " + NameOf(path);
+  const FilesKeptOpen open(*sources_);
   CommitTerrain(
       AllOrNothing(what, progress, [&] { return LoadTerrainFile(path, what, progress); }));
 }
