@@ -297,6 +297,37 @@ TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
   EXPECT_EQ(sequence.PictureOf(0).h->At(0, 0), before);
 }
 
+// Which band of several is the ground cannot be guessed: such a terrain is
+// refused, and the terrain loaded before stays.
+TEST_F(GdalSource, ATerrainOfSeveralGridsIsRefused) {
+  Tiff ground;
+  ground.bands = {{10, 11, 12, 13, 14, 15}};
+  WriteTiff(Path("dem.tif"), ground);
+  Tiff stack = ground;
+  stack.bands = {{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}};
+  WriteTiff(Path("stack.tif"), stack);
+  FrameSequence seq;
+  seq.LoadTerrain(Path("dem.tif"));
+  const std::string zRange = seq.ZRangeText();
+  struct Case {
+    std::string path;
+    const char* says;
+  };
+  const Case cases[] = {
+      {Path("stack.tif"),
+       "stack.tif has 3 bands; the terrain must be one grid, a file of one band"},
+      {kFixtures + "no-time.nc",
+       "no-time.nc has 3 bands; the terrain must be one grid, a file of one band"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ErrorOf([&] { seq.LoadTerrain(c.path); }), c.says);
+    ASSERT_TRUE(seq.HasTerrain());
+    EXPECT_EQ(seq.DemGrid()->At(0, 0), 10.0f);
+    EXPECT_EQ(seq.ZRangeText(), zRange);
+  }
+}
+
 TEST(CfTime, UnitsAndElapsedText) {
   EXPECT_EQ(CfUnitSeconds("hours since 2020-01-01 00:00:00"), 3600.0);
   EXPECT_EQ(CfUnitSeconds("Seconds since 1970-01-01"), 1.0);

@@ -48,6 +48,15 @@ float TerrainNoData(const GridHeader& h) {
   return NoDataCell(h).value_or(std::numeric_limits<float>::quiet_NaN());
 }
 
+// A terrain is one grid: of a file of several (bands, time steps), which
+// one was meant cannot be guessed.
+void RequireOneGrid(const GridSource& source, const std::string& path) {
+  const std::size_t grids = source.FramesIn(path, "").size();
+  if (grids > 1)
+    throw LoadError(source.Name(path) + " has " + std::to_string(grids) +
+                    " bands; the terrain must be one grid, a file of one band");
+}
+
 // Without a figure for the memory available, what the frames may hold.
 constexpr uint64_t kFallbackBudget = uint64_t{2} << 30;
 
@@ -299,6 +308,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   try {
     header = source.ReadHeader(path);
     fileBytes = source.InputBytes(path);
+    RequireOneGrid(source, path);
   } catch (...) {
     RethrowAsLoadError(name);
   }
