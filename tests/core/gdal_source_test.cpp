@@ -2,6 +2,8 @@
 // files refused with the reason.
 #include <gdal.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -246,6 +248,63 @@ TEST_F(GdalSource, FramesReadTogetherFromAFileKeptOpen) {
   WriteTiff(path, t);
   seq.Open({path}, AsciiCaseInsensitiveOrder());
   EXPECT_EQ(seq.PictureOf(11).h->At(0, 0), 40.0f);
+}
+
+// Runs ncgen to write `cdl` as the NetCDF `to`, by way of a temporary file
+// renamed into place, as a model writing a new version would.
+void NcGen(const std::string& cdl, const std::string& to) {
+  const std::string text = to + ".cdl", part = to + ".part";
+  std::ofstream(text) << cdl;
+  const char* argv[] = {"ncgen", "-o", part.c_str(), text.c_str(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawnp(&pid, "ncgen", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cdl;
+  fs::rename(part, to);
+}
+
+// A NetCDF of `steps` time steps, half an hour apart; step t holds t + 1.
+std::string StepsCdl(int steps) {
+  std::string times, depth;
+  for (int t = 0; t < steps; ++t) {
+    times += (t ? ", " : "") + std::to_string(t * 30);
+    for (int c = 0; c < 6; ++c) depth += (t || c ? ", " : "") + std::to_string(t + 1);
+  }
+  return "netcdf run {\ndimensions:\n time = UNLIMITED ; y = 2 ; x = 3 ;\nvariables:\n"
+         " double time(time) ; time:units = \"minutes since 2020-01-01\" ;"
+         " time:standard_name = \"time\" ;\n"
+         " double x(x) ; double y(y) ;\n float depth(time, y, x) ;\ndata:\n"
+         " time = " +
+         times + " ;\n x = 5, 15, 25 ;\n y = 5, 15 ;\n depth = " + depth + " ;\n}\n";
+}
+
+// Refresh brings the time steps a model appended to its NetCDF, and lets go
+// of those it took back, staying on the frame shown.
+TEST_F(GdalSource, RefreshReadsTheStepsANetCdfHoldsNow) {
+  const std::string path = Path("run.nc");
+  NcGen(StepsCdl(2), path);
+  FrameSequence seq;
+  seq.Open({path}, AsciiCaseInsensitiveOrder());
+  ASSERT_EQ(seq.FrameCount(), 2);
+  seq.Pick(1);
+
+  NcGen(StepsCdl(4), path);
+  seq.Refresh();
+  ASSERT_EQ(seq.FrameCount(), 4);
+  EXPECT_EQ(seq.FileNames(), std::vector<std::string>(4, path));
+  EXPECT_EQ(seq.FrameRefs()[3].label, "1 h 30 min");
+  EXPECT_EQ(seq.CurrentFrame(), 1);
+  for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(seq.PictureOf(k).h->At(1, 2), float(k + 1)) << k;
+  EXPECT_EQ(seq.HMax(), 4.0f);
+
+  seq.Pick(3);
+  NcGen(StepsCdl(3), path);
+  seq.Refresh();
+  ASSERT_EQ(seq.FrameCount(), 3);
+  EXPECT_EQ(seq.CurrentFrame(), 2);
+  EXPECT_EQ(seq.Shown()->h->At(0, 0), 3.0f);
+  EXPECT_EQ(seq.HMax(), 3.0f);
 }
 
 TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {

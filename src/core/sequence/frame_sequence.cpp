@@ -283,8 +283,14 @@ void FrameSequence::Refresh(LoadProgress* progress) {
   const std::string what =
       FilesPhrase("refresh", files, [this](const std::string& path) { return NameOf(path); });
   const FilesKeptOpen open(*sources_);
-  CommitFrames(
-      AllOrNothing(what, progress, [&] { return LoadFrames(refs_, true, what, progress); }));
+  std::vector<FrameRef> frames;
+  NewFrames loaded = AllOrNothing(what, progress, [&] {
+    frames = FramesNow(refs_, *sources_);
+    return LoadFrames(frames, true, what, progress);
+  });
+  fileNames_ = PathsOf(frames);
+  refs_ = std::move(frames);
+  CommitFrames(std::move(loaded));
 }
 
 struct FrameSequence::NewTerrain {
