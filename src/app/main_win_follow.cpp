@@ -59,6 +59,7 @@ void TMainWin::StartFollowing() {
   followPending_ = false;
   follower_ = std::make_unique<FolderFollower>(sequence_.FileNames(), true, followTiming_,
                                                FolderWatch::NowNs());
+  follower_->SetVariable(sequence_.Variable());
   lastTimeout_.clear();
   folderWatch_->Start(follower_->Folders());
   folderWatch_->WatchFiles(follower_->Tracker().Paths());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/follow/folder_follower.h"
 #include "core/gdal/cf_time.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sources/file_sources.h"
@@ -305,6 +306,36 @@ TEST_F(GdalSource, RefreshReadsTheStepsANetCdfHoldsNow) {
   EXPECT_EQ(seq.CurrentFrame(), 2);
   EXPECT_EQ(seq.Shown()->h->At(0, 0), 3.0f);
   EXPECT_EQ(seq.HMax(), 3.0f);
+}
+
+// Following a NetCDF that a model appends to: once it settles, the steps it
+// gained join after its others and every step is read again as itself,
+// also when the store lets it go and reads it from the file once more.
+TEST_F(GdalSource, FollowingANetCdfJoinsItsNewStepsAsThemselves) {
+  const std::string path = Path("run.nc");
+  NcGen(StepsCdl(2), path);
+  StoreSettings oneFrame;
+  oneFrame.MemoryBytes = 3 * 2 * sizeof(float);  // no cache folder
+  FrameSequence seq(nullptr, oneFrame);
+  const AsciiCaseInsensitiveOrder order;
+  seq.Open({path}, order);
+  seq.Pick(1);
+  constexpr int64_t kSecond = 1'000'000'000;
+  FolderFollower follower(seq.FileNames(), true, FollowTiming{}, 0);
+
+  NcGen(StepsCdl(4), path);
+  EXPECT_TRUE(follower.Step(seq, order, nullptr, kSecond).merge.joined.empty());  // settling
+  const FollowStep step = follower.Step(seq, order, nullptr, 3 * kSecond);
+  EXPECT_TRUE(step.merge.refused.empty());
+  EXPECT_EQ(step.merge.joined, std::vector<std::string>(2, path));
+  ASSERT_EQ(seq.FrameCount(), 4);
+  EXPECT_EQ(seq.CurrentFrame(), 1);
+  EXPECT_EQ(seq.Shown()->h->At(0, 0), 2.0f);
+  EXPECT_EQ(seq.FrameRefs()[2].label, "1 h");
+  EXPECT_EQ(seq.FrameRefs()[3].label, "1 h 30 min");
+  EXPECT_EQ(seq.HMax(), 4.0f);
+  for (const int32_t k : {3, 0, 2, 1})
+    EXPECT_EQ(seq.PictureOf(k).h->At(1, 2), static_cast<float>(k + 1)) << k;
 }
 
 TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {

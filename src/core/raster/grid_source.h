@@ -70,6 +70,12 @@ class GridSource {
     (void)path;
     return "";
   }
+  // Whether the file is plain text, which a writer still at work leaves
+  // without a line end at its close (a followed file is read only then).
+  virtual bool IsPlainText(const std::string& path) const {
+    (void)path;
+    return false;
+  }
   // Counted: while on, the files read may stay open between reads.
   virtual void KeepFilesOpen(bool keep) const { (void)keep; }
 };
