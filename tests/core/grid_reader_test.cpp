@@ -251,6 +251,7 @@ TEST(ReadGrid, ReadsLayoutFreedoms) {
        "NODATA_value\n\n-9\n\n1\t\t2\r\n\r\n3 4",
        {1, 2, 3, 4}},
       {"values after the last cell are not checked", h + "1 2 3 4 five 6,5 \x01", {1, 2, 3, 4}},
+      {"a UTF-8 byte-order mark before the header", "\xEF\xBB\xBF" + h + "1 2 3 4", {1, 2, 3, 4}},
       {"a Ctrl-Z after the last cell", h + "1 2 3 4\x1a junk", {1, 2, 3, 4}},
       {"a Ctrl-Z right after the last value", h + "1 2 3 4.5\x1a", {1, 2, 3, 4.5f}},
       {"no NODATA, first cell signed",
