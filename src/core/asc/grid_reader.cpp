@@ -9,6 +9,7 @@
 #include "core/asc/grid_read_tuning.h"
 #include "core/asc/open_grid_input.h"
 #include "core/platform/platform.h"
+#include "core/raster/no_data.h"
 #include "core/text/memory_size.h"
 
 namespace qm {
@@ -57,7 +58,15 @@ GridFile ReadFrom(const GridInput& in, const std::string& name, const ReadOption
   }
   GridFile file{h, Allocate(name, h)};
   AddProgress(options.bytesDone, parsed.dataOffset);
-  ReadCells({in, name, options, tuning}, parsed.dataOffset, file.grid.Data(), cells);
+  if (!options.wetThreshold) {
+    ReadCells({in, name, options, tuning}, parsed.dataOffset, file.grid.Data(), cells);
+    return file;
+  }
+  const ExtremesRule rule{NoDataCell(h), *options.wetThreshold};
+  CellExtremes extremes;
+  ReadCells({in, name, options, tuning, &rule}, parsed.dataOffset, file.grid.Data(), cells,
+            &extremes);
+  file.extremes = extremes;
   return file;
 }
 

@@ -3,11 +3,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "core/raster/cell_extremes.h"
 #include "core/raster/grid.h"
 
 namespace qm {
@@ -45,6 +47,9 @@ struct ReadOptions {
   ThreadPool* pool = nullptr;                  // chunks of a big file in parallel; null: one thread
   std::atomic<uint64_t>* bytesDone = nullptr;  // progress: input bytes consumed so far
   const std::atomic<bool>* cancel = nullptr;
+  // When set, a reader that can gathers the cells' extremes with this wet
+  // threshold as it writes them (GridFile::extremes).
+  std::optional<float> wetThreshold = std::nullopt;
 };
 
 // Adds `units` of work done to a progress count, if there is one.
@@ -55,6 +60,7 @@ inline void AddProgress(std::atomic<uint64_t>* done, uint64_t units) {
 struct GridFile {
   GridHeader header;
   Grid grid;
+  std::optional<CellExtremes> extremes = std::nullopt;  // what the reader gathered, if it did
 };
 
 inline float CellHeightOf(const GridHeader& h) {

@@ -11,10 +11,6 @@
 
 namespace qm {
 
-// Infinities and NaN are never wet.
-bool IsWetCell(float h, float threshold) {
-  return h > threshold && h <= FLT_MAX;
-}
 bool HasGroundCell(float z) {
   return std::fabs(z) <= FLT_MAX;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/raster/cell_extremes.h"
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
 #include "core/render/colour_scale.h"
@@ -46,8 +47,6 @@ class CellColours {
   float groundNoData_;
 };
 
-// The wet test of the colouring: above the threshold and finite.
-bool IsWetCell(float h, float threshold);
 // Whether a terrain value has ground to draw (finite).
 bool HasGroundCell(float z);
 

@@ -156,11 +156,18 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
       return out;
     }
   }
-  GridFile file = source.ReadFrame(path, ref.key, options);
+  ReadOptions gathering = options;
+  gathering.wetThreshold = sources.wetThreshold;
+  GridFile file = source.ReadFrame(path, ref.key, gathering);
   // The file may have been rewritten since its header was checked.
   RequireSize(name, file.grid.Cols(), file.grid.Rows(), size);
-  ScanGridRange(file.grid, file.header, frame.Range, options.pool);
-  frame.Wet = ScanWetCells(file.grid, sources.wetThreshold, options.pool);
+  if (file.extremes) {
+    frame.Range = file.extremes->Range;
+    frame.Wet = file.extremes->Wet;
+  } else {
+    ScanGridRange(file.grid, file.header, frame.Range, options.pool);
+    frame.Wet = ScanWetCells(file.grid, sources.wetThreshold, options.pool);
+  }
   frame.Header = file.header;
   // A file that changed while it was read is not what its identity says.
   const std::optional<FileIdentity> after = IdentityOf(path);
