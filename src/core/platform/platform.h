@@ -73,6 +73,11 @@ int64_t FileClockNowNs();
 // nothing where it cannot be told.
 void AdviseWillNeed(const void* data, std::size_t bytes);
 
+// Tells the system that this fresh block is written whole soon, so that it
+// may back it with huge pages: one fault for 2 MiB in place of 512. Does
+// nothing where it cannot be told.
+void AdviseHugePages(void* data, std::size_t bytes);
+
 // A file could not be opened or read; the message is the reason, in lower
 // case ("no such file or directory", "it is a directory").
 class FileError : public std::runtime_error {
