@@ -97,7 +97,7 @@ namespace {
 
 // Beside the pool's threads: copying into the page cache is mostly memory
 // bandwidth, which two threads keep up with the parsing.
-constexpr unsigned kCopyThreads = 2;
+constexpr unsigned kCopyThreads = 4;
 
 struct FileOutcome {
   StoredFrame frame;
