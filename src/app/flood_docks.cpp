@@ -45,14 +45,24 @@ class MapMarks : public QWidget {
   struct Mark {
     QRectF cell;
     QColor colour;
+    bool operator==(const Mark&) const = default;
   };
-  std::vector<Mark> cells;
-  std::optional<QLineF> line;
+
+  // Marks that did not change are not painted again: the view beneath would
+  // be painted with them, a second time for the same frame.
+  void Show(std::vector<Mark> cells, std::optional<QLineF> line, QSize size) {
+    if (cells == cells_ && line == line_ && size == this->size()) return;
+    cells_ = std::move(cells);
+    line_ = line;
+    resize(size);
+    raise();
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    for (const Mark& m : cells) {
+    for (const Mark& m : cells_) {
       const QRectF r =
           m.cell.width() < 7 ? QRectF(m.cell.center() - QPointF(3.5, 3.5), QSizeF(7, 7)) : m.cell;
       painter.setPen(QPen(Qt::white, 4));
@@ -60,17 +70,21 @@ class MapMarks : public QWidget {
       painter.setPen(QPen(m.colour, 2));
       painter.drawRect(r);
     }
-    if (line) {
+    if (line_) {
       painter.setRenderHint(QPainter::Antialiasing);
       painter.setPen(QPen(Qt::white, 4));
-      painter.drawLine(*line);
+      painter.drawLine(*line_);
       painter.setPen(QPen(Qt::black, 2, Qt::DashLine));
-      painter.drawLine(*line);
+      painter.drawLine(*line_);
       painter.setBrush(Qt::yellow);
-      painter.drawEllipse(line->p1(), 3, 3);
-      painter.drawEllipse(line->p2(), 3, 3);
+      painter.drawEllipse(line_->p1(), 3, 3);
+      painter.drawEllipse(line_->p2(), 3, 3);
     }
   }
+
+ private:
+  std::vector<Mark> cells_;
+  std::optional<QLineF> line_;
 };
 
 FloodDocks::FloodDocks(QMainWindow* window, FrameView* view, const FrameSequence& sequence,
@@ -243,12 +257,12 @@ void FloodDocks::ShowProfile() {
 
 void FloodDocks::MarkTheMap() {
   const double perCell = zoom_() / 16.0;
-  marks_->cells.clear();
+  std::vector<MapMarks::Mark> cells;
   for (const Pin& p : pins_.Pins()) {
-    marks_->cells.push_back({QRectF(p.cell.col * perCell, p.cell.row * perCell, perCell, perCell),
-                             PinColours()[static_cast<std::size_t>(p.colour)]});
+    cells.push_back({QRectF(p.cell.col * perCell, p.cell.row * perCell, perCell, perCell),
+                     PinColours()[static_cast<std::size_t>(p.colour)]});
   }
-  marks_->line.reset();
+  std::optional<QLineF> line;
   const GridHeader& g = sequence_.FramesGeoref();
   const auto pixel = [&](MapPoint m) {
     const double top = double(g.YllCorner) + double(g.Rows) * double(g.CellSize);
@@ -256,13 +270,11 @@ void FloodDocks::MarkTheMap() {
                    (top - m.y) / double(g.CellSize) * perCell);
   };
   if (dragFrom_ && dragTo_) {
-    marks_->line = QLineF(*dragFrom_, *dragTo_);
+    line = QLineF(*dragFrom_, *dragTo_);
   } else if (line_) {
-    marks_->line = QLineF(pixel(line_->first), pixel(line_->second));
+    line = QLineF(pixel(line_->first), pixel(line_->second));
   }
-  marks_->resize(view_->size());
-  marks_->raise();
-  marks_->update();
+  marks_->Show(std::move(cells), line, view_->size());
 }
 
 void FloodDocks::Update() {

@@ -62,6 +62,24 @@ struct FloodWindow {
   TestWindow w;
 };
 
+// The frame current at each paint of a widget.
+class PaintedFrames : public QObject {
+ public:
+  PaintedFrames(QWidget* view, const FrameSequence& sequence) : sequence_(sequence) {
+    view->installEventFilter(this);
+  }
+  std::vector<int32_t> frames;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) frames.push_back(sequence_.CurrentFrame());
+    return false;
+  }
+
+ private:
+  const FrameSequence& sequence_;
+};
+
 // The CSV field of a cell: its value, or empty for no data.
 QString Field(double cell) {
   return cell == -9999 ? QString() : QString::number(cell);
@@ -76,6 +94,8 @@ class WindowFloodTest : public QObject {
   void MapsFollowTheFramesInTheList();
   void HydrographOfPinnedCellsFollowsTheFrame();
   void ProfileAlongADraggedLineFollowsStepping();
+  void PlaybackPaintsEachFrameOnce_data();
+  void PlaybackPaintsEachFrameOnce();
 };
 
 void WindowFloodTest::MapsFollowTheFramesInTheList() {
@@ -189,6 +209,33 @@ void WindowFloodTest::ProfileAlongADraggedLineFollowsStepping() {
     QCOMPARE(h[0].x.back(), std::hypot(20.0, 10.0));
     f.w.Win->FwdBtn->click();
   }
+}
+
+// The marks over the map are painted with the frame beneath them, not again.
+void WindowFloodTest::PlaybackPaintsEachFrameOnce_data() {
+  QTest::addColumn<QString>("marks");
+  QTest::newRow("nothing marked") << "none";
+  QTest::newRow("a pinned cell") << "pin";
+  QTest::newRow("a profile line") << "line";
+}
+
+void WindowFloodTest::PlaybackPaintsEachFrameOnce() {
+  QFETCH(QString, marks);
+  FloodWindow f;
+  QVERIFY(QTest::qWaitForWindowExposed(f.w.Win.get()));
+  if (marks == "pin") f.Click({24, 8});
+  if (marks == "line") {
+    f.Press({8, 8}, Qt::ShiftModifier);
+    f.w.MoveMouse(30, 16, Qt::LeftButton);
+    f.Release({40, 24}, Qt::ShiftModifier);
+  }
+  QTest::qWait(50);  // a dock shown lays the window out again
+  PaintedFrames painted(f.w.Win->MainImage, f.Seq());
+  f.w.Win->PlayBtn->click();
+  QTRY_VERIFY(!f.w.Win->Playing());
+  QTest::qWait(50);
+  QCOMPARE(painted.frames, (std::vector<int32_t>{0, 1, 2}));
+  QCOMPARE(f.w.Win->MainImage->Image(), f.Seq().Shown());
 }
 
 }  // namespace qm::test
