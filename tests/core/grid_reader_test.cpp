@@ -60,9 +60,9 @@ std::string ErrorOf(const std::string& bytes, const ReadOptions& options = {},
   return "";
 }
 
-std::string ErrorOfFile(const std::string& path) {
+std::string ErrorOfFile(const std::string& path, const ReadOptions& options = {}) {
   try {
-    ReadGrid(path);
+    ReadGrid(path, options);
   } catch (const GridError& e) {
     return e.what();
   }
@@ -448,6 +448,46 @@ TEST(ReadGrid, FilesThatFail) {
   if (::geteuid() != 0) {  // root reads it anyway
     EXPECT_EQ("locked.asc: cannot open the file: permission denied", ErrorOfFile(locked));
   }
+}
+
+// A header read once for the size check serves the read of the unchanged
+// file: the same grid or the same message; a file changed since is parsed again.
+TEST(ReadGrid, TakesTheCheckedHeaderWhileTheFileIsUnchanged) {
+  TempDir dir;
+  const std::string head = "ncols 3\nnrows 2\nxllcorner 10\nyllcorner 20\ncellsize 5\n";
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"good", head + "NODATA_value -9999\n1 2 3\n4 -9999 6\n"},
+      {"bad cell", head + "1 2 3\n4 x 6\n"},
+      {"short", head + "1 2 3\n4\n"},
+      {"Ctrl-Z", head + "1 2 3\n\x1a"
+                        "4 5 6\n"},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.Write("k.asc", bytes);
+    const KnownHeader known = ReadGridKnownHeader(path);
+    EXPECT_EQ(bytes.size(), known.inputBytes);
+    ASSERT_TRUE(known.stamp);
+    ReadOptions options;
+    options.known = &known;
+    const std::string error = ErrorOfFile(path);
+    EXPECT_EQ(error, ErrorOfFile(path, options));
+    if (!error.empty()) continue;
+    const GridFile plain = ReadGrid(path);
+    const GridFile once = ReadGrid(path, options);
+    ExpectCells(Cells(plain.grid), once.grid);
+    EXPECT_EQ(plain.header.NoData, once.header.NoData);
+    EXPECT_EQ(plain.header.XllCorner, once.header.XllCorner);
+  }
+  // Another size, so another stamp: the header of the new text counts.
+  const std::string path = dir.Write("k.asc", std::get<1>(files[0]));
+  const KnownHeader before = ReadGridKnownHeader(path);
+  dir.Write("k.asc", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n7 8\n");
+  ReadOptions options;
+  options.known = &before;
+  const GridFile after = ReadGrid(path, options);
+  EXPECT_EQ(2, after.header.Cols);
+  ExpectCells({7, 8}, after.grid);
 }
 
 TEST(ReadGrid, OpensPathsWithSpacesAndNonAsciiNames) {

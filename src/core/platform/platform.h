@@ -57,6 +57,7 @@ struct FileStamp {
   uint64_t inode = 0;
   uint64_t size = 0;
   int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
 };
 
 // The stamp of the regular file at `path`; nothing when there is none or it

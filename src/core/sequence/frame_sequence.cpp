@@ -178,6 +178,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
   sources.holdWhileReading = budget > held ? budget - held : 0;
   sources.previous = store_.get();
   sources.wetThreshold = kWetThreshold;
+  sources.known = check.known;
   FrameFiles files =
       ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size,
                      FilesAtOnce(check.heldBytes, SaturatingAdd(FrameBytes(check), held) / 10),

@@ -41,14 +41,16 @@ HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
     const std::string plain = source.Name(frame.path);
     const std::string name = FrameName(frame, sources, paths);
     try {
-      GridHeader header = source.ReadFrameHeader(frame.path, frame.key);
-      const uint64_t bytes = source.InputBytes(frame.path);
+      KnownHeader known = source.ReadKnownHeader(frame.path, frame.key);
+      const GridHeader& header = known.header;
+      const uint64_t bytes = known.inputBytes;
       if (check.headers.empty() && !expected)
         check.size = FrameSize{header.Cols, header.Rows, name};
       else if (check.headers.empty())
         check.size = *expected;
       RequireSize(name, header.Cols, header.Rows, check.size);
       check.headers.push_back(header);
+      check.known.push_back(std::move(known));
       check.fileBytes.push_back(bytes);
       check.heldBytes.push_back(source.HeldWhileReading(bytes, threads));
     } catch (...) {
@@ -164,6 +166,8 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
   }
   ReadOptions gathering = options;
   gathering.wetThreshold = sources.wetThreshold;
+  // Its header was parsed by the check; a file that may still change is parsed again.
+  if (frame.Settled && k < sources.known.size()) gathering.known = &sources.known[k];
   GridFile file = source.ReadFrame(path, ref.key, gathering);
   // The file may have been rewritten since its header was checked.
   RequireSize(name, file.grid.Cols(), file.grid.Rows(), size);
