@@ -10,6 +10,9 @@ class QWidget;
 
 namespace qm {
 
+// The dialogs' file filters: every grid the readers take first.
+QString GridFileFilters();
+
 class FileChooser {
  public:
   virtual ~FileChooser() = default;

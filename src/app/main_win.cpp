@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <algorithm>
 #include <exception>
@@ -258,7 +259,11 @@ void TMainWin::ZoomOutButtonClick() {
 }
 
 void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
-  pointer_ = {x, y};
+  pointer_ = MainImage->mapTo(ScrollBox->viewport(), QPoint(x, y));
+  ShowReadoutAt(x, y);
+}
+
+void TMainWin::ShowReadoutAt(int32_t x, int32_t y) {
   Readout readout = shownMap_ && FloodMapShown()
                         ? sequence_.MapReadoutAt(*shownMap_, zoomSixteenths_, x, y)
                         : sequence_.ReadoutAt(zoomSixteenths_, x, y);
@@ -272,7 +277,9 @@ void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
 }
 
 void TMainWin::UpdateReadout() {
-  if (pointer_) MainImageMouseMove(pointer_->first, pointer_->second);
+  if (!pointer_) return;
+  const QPoint at = MainImage->mapFrom(ScrollBox->viewport(), *pointer_);
+  ShowReadoutAt(at.x(), at.y());
 }
 
 // ---- navigation and playback ----

@@ -97,7 +97,8 @@ class TMainWin : public QMainWindow {
   // frames. Without frames it starts with the next Open.
   void StartFollowing();
   // OpenAtStart, then Follow. The newest file may still be being written:
-  // when the frames do not open, they open without it and it joins later.
+  // when the frames do not open, they open without it and it joins later;
+  // a single file that does not open yet opens once complete.
   void OpenFollowingAtStart(const std::optional<QString>& terrain, QStringList frames);
   void StopFollowing();
   bool Following() const { return follower_ != nullptr; }
@@ -209,10 +210,19 @@ class TMainWin : public QMainWindow {
   void SetPanel(int panel, const std::string& text);
   // The pointer readout again for the frame now shown, where the pointer rests.
   void UpdateReadout();
+  void ShowReadoutAt(int32_t x, int32_t y);
   void ShowPlaybackFrame(int32_t frame);
   // The flood map shown in place of the frame, picked from the frame list.
   std::shared_ptr<const FramePicture> FloodMapShown();
   void FollowNewSequence();
+  // The one file given at start is still being written: it opens once it is
+  // complete, and following goes on from there.
+  void WaitForStartFile(const QString& path);
+  void Watch(std::unique_ptr<FolderFollower> follower);
+  // What a look found: merged into the sequence; before any frame, opened
+  // as the sequence (true when it opened).
+  void MergeWhatCame(int64_t now);
+  bool OpenWhenComplete(int64_t now);
   // Asks which variable to read when one of `paths` holds several and the
   // one chosen before is not among them; false when the user cancels.
   bool ChooseVariable(const std::vector<std::string>& paths);
@@ -243,7 +253,9 @@ class TMainWin : public QMainWindow {
   float frameRate_ = 10.0f;
   QString lastChosen_;
   PlaybackTimer* playback_ = nullptr;
-  std::optional<std::pair<int32_t, int32_t>> pointer_;  // where the readout was last taken
+  // Where the readout was last taken, in the scroll box's viewport: the place
+  // on screen stays while the picture zooms or scrolls beneath it.
+  std::optional<QPoint> pointer_;
   bool closePending_ = false;
   bool closeEndsProgram_ = false;
   std::optional<FloodMap> shownMap_;

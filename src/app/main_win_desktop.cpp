@@ -135,6 +135,7 @@ void TMainWin::ZoomKeeping(QPoint anchor, int32_t zoom) {
   down->setValue(ClampedTo(down, AnchoredScroll(imagePixel.y(), anchor.y(), before, zoom)));
   viewport->setUpdatesEnabled(true);
   MainImage->repaint();
+  UpdateReadout();
 }
 
 void TMainWin::ActualSizeClick() {

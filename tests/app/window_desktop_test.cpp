@@ -104,6 +104,7 @@ class WindowDesktopTest : public QObject {
   void CtrlWheelKeepsTheCellUnderThePointer();
   void WheelScrollsAndMiddleDragPans();
   void ZoomButtonsKeepTheCentre();
+  void ZoomUnderARestingPointerReadsTheCellBeneathIt();
   void SliderAndLabel();
   void DroppedFiles();
   void OneFileDroppedOnFrames_data();
@@ -356,6 +357,36 @@ void WindowDesktopTest::ZoomButtonsKeepTheCentre() {
   QCOMPARE(w.Win->FrameSliderBar->ZoomLabel()->text(), QStringLiteral("400 %"));
   w.Win->ZoomOutButton->click();
   QCOMPARE(w.Win->FrameSliderBar->ZoomLabel()->text(), QStringLiteral("200 %"));
+}
+
+// The pointer does not move while the view zooms and scrolls beneath it: the
+// readout names the cell that is under it now.
+void WindowDesktopTest::ZoomUnderARestingPointerReadsTheCellBeneathIt() {
+  GridFolder folder;
+  TestWindow w;
+  w.Open({BigFrame(folder)});
+  w.Win->ZoomInButton->click();
+  w.Win->ZoomInButton->click();
+  w.Win->ScrollBox->horizontalScrollBar()->setValue(400);
+  w.Win->ScrollBox->verticalScrollBar()->setValue(240);
+  const QPoint at(150, 90);
+  const QPoint cell = CellAt(w, at);  // the pointer rests here from now on
+  const auto readCell = [&w] {
+    const QStringList parts = w.Win->PanelText(2).split(u' ', Qt::SkipEmptyParts);
+    return QPoint(parts.value(1).toInt(), parts.value(2).toInt());
+  };
+  const auto cellBeneath = [&w, at] {
+    const QPoint pixel = w.Win->MainImage->mapFrom(w.Win->ScrollBox->viewport(), at);
+    return pixel * 16 / w.Win->ZoomSixteenths();
+  };
+  Wheel(w, at, 1, Qt::ControlModifier);  // keeps this cell under the pointer
+  QCOMPARE(w.Win->ZoomSixteenths(), 128);
+  QCOMPARE(readCell(), cell);
+  w.Win->ZoomOutButton->click();  // keeps the centre: another cell comes beneath
+  QCOMPARE(w.Win->ZoomSixteenths(), 64);
+  QVERIFY(cellBeneath() != cell);
+  QCOMPARE(readCell(), cellBeneath());
+  QVERIFY(w.Messages.isEmpty());
 }
 
 void WindowDesktopTest::SliderAndLabel() {

@@ -3,9 +3,11 @@
 // longitude/latitude.
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QtTest>
 
+#include "app/file_chooser.h"
 #include "window_test_support.h"
 
 namespace qm::test {
@@ -60,6 +62,26 @@ class WindowFormatsTest : public QObject {
     w.Open({plain});
     w.MoveMouse(1, 1);
     QVERIFY(crs->isHidden());
+  }
+
+  // The open dialogs first list every file the readers take, whatever its
+  // format; the folder's other files wait behind "All files".
+  void DialogsListEveryReadableGrid() {
+    const QString first = GridFileFilters().section(QStringLiteral(";;"), 0, 0);
+    const QString patterns = first.section(u'(', 1).chopped(1);
+    const auto listed = [&patterns](const QString& name) {
+      for (const QString& glob : patterns.split(u' ', Qt::SkipEmptyParts)) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(glob),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(name).hasMatch()) return true;
+      }
+      return false;
+    };
+    for (const char* name : {"h-0001.asc", "H-0001.ASC", "res.wd", "out.txt", "h-0001.asc.gz",
+                             "depth.tif", "depth.tiff", "flood.nc", "dem.dem", "h.max"})
+      QVERIFY2(listed(QString::fromLatin1(name)), name);
+    for (const char* name : {"h-0001.prj", "notes.pdf", "h-0001.asc.aux.xml"})
+      QVERIFY2(!listed(QString::fromLatin1(name)), name);
   }
 };
 

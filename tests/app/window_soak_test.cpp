@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -124,11 +125,11 @@ class Soak {
   std::mt19937 random_;
   SoakFiles files_;
   std::unique_ptr<TestWindow> w_ = std::make_unique<TestWindow>();
-  QStringList shownFiles_;                      // what the list must hold
-  QStringList readout_{{}, {}, {}};             // panels 2 to 4 since the last move
-  std::optional<std::pair<int, int>> pointer_;  // where it rests, once moved
-  QStringList expectedMessages_;                // of the command that ran
-  std::optional<WindowState> unchanged_;        // the state a refused command must keep
+  QStringList shownFiles_;                // what the list must hold
+  QStringList readout_{{}, {}, {}};       // panels 2 to 4 since the last move
+  std::optional<QPoint> pointer_;         // where it rests on the view, once moved
+  QStringList expectedMessages_;          // of the command that ran
+  std::optional<WindowState> unchanged_;  // the state a refused command must keep
   bool rateIsZero_ = false;
 };
 
@@ -242,7 +243,7 @@ void Soak::MovePointer() {
   const int y = Below(w_->Win->MainImage->height() + 80) - 40;
   const bool outside = !w_->Win->MainImage->rect().contains(x, y);
   w_->MoveMouse(x, y, outside || OneIn(3) ? Qt::LeftButton : Qt::NoButton);
-  pointer_ = {x, y};
+  pointer_ = w_->Win->MainImage->mapTo(w_->Win->ScrollBox->viewport(), QPoint(x, y));
 }
 
 // Nothing loaded and the terrain-only view come back now and then.
@@ -328,7 +329,9 @@ void Soak::CheckInvariants(const QString& where) {
   if (const QString display = DisplayFault(*w_); !display.isEmpty()) faults << display;
   // The readout follows what is shown, at the resting pointer.
   if (pointer_) {
-    const auto [x, y] = *pointer_;
+    const QPoint at = win.MainImage->mapFrom(win.ScrollBox->viewport(), *pointer_);
+    const int x = at.x();
+    const int y = at.y();
     const std::optional<FloodMap> map = FloodMapAtEntry(win.FileListBox->currentIndex(), count);
     const Readout r = map ? seq.MapReadoutAt(*map, win.ZoomSixteenths(), x, y)
                           : seq.ReadoutAt(win.ZoomSixteenths(), x, y);

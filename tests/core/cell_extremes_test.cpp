@@ -57,7 +57,7 @@ TEST(GatherExtremes, EqualsTheRangeAndWetScans) {
       header.NoData = c.noData.value_or(0.0f);
       ValueRange range;
       ScanGridRange(g, header, range);
-      const WetExtent wet = ScanWetCells(g, threshold);
+      const WetExtent wet = ScanWetCells(g, threshold, ColouringNoData(header));
       const ExtremesRule rule{NoDataCell(header), threshold};
       for (std::size_t piece :
            {std::size_t{1}, std::size_t{3}, std::size_t{5}, std::size_t{64}, c.cells.size() + 1}) {

@@ -253,6 +253,7 @@ TEST(ReadGrid, ReadsLayoutFreedoms) {
        "NODATA_value\n\n-9\n\n1\t\t2\r\n\r\n3 4",
        {1, 2, 3, 4}},
       {"values after the last cell are not checked", h + "1 2 3 4 five 6,5 \x01", {1, 2, 3, 4}},
+      {"a UTF-8 byte-order mark before the header", "\xEF\xBB\xBF" + h + "1 2 3 4", {1, 2, 3, 4}},
       {"a Ctrl-Z after the last cell", h + "1 2 3 4\x1a junk", {1, 2, 3, 4}},
       {"a Ctrl-Z right after the last value", h + "1 2 3 4.5\x1a", {1, 2, 3, 4.5f}},
       {"no NODATA, first cell signed",
@@ -621,7 +622,7 @@ TEST(ReadGrid, GathersTheExtremesOfOnePass) {
   std::string mixed;
   for (int i = 0; i < 500; ++i) mixed += std::to_string((i * 37) % 101 - 50) + ".25 ";
   const std::vector<std::pair<const char*, std::string>> cases = {
-      {"NODATA left out of the range, not of the wet extent",
+      {"positive NODATA left out of the range and the wet extent",
        grid("NODATA_value 9999\n", "1.5 9999 0.0005 -3 ")},
       {"infinities and NaN", grid("NODATA_value -9999\n", "inf 2 -inf nan -9999 0.5 ")},
       {"all NODATA", grid("NODATA_value -9999\n", "-9999 -9999 -9999 ")},
@@ -639,7 +640,7 @@ TEST(ReadGrid, GathersTheExtremesOfOnePass) {
     EXPECT_FALSE(plain.extremes);
     ValueRange range;
     ScanGridRange(plain.grid, plain.header, range);
-    const WetExtent wet = ScanWetCells(plain.grid, 0.001f);
+    const WetExtent wet = ScanWetCells(plain.grid, 0.001f, ColouringNoData(plain.header));
     for (const auto& [p, tuning] : ways) {
       ReadOptions options;
       options.pool = p;

@@ -23,11 +23,17 @@ struct Token {
   uint64_t offset = 0;
 };
 
+// Some Windows editors and writers put a UTF-8 byte-order mark before the text.
+uint64_t AfterByteOrderMark(const GridInput& in) {
+  Scratch scratch;
+  return in.ReadAt(0, 3, scratch) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
 // Walks the tokens at the start of the input, however they fall in the
 // input's reads. A Ctrl-Z ends the input.
 class TokenCursor {
  public:
-  explicit TokenCursor(const GridInput& in) : in_(in) {}
+  explicit TokenCursor(const GridInput& in) : in_(in), pos_(AfterByteOrderMark(in)) {}
 
   std::optional<Token> Next() {
     if (ended_ || !SkipSpace()) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/platform/platform.h"
 #include "core/raster/no_data.h"
@@ -10,6 +11,10 @@ namespace qm {
 
 namespace {
 
+float WetNoData(const ExtremesRule& rule) {
+  return rule.noData.value_or(std::numeric_limits<float>::quiet_NaN());
+}
+
 // Strict comparisons in cell order: of equal bounds (0 and -0) the first stays.
 void GatherOneByOne(const float* cells, std::size_t count, const ExtremesRule& rule,
                     CellExtremes& e, std::size_t& wet) {
@@ -17,13 +22,14 @@ void GatherOneByOne(const float* cells, std::size_t count, const ExtremesRule& r
   float hi = e.Range.Max;
   float wetLo = e.Wet.Min;
   float wetHi = e.Wet.Max;
+  const float wetNoData = WetNoData(rule);
   for (std::size_t i = 0; i < count; ++i) {
     const float v = cells[i];
     if (HasData(v, rule.noData)) {
       lo = v < lo ? v : lo;
       hi = v > hi ? v : hi;
     }
-    if (IsWetCell(v, rule.wetThreshold)) {
+    if (IsWetCell(v, rule.wetThreshold, wetNoData)) {
       ++wet;
       wetLo = std::min(wetLo, v);
       wetHi = std::max(wetHi, v);
@@ -58,7 +64,8 @@ void GatherByLanes(const float* cells, std::size_t count, const ExtremesRule& ru
     // min(a, b) is a < b ? a : b: the walk's strict comparison.
     lo = _mm_min_ps(_mm_or_ps(_mm_and_ps(data, v), _mm_andnot_ps(data, inf)), lo);
     hi = _mm_max_ps(_mm_or_ps(_mm_and_ps(data, v), _mm_andnot_ps(data, minusInf)), hi);
-    const __m128 isWet = _mm_and_ps(_mm_cmpgt_ps(v, threshold), _mm_cmple_ps(v, largest));
+    __m128 isWet = _mm_and_ps(_mm_cmpgt_ps(v, threshold), _mm_cmple_ps(v, largest));
+    if (hasNoData) isWet = _mm_andnot_ps(_mm_cmpeq_ps(v, noData), isWet);
     wetLo = _mm_min_ps(_mm_or_ps(_mm_and_ps(isWet, v), _mm_andnot_ps(isWet, inf)), wetLo);
     wetHi = _mm_max_ps(_mm_or_ps(_mm_and_ps(isWet, v), _mm_andnot_ps(isWet, minusInf)), wetHi);
     const int mask = _mm_movemask_ps(isWet);
@@ -84,7 +91,7 @@ void GatherByLanes(const float* cells, std::size_t count, const ExtremesRule& ru
     return 0.0f;
   };
   const auto hasData = [&](float v) { return HasData(v, rule.noData); };
-  const auto isWet = [&](float v) { return IsWetCell(v, rule.wetThreshold); };
+  const auto isWet = [&](float v) { return IsWetCell(v, rule.wetThreshold, WetNoData(rule)); };
   if (e.Range.Min == 0.0f || e.Range.Max == 0.0f) {
     const float zero = firstZero(hasData);
     if (e.Range.Min == 0.0f) e.Range.Min = zero;

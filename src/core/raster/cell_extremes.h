@@ -17,13 +17,14 @@ struct ValueRange {
   float Max = -1e20f;
 };
 
-// The wet test of the colouring: above the threshold and finite.
-inline bool IsWetCell(float h, float threshold) {
-  return h > threshold && h <= FLT_MAX;
+// The wet test of the colouring: above the threshold, finite and not the
+// frame's NODATA (NaN for none, which equals no cell).
+inline bool IsWetCell(float h, float threshold, float noData) {
+  return h > threshold && h <= FLT_MAX && h != noData;
 }
 
-// The wet cells' extremes (their file's NODATA cells included) and whether
-// any cell is dry: all that decides the water ramp's faults and whether the
+// The wet cells' extremes and whether any cell is dry (the file's NODATA
+// cells are): all that decides the water ramp's faults and whether the
 // terrain is looked at.
 struct WetExtent {
   float Min = std::numeric_limits<float>::infinity();

@@ -176,7 +176,8 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
     frame.Wet = file.extremes->Wet;
   } else {
     ScanGridRange(file.grid, file.header, frame.Range, options.pool);
-    frame.Wet = ScanWetCells(file.grid, sources.wetThreshold, options.pool);
+    frame.Wet =
+        ScanWetCells(file.grid, sources.wetThreshold, ColouringNoData(file.header), options.pool);
   }
   frame.Header = file.header;
   // A file that changed while it was read is not what its identity says.
