@@ -118,29 +118,40 @@ std::shared_ptr<const Grid> FrameStore::Touch(std::size_t k) {
 }
 
 std::shared_ptr<const Grid> FrameStore::Pin(std::size_t k, ThreadPool* pool) {
-  {
-    std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  for (;;) {
     if (std::shared_ptr<const Grid> cells = Touch(k)) return cells;
+    // Another thread (the one ahead, or another caller) is reading this very
+    // frame: wait for its read rather than read it twice.
+    if (std::find(loading_.begin(), loading_.end(), k) == loading_.end()) break;
+    loaded_.wait(lock);
   }
-  // The thread ahead may be bringing this very frame in: wait for its read.
-  // The read itself holds no lock of the frames, as the pool it runs on may
-  // meanwhile take up work that asks for them.
-  std::lock_guard reading(reading_);
-  StoredFrame frame;
-  uint64_t places = 0;
+  const StoredFrame frame = frames_[k];
+  const uint64_t places = places_;
+  // The read holds no lock: the pool it runs on may meanwhile take up work
+  // that asks for other frames.
+  std::shared_ptr<const Grid> cells;
   {
-    std::lock_guard lock(mutex_);
-    if (std::shared_ptr<const Grid> cells = Touch(k)) return cells;
-    frame = frames_[k];
-    places = places_;
+    Reading reading(*this, k, lock);
+    cells = Load(frame, pool);
   }
-  std::shared_ptr<const Grid> cells = Load(frame, pool);
-  std::lock_guard lock(mutex_);
   if (places == places_ && !resident_[k]) {
     Keep(k, cells);
     Evict();
   }
   return cells;
+}
+
+FrameStore::Reading::Reading(FrameStore& store, std::size_t k, std::unique_lock<std::mutex>& lock)
+    : store_(store), k_(k), lock_(lock) {
+  store_.loading_.push_back(k_);
+  lock_.unlock();
+}
+
+FrameStore::Reading::~Reading() {
+  lock_.lock();
+  store_.loading_.erase(std::find(store_.loading_.begin(), store_.loading_.end(), k_));
+  store_.loaded_.notify_all();
 }
 
 void FrameStore::Prefetch(std::size_t k, int step) {
@@ -175,42 +186,44 @@ void FrameStore::Prefetch(std::size_t k, int step) {
 }
 
 void FrameStore::FetchAhead() {
+  std::unique_lock lock(mutex_);
   for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      wanted_.wait(lock, [this] { return stopping_ || !ahead_.empty(); });
-      if (stopping_) return;
-    }
-    std::lock_guard reading(reading_);
-    std::unique_lock lock(mutex_);
+    wanted_.wait(lock, [this] { return stopping_ || !ahead_.empty(); });
     if (stopping_) return;
-    if (ahead_.empty()) continue;
     const std::size_t k = ahead_.front();
     ahead_.erase(ahead_.begin());
-    if (resident_[k]) continue;
+    if (resident_[k] || std::find(loading_.begin(), loading_.end(), k) != loading_.end()) continue;
     const StoredFrame frame = frames_[k];
     const uint64_t places = places_;
-    lock.unlock();
     std::shared_ptr<const Grid> cells;
-    try {
-      if (frame.Cached && cache_) {
-        if (std::optional<Grid> mapped = cache_->Map(frame.Key)) {
-          AdviseWillNeed(mapped->Data(), CellsBytes(*mapped));
-          cells = std::make_shared<const Grid>(std::move(*mapped));
-        }
-      }
-      if (!cells) cells = Load(frame, aheadPool_.get(), &cancel_);
-    } catch (...) {
-      // A frame that cannot be read now is read when asked for, which reports why.
-      continue;
+    {
+      Reading reading(*this, k, lock);
+      cells = FetchOne(frame);
     }
     std::vector<std::shared_ptr<const Grid>> released;
-    lock.lock();
-    if (places == places_ && !resident_[k]) {
+    if (cells && places == places_ && !resident_[k]) {
       Keep(k, std::move(cells));
       Evict(&released);
     }
-    lock.unlock();  // the frames let go are unmapped or freed here, outside the lock
+    // The frames let go are unmapped or freed outside the lock.
+    lock.unlock();
+    released.clear();
+    lock.lock();
+  }
+}
+
+std::shared_ptr<const Grid> FrameStore::FetchOne(const StoredFrame& frame) {
+  try {
+    if (frame.Cached && cache_) {
+      if (std::optional<Grid> mapped = cache_->Map(frame.Key)) {
+        AdviseWillNeed(mapped->Data(), CellsBytes(*mapped));
+        return std::make_shared<const Grid>(std::move(*mapped));
+      }
+    }
+    return Load(frame, aheadPool_.get(), &cancel_);
+  } catch (...) {
+    // A frame that cannot be read now is read when asked for, which reports why.
+    return nullptr;
   }
 }
 

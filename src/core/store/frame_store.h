@@ -96,6 +96,21 @@ class FrameStore {
   void Evict(std::vector<std::shared_ptr<const Grid>>* released = nullptr);
   // The thread that brings the frames wanted in, one at a time.
   void FetchAhead();
+  std::shared_ptr<const Grid> FetchOne(const StoredFrame& frame);  // null: not now
+
+  // Frame k is being read while this lives, outside the lock `lock` of mutex_.
+  class Reading {
+   public:
+    Reading(FrameStore& store, std::size_t k, std::unique_lock<std::mutex>& lock);
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+   private:
+    FrameStore& store_;
+    std::size_t k_;
+    std::unique_lock<std::mutex>& lock_;
+  };
 
   std::shared_ptr<GridCache> cache_;
   uint64_t budget_;
@@ -107,10 +122,10 @@ class FrameStore {
   uint64_t clock_ = 0;
   uint64_t residentBytes_ = 0;
 
-  // One frame read at a time, ahead or asked for; taken before mutex_.
-  std::mutex reading_;
-  std::condition_variable wanted_;  // with mutex_
-  std::vector<std::size_t> ahead_;  // the frames wanted, nearest first
+  std::vector<std::size_t> loading_;  // frames being read now, each by one thread
+  std::condition_variable loaded_;    // with mutex_: a read ended
+  std::condition_variable wanted_;    // with mutex_
+  std::vector<std::size_t> ahead_;    // the frames wanted, nearest first
   std::unique_ptr<ThreadPool> aheadPool_;
   uint64_t places_ = 0;  // counts changes of the frames' places
   bool stopping_ = false;
