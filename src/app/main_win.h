@@ -94,7 +94,8 @@ class TMainWin : public QMainWindow {
   // frames. Without frames it starts with the next Open.
   void StartFollowing();
   // OpenAtStart, then Follow. The newest file may still be being written:
-  // when the frames do not open, they open without it and it joins later.
+  // when the frames do not open, they open without it and it joins later;
+  // a single file that does not open yet opens once complete.
   void OpenFollowingAtStart(const std::optional<QString>& terrain, QStringList frames);
   void StopFollowing();
   bool Following() const { return follower_ != nullptr; }
@@ -212,6 +213,14 @@ class TMainWin : public QMainWindow {
   // The flood map shown in place of the frame, picked from the frame list.
   std::shared_ptr<const FramePicture> FloodMapShown();
   void FollowNewSequence();
+  // The one file given at start is still being written: it opens once it is
+  // complete, and following goes on from there.
+  void WaitForStartFile(const QString& path);
+  void Watch(std::unique_ptr<FolderFollower> follower);
+  // What a look found: merged into the sequence; before any frame, opened
+  // as the sequence (true when it opened).
+  void MergeWhatCame(int64_t now);
+  bool OpenWhenComplete(int64_t now);
   // Asks which variable to read when one of `paths` holds several and the
   // one chosen before is not among them; false when the user cancels.
   bool ChooseVariable(const std::vector<std::string>& paths);

@@ -40,9 +40,35 @@ void TMainWin::OpenFollowingAtStart(const std::optional<QString>& terrain, QStri
       frames = paths;
     }
     if (sequence_.HasFrames()) frames.clear();
+  } else if (frames.size() == 1 && QFileInfo::exists(frames.front())) {
+    const QString path = QFileInfo(frames.front()).absoluteFilePath();
+    try {
+      Remember(path, Dialog::Frames);
+      OpenFrames({path});
+    } catch (const LoadError&) {
+      // The model has only begun it: it opens once complete.
+      WaitForStartFile(path);
+      return;
+    }
+    frames.clear();
   }
   OpenAtStart(std::nullopt, frames);
   StartFollowing();
+}
+
+void TMainWin::WaitForStartFile(const QString& path) {
+  Follow1->setChecked(true);
+  followPending_ = false;
+  Watch(std::make_unique<FolderFollower>(std::vector{QFile::encodeName(path).toStdString()}, false,
+                                         followTiming_, FolderWatch::NowNs()));
+}
+
+void TMainWin::Watch(std::unique_ptr<FolderFollower> follower) {
+  follower_ = std::move(follower);
+  lastTimeout_.clear();
+  folderWatch_->Start(follower_->Folders());
+  folderWatch_->WatchFiles(follower_->Tracker().Paths());
+  FollowLook();  // whatever came while nobody looked
 }
 
 void TMainWin::SetFollowTiming(const FollowTiming& timing) {
@@ -57,12 +83,8 @@ void TMainWin::StartFollowing() {
     return;
   }
   followPending_ = false;
-  follower_ = std::make_unique<FolderFollower>(sequence_.FileNames(), true, followTiming_,
-                                               FolderWatch::NowNs());
-  lastTimeout_.clear();
-  folderWatch_->Start(follower_->Folders());
-  folderWatch_->WatchFiles(follower_->Tracker().Paths());
-  FollowLook();  // whatever came while nobody looked
+  Watch(std::make_unique<FolderFollower>(sequence_.FileNames(), true, followTiming_,
+                                         FolderWatch::NowNs()));
 }
 
 void TMainWin::StopFollowing() {
@@ -88,23 +110,10 @@ void TMainWin::FollowLook() {
     return;
   }
   try {
-    const bool onLast = sequence_.CurrentFrame() == sequence_.FrameCount() - 1;
-    const std::size_t gone = follower_->Tracker().GonePaths().size();
-    const FollowStep step = follower_->Step(sequence_, order_, &pool_, now);
-    const MergeResult& merge = step.merge;
-    const bool changed = !merge.joined.empty() || !merge.replaced.empty();
-    if (changed) lastTimeout_.clear();
-    if (!step.timeouts.empty()) lastTimeout_ = step.timeouts.back();
-    if (!merge.joined.empty()) {
-      if (onLast) sequence_.Pick(sequence_.FrameCount() - 1);  // the view moves with the run
-      FillFileList();
-    }
-    if (changed) {
-      mapPicture_.reset();                  // the flood maps take the new frames in
-      SetPanel(0, sequence_.HRangeText());  // the H range may have widened
-      FormPaint();                          // with the frame label and the legend
-    } else if (follower_->Tracker().GonePaths().size() != gone) {
-      SyncDesktop();  // the label tells of a vanished file
+    if (sequence_.HasFrames()) {
+      MergeWhatCame(now);
+    } else if (OpenWhenComplete(now)) {
+      return;  // following started again on the new sequence
     }
     ShowFollowStatus(FollowStatusText());
     folderWatch_->WatchFiles(follower_->Tracker().Paths());
@@ -113,6 +122,49 @@ void TMainWin::FollowLook() {
     ShowFollowStatus(lastTimeout_);
   }
   folderWatch_->WakeAt(follower_->Tracker().NextWake());
+}
+
+void TMainWin::MergeWhatCame(int64_t now) {
+  const bool onLast = sequence_.CurrentFrame() == sequence_.FrameCount() - 1;
+  const std::size_t gone = follower_->Tracker().GonePaths().size();
+  const FollowStep step = follower_->Step(sequence_, order_, &pool_, now);
+  const MergeResult& merge = step.merge;
+  const bool changed = !merge.joined.empty() || !merge.replaced.empty();
+  if (changed) lastTimeout_.clear();
+  if (!step.timeouts.empty()) lastTimeout_ = step.timeouts.back();
+  if (!merge.joined.empty()) {
+    if (onLast) sequence_.Pick(sequence_.FrameCount() - 1);  // the view moves with the run
+    FillFileList();
+  }
+  if (changed) {
+    mapPicture_.reset();                  // the flood maps take the new frames in
+    SetPanel(0, sequence_.HRangeText());  // the H range may have widened
+    FormPaint();                          // with the frame label and the legend
+  } else if (follower_->Tracker().GonePaths().size() != gone) {
+    SyncDesktop();  // the label tells of a vanished file
+  }
+}
+
+// Before any frame: the files that read completely open as the sequence.
+bool TMainWin::OpenWhenComplete(int64_t now) {
+  follower_->Look(now);
+  const std::vector<ReadFrame> read = follower_->ReadDue(now, &pool_);
+  if (!read.empty()) {
+    QStringList paths;
+    for (const ReadFrame& frame : read)
+      paths << QFile::decodeName(QByteArray::fromStdString(frame.path));
+    MergeResult opened;
+    try {
+      OpenFrames(paths);
+    } catch (const std::exception& error) {
+      for (const ReadFrame& frame : read) opened.refused.emplace_back(frame.path, error.what());
+    }
+    if (sequence_.HasFrames()) return true;
+    follower_->Merged(opened, now);
+  }
+  const std::vector<std::string> timeouts = follower_->Tracker().TakeTimeouts(now);
+  if (!timeouts.empty()) lastTimeout_ = timeouts.back();
+  return false;
 }
 
 std::string TMainWin::FollowStatusText() const {

@@ -12,7 +12,7 @@ std::string Extent(const GridHeader& g) {
   const double east = static_cast<double>(g.XllCorner) +
                       static_cast<double>(g.Cols) * static_cast<double>(g.CellSize);
   const double north = static_cast<double>(g.YllCorner) +
-                       static_cast<double>(g.Rows) * static_cast<double>(g.CellSize);
+                       static_cast<double>(g.Rows) * static_cast<double>(CellHeightOf(g));
   return "x " + ExactNumber(static_cast<double>(g.XllCorner)) + " to " + ExactNumber(east) +
          ", y " + ExactNumber(static_cast<double>(g.YllCorner)) + " to " + ExactNumber(north);
 }

@@ -246,6 +246,7 @@ class WindowBadInputTest : public QObject {
   void AwkwardPathOpens_data();
   void AwkwardPathOpens();
   void SmallerTerrainLeavesUncoveredCellsBare();
+  void PositiveNoDataDepthsShowTheTerrain();
   void SequenceBeyondMemoryIsRefusedBeforeReading();
   void FailedAllocationChangesNothing_data();
   void FailedAllocationChangesNothing();
@@ -342,6 +343,32 @@ void WindowBadInputTest::SmallerTerrainLeavesUncoveredCellsBare() {
   for (const auto& r : readouts) {
     w.MoveMouse(r.x, r.y);
     QCOMPARE(w.Win->PanelText(4), QString::fromLatin1(r.value));
+  }
+}
+
+// Depth files whose NODATA is positive open without a message: their NODATA
+// cells show the terrain as dry cells do, and the readout gives their value.
+void WindowBadInputTest::PositiveNoDataDepthsShowTheTerrain() {
+  GridFolder folder;
+  const QString dem = folder.Write("dem.asc", GridText(2, 2, {10.0, 20.0, 30.0, 40.0}));
+  TestWindow dry;
+  dry.LoadTerrain(dem);
+  dry.Open({folder.Write("dry.asc", GridText(2, 2, {-9999.0, 1.0, 0.5, -9999.0}))});
+  for (const QString& noData : {QStringLiteral("1.0e31"), QStringLiteral("9999")}) {
+    TestWindow w;
+    w.LoadTerrain(dem);
+    w.Open({folder.Write(QStringLiteral("h-%1.asc").arg(noData),
+                         QStringLiteral("ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+                                        "NODATA_value %1\n%1 1\n0.5 %1\n")
+                             .arg(noData))});
+    QVERIFY2(w.Messages.isEmpty(), qPrintable(Listing(w.Messages)));
+    QCOMPARE(w.Win->PanelText(0), dry.Win->PanelText(0));
+    QCOMPARE(TakeSnapshot(w).Words, TakeSnapshot(dry).Words);
+    const QString display = DisplayFault(w);
+    QVERIFY2(display.isEmpty(), qPrintable(display));
+    w.MoveMouse(1, 1);
+    QVERIFY2(w.Win->PanelText(4).startsWith(noData == "9999" ? "H: 9999.000" : "H: 99999998"),
+             qPrintable(w.Win->PanelText(4)));
   }
 }
 

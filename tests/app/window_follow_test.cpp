@@ -120,6 +120,22 @@ QString FollowText(const TestWindow& w) {
   return w.Win->FollowStatus->isVisible() ? w.Win->FollowStatus->text() : QString();
 }
 
+// At every look of the window: each frame it holds is its file's final grid,
+// never a half-written one, and the view shows the sequence's current frame.
+void CheckEveryLook(TestWindow& w, const std::map<std::string, std::vector<uint32_t>>& finals,
+                    int& looks, QStringList& wrong) {
+  QObject::connect(&w.Win->FollowWatch(), &FolderWatch::LookWanted, w.Win.get(), [&] {
+    ++looks;
+    const FrameSequence& seq = w.Win->Sequence();
+    const std::vector<qm::testing::HeldFrame> frames = qm::testing::Frames(seq);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const std::string& path = seq.FileNames()[i];
+      if (Bits(frames[i].grid) != finals.at(path)) wrong << QString::fromStdString(path);
+    }
+    if (w.Win->MainImage->Image() != seq.Shown()) wrong << QStringLiteral("the view");
+  });
+}
+
 }  // namespace
 
 class WindowFollowTest : public QObject {
@@ -132,6 +148,7 @@ class WindowFollowTest : public QObject {
   void BrokenFileIsReportedInTheStatusBarOnce();
   void FollowOffStopsWatching();
   void StartsWithoutTheFileBeingWritten();
+  void StartsWithItsOnlyFileBeingWritten();
   void CommandLine_data();
   void CommandLine();
 };
@@ -154,17 +171,7 @@ void WindowFollowTest::FollowsAModelWriting() {
 
   int looks = 0;
   QStringList wrong;
-  auto check = [&] {
-    ++looks;
-    const FrameSequence& seq = w.Win->Sequence();
-    const std::vector<qm::testing::HeldFrame> frames = qm::testing::Frames(seq);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      const std::string& path = seq.FileNames()[i];
-      if (Bits(frames[i].grid) != finals.at(path)) wrong << QString::fromStdString(path);
-    }
-    if (w.Win->MainImage->Image() != seq.Shown()) wrong << QStringLiteral("the view");
-  };
-  connect(&w.Win->FollowWatch(), &FolderWatch::LookWanted, this, check);
+  CheckEveryLook(w, finals, looks, wrong);
   {
     ModelWriter writer(folder, written);
     QTRY_VERIFY_WITH_TIMEOUT(writer.Done() && w.Win->Sequence().FrameCount() == 10, 30000);
@@ -288,6 +295,44 @@ void WindowFollowTest::StartsWithoutTheFileBeingWritten() {
   QTRY_COMPARE(w.Win->Sequence().FrameCount(), 3);
   QCOMPARE(w.ListItems().last(), newest);
   QVERIFY(w.Messages.isEmpty());
+}
+
+// quillmere --follow h-0001.asc just after the model began writing it: no
+// message; the window waits, opens the file once it is complete, and follows
+// the files the model writes next.
+void WindowFollowTest::StartsWithItsOnlyFileBeingWritten() {
+  GridFolder folder;
+  TestWindow w;
+  w.Win->SetFollowTiming(Quick());
+  const std::vector<int> steps = {1, 2, 3};
+  const auto finals = FinalGrids(folder, steps);
+  const QString full = StepText(1);
+  const QString first = folder.Write("h-0001.asc", full.left(full.size() / 3));
+  int looks = 0;
+  QStringList wrong;
+  CheckEveryLook(w, finals, looks, wrong);
+  w.Win->OpenFollowingAtStart(std::nullopt, {first});
+  QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
+  QVERIFY(w.Win->Following());
+  QVERIFY(w.Win->FollowBtn->isChecked());
+  QVERIFY(!w.Win->Sequence().HasFrames());
+  QTRY_COMPARE(FollowText(w), QStringLiteral("waiting for h-0001.asc (being written)"));
+  {
+    ModelWriter writer(folder, steps);  // starts the file again, then writes the next ones
+    QTRY_VERIFY_WITH_TIMEOUT(writer.Done() && w.Win->Sequence().FrameCount() == 3, 30000);
+  }
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+  QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
+  QVERIFY(looks > 3);
+  QCOMPARE(w.ListItems(),
+           (QStringList{first, folder.Path("h-0002.asc"), folder.Path("h-0003.asc")}));
+  QCOMPARE(w.Win->Sequence().CurrentFrame(), 2);  // on the last frame: the view follows the run
+  QTRY_COMPARE(FollowText(w), QStringLiteral("following h-*.asc"));
+
+  TestWindow mistyped;  // a file that is not there is said at once, as without Follow
+  mistyped.Win->OpenFollowingAtStart(std::nullopt, {folder.Path("h-0010.asc")});
+  QCOMPARE(mistyped.Messages.size(), 1);
+  QVERIFY2(mistyped.Messages.front().contains("h-0010.asc"), qPrintable(mistyped.Messages.front()));
 }
 
 void WindowFollowTest::CommandLine_data() {

@@ -82,6 +82,32 @@ TEST(RenderFrame, TerrainNoDataCellsAreBlack) {
   EXPECT_EQ(Render(7, 1, nullptr, p)[0], 0x00989898u);
 }
 
+// Cells equal to the frame's NODATA are dry whatever their value, positive
+// ones too: they show the terrain, in whole quads and in the tail, when
+// coloured whole or a stretch at a time, and every other cell keeps its word.
+TEST(RenderFrame, FrameNoDataCellsAreDry) {
+  const Grid dem = MakeGrid({{12.5f, 50.0f, 87.25f, 50.0f, 12.5f, 50.0f, 87.25f}});
+  ThreadPool pool(3);
+  for (const float noData : {1.0e31f, 9999.0f, 1.0f, -9999.0f}) {
+    SCOPED_TRACE(noData);
+    const Grid h = MakeGrid({{noData, 1.0f, 2.0f, noData, 0.0f, 1.5f, noData}});
+    RenderParams p{0.0f, 2.0f, 0.001f, &dem, 12.5f, 87.25f};
+    p.HNoData = noData;
+    std::vector<uint32_t> expected{0x00000000, 0x007F0080, 0x00FF0000, 0x007F7F7F,
+                                   0x00000000, 0x00BF0040, 0x00FFFFFF};
+    if (noData == 1.0f) expected[1] = 0x007F7F7F;  // that cell holds the NODATA too
+    EXPECT_EQ(Render(7, 1, &h, p), expected);
+    EXPECT_EQ(Render(7, 1, &h, p, &pool), expected);
+    std::vector<uint32_t> painted(7);
+    CellColours(p).Fill(h.Data(), dem.Data(), painted.data(), painted.size());
+    EXPECT_EQ(painted, expected);
+    // Without terrain they are black.
+    p.Dem = nullptr;
+    const std::vector<uint32_t> black = Render(7, 1, &h, p);
+    for (std::size_t i : {0u, 3u, 6u}) EXPECT_EQ(black[i], 0u) << i;
+  }
+}
+
 TEST(RenderFrame, TerrainGreysBeneathDryCells) {
   const Grid dem = MakeGrid({{12.5f, 50.0f, 87.25f, -9999.0f, kNaN, kInf, -kInf, 50.0f, 50.0f}});
   // Cells that are not wet: dry, negative NODATA, NaN and infinite depths.

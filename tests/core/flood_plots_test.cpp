@@ -156,6 +156,26 @@ TEST(Profile, ViewPositionsBecomeMapPositions) {
   EXPECT_DOUBLE_EQ(q.y, 230.0);
 }
 
+// Cells 10 across and 5 down: rows, map positions and steps follow the height.
+TEST(Profile, CellsThatAreNotSquare) {
+  GridHeader g = Georef();
+  g.CellHeight = 5.0f;  // the north edge at 215
+  const MapPoint p = ViewToMap(g, 16, 3.0, 2.0);
+  EXPECT_DOUBLE_EQ(p.x, 130.0);
+  EXPECT_DOUBLE_EQ(p.y, 205.0);
+  EXPECT_TRUE(OnGrid(g, {105, 215}));
+  EXPECT_FALSE(OnGrid(g, {105, 215.001}));
+  EXPECT_EQ(CellAt(g, {105, 212}).row, 0);
+  EXPECT_EQ(CellAt(g, {105, 209}).row, 1);
+  const std::vector<ProfileSample> s = ProfileCells(g, {105, 200}, {105, 215});
+  ASSERT_EQ(s.size(), 4u);
+  const int rows[] = {2, 2, 1, 0};
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    EXPECT_DOUBLE_EQ(s[i].distance, 5.0 * static_cast<double>(i)) << i;
+    EXPECT_EQ(s[i].cell.row, rows[i]) << i;
+  }
+}
+
 TEST(PinnedCells, ToggleKeepsEachPinsColourAndReusesFreedOnes) {
   PinnedCells pins;
   EXPECT_TRUE(pins.Toggle({1, 2}));

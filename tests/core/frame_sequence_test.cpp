@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/asc/grid_reader.h"
 #include "core/render/colouring.h"
 #include "core/work/thread_pool.h"
+#include "grid_of.h"
 #include "sequence_fixture.h"
 
 namespace qm {
@@ -98,6 +100,73 @@ TEST(FrameSequenceOpen, ColoursWithTheTerrainBeneathAndKeepsIt) {
   ExpectColouredOver(seq, -1.0f, 4.5f, 10.0f, 21.0f);
 }
 
+// Depth files whose NODATA is positive: those cells are no data, so every
+// picture shows them as dry cells (the terrain), over either order of
+// loading, and the flood maps leave them out.
+TEST(FrameSequenceOpen, PositiveNoDataCellsAreDryInEveryPicture) {
+  TempDir dir;
+  const std::string a = dir.Write(
+      "a.asc", GridSpec{4,
+                        3,
+                        {1e31f, 0.5f, 1.0f, 2.0f, 1e31f, 0, 0.25f, 1.5f, 0, 0, 1e31f, 1.0f},
+                        0,
+                        0,
+                        1,
+                        1.0e31});
+  const std::string b = dir.Write(
+      "b.asc",
+      GridSpec{4, 3, {9999, 0.75f, 0, 0, 0, 1.25f, 9999, 0, 9999, 0, 0, 0.5f}, 0, 0, 1, 9999});
+  // The same cells with each NODATA cell dry.
+  const std::vector<std::vector<float>> dry = {
+      {0, 0.5f, 1.0f, 2.0f, 0, 0, 0.25f, 1.5f, 0, 0, 0, 1.0f},
+      {0, 0.75f, 0, 0, 0, 1.25f, 0, 0, 0, 0, 0, 0.5f}};
+  for (const bool terrainFirst : {true, false}) {
+    SCOPED_TRACE(terrainFirst);
+    FrameSequence seq;
+    if (terrainFirst) seq.LoadTerrain(WriteTerrain(dir));
+    seq.Open({a, b}, kOrder);
+    if (!terrainFirst) seq.LoadTerrain(WriteTerrain(dir));
+    EXPECT_EQ(seq.HMin(), 0.0f);
+    EXPECT_EQ(seq.HMax(), 2.0f);
+    RenderParams params{0.0f, 2.0f, FrameSequence::kWetThreshold, seq.DemGrid(), 10.0f, 21.0f};
+    const std::vector<testing::HeldFrame> frames = testing::Frames(seq);
+    ASSERT_EQ(frames.size(), 2u);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      const Grid cells = testing::GridOf(4, 3, dry[k]);
+      FrameImage expected(4, 3);
+      RenderFrame(expected, &cells, params);
+      EXPECT_EQ(testing::Words(frames[k].image), testing::Words(expected)) << k;
+    }
+    EXPECT_EQ(testing::Words(testing::ShownImage(seq)), testing::Words(frames[0].image));
+    const FloodMaps& maps = seq.Maps();
+    EXPECT_TRUE(std::isnan(maps.maxDepth.At(0, 0)));  // no data in either frame
+    EXPECT_EQ(maps.maxDepth.At(1, 0), 0.0f);          // a's NODATA, b's dry
+    EXPECT_EQ(maps.duration.At(2, 2), 0.0f);
+    EXPECT_EQ(maps.duration.At(1, 2), 1.0f);  // a's wet, b's NODATA
+    EXPECT_EQ(maps.maxDepth.At(1, 2), 0.25f);
+  }
+}
+
+// A NODATA cell far outside the range the other cells give, which no colour
+// index could hold were it water: Open and Refresh take it as a dry cell.
+TEST(FrameSequenceOpen, NoDataFarOutsideTheRangeOpensAndRefreshes) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  GridSpec outlier{4, 3, Ramp(4, 3, 1.0f, 0.0f)};
+  outlier.noData = 0x1p60;
+  outlier.cells[5] = 0x1p60f;
+  dir.Write("c.asc", outlier);
+  FrameSequence seq;
+  seq.Open({files.a, files.c}, kOrder);
+  EXPECT_EQ(testing::Words(testing::Frames(seq)[1].image)[5], 0u);
+  dir.Write("a.asc", outlier);
+  seq.Refresh();
+  EXPECT_EQ(seq.HMin(), 1.0f);
+  EXPECT_EQ(seq.HMax(), 1.0f);
+  for (const testing::HeldFrame& f : testing::Frames(seq))
+    EXPECT_EQ(testing::Words(f.image)[5], 0u);
+}
+
 TEST(FrameSequenceOpen, SortsNamesAsTextIgnoringCaseAndKeepsEqualNamesInOrder) {
   struct Case {
     const char* what;
@@ -161,10 +230,6 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
       "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
       "NODATA_value -9999\n1 2 3 4\n5 6";
   const GridSpec wide{5, 3, Ramp(5, 3, 0.0f, 1.0f)};
-  // A wet NODATA cell far outside the range the other cells give: no colour index holds it.
-  GridSpec outlier{4, 3, Ramp(4, 3, 1.0f, 0.0f)};
-  outlier.noData = 0x1p60;
-  outlier.cells[5] = 0x1p60f;
   const auto open = [](const TempDir& d, FrameSequence& s, std::vector<std::string> names) {
     std::vector<std::string> paths;
     for (const std::string& n : names) paths.push_back(d.Path(n));
@@ -194,12 +259,6 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
          open(d, s, {"x.asc", "y.asc"});
        },
        "y.asc has 4 columns and 1 row, but x.asc has 4 columns and 3 rows"},
-      {"open: a frame that cannot be coloured",
-       [&](const TempDir& d, FrameSequence& s) {
-         d.Write("y.asc", outlier);
-         open(d, s, {"x.asc", "y.asc"});
-       },
-       std::string("y.asc: ") + kInvalidOperation},
       {"open: not a grid",
        [&](const TempDir& d, FrameSequence& s) {
          d.Write("y.asc", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
@@ -224,12 +283,6 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
          s.Refresh();
        },
        "a.asc has 5 columns and 3 rows, but the sequence has 4 columns and 3 rows"},
-      {"refresh: a frame that cannot be coloured",
-       [&](const TempDir& d, FrameSequence& s) {
-         d.Write("c.asc", outlier);
-         s.Refresh();
-       },
-       std::string("c.asc: ") + kInvalidOperation},
       {"terrain: a missing file",
        [&](const TempDir& d, FrameSequence& s) { s.LoadTerrain(d.Path("none.asc")); }, "none.asc"},
       {"terrain: a file cut short",

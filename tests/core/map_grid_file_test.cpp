@@ -46,6 +46,26 @@ TEST(MapGridFile, ReadsBackExactlyWithTheGeoreferenceAndNoData) {
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
+// Frames of cells that are not square give maps of the same cells.
+TEST(MapGridFile, KeepsTheHeightOfCellsThatAreNotSquare) {
+  testing::TempDir dir;
+  const Grid grid = Grid::Zeros(3, 2);
+  GridHeader georef;
+  georef.XllCorner = 10.0f;
+  georef.YllCorner = 20.0f;
+  georef.CellSize = 2.0f;
+  for (const float height : {0.0f, 2.0f, 3.0f}) {
+    SCOPED_TRACE(height);
+    georef.CellHeight = height;
+    const std::string path = dir.Path("max.asc");
+    WriteMapGrid(path, grid, georef);
+    const GridFile back = ReadGrid(path);
+    EXPECT_EQ(back.header.CellSize, 2.0f);
+    EXPECT_EQ(CellHeightOf(back.header), height == 0.0f ? 2.0f : height);
+    EXPECT_EQ(back.header.YllCorner, 20.0f);
+  }
+}
+
 TEST(MapGridFile, AFolderThatIsNotThereIsAnErrorNamingTheFile) {
   testing::TempDir dir;
   Grid grid(1, 1);

@@ -1,5 +1,6 @@
 // quillmere-export end to end on small fixtures: what it prints, what it
 // writes, and what it refuses.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -77,11 +78,7 @@ TEST_F(ExportRunsOfLayouts, AgreeWithTheViewerOnEveryWriterLayout) {
         "no-nodata-nan-first", "non-finite", "beyond-float"}) {
     SCOPED_TRACE(name);
     const std::string grid = (reader / (std::string(name) + ".asc")).string();
-    // A positive NODATA in a depth grid counts as wet water and faults the
-    // colour scale: nodata-1e31 is exported as a terrain only.
-    const bool positiveNoData = std::string(name) == "nodata-1e31";
     for (const bool asFrame : {false, true}) {
-      if (asFrame && positiveNoData) continue;
       const fs::path out = dir_ / (std::string(name) + (asFrame ? "-frame" : "-terrain"));
       std::vector<std::string> args = {"--dem", grid, "--out", out.string()};
       if (asFrame) args.push_back(grid);
@@ -91,6 +88,21 @@ TEST_F(ExportRunsOfLayouts, AgreeWithTheViewerOnEveryWriterLayout) {
                                                           : std::vector<std::string>{}));
     }
   }
+}
+
+// A positive NODATA in a depth grid: those cells are no data, drawn as the
+// terrain beneath (its NODATA, black), not as water beyond the ramp.
+TEST_F(ExportRunsOfLayouts, PositiveNoDataDepthsAreDry) {
+  const fs::path reader = Paths().fixtures / ".." / ".." / "fixtures" / "reader";
+  const std::string grid = (reader / "nodata-1e31.asc").string();
+  const fs::path out = dir_ / "positive-nodata";
+  const ProgramResult r = Export({"--dem", grid, "--out", out.string(), grid});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "H Range:  2.00   128.43\nZ Range:  2.00   128.43\n");
+  FrameImage expected(3, 2);
+  const uint32_t words[] = {0, 0x00FF0000, 0, 0, 0x000000FF, 0};
+  std::copy(std::begin(words), std::end(words), expected.Words());
+  ExpectPngShows(out / "frame-0000.png", expected);
 }
 
 const std::vector<std::string> kThreePngs = {"frame-0000.png", "frame-0001.png", "frame-0002.png"};

@@ -290,5 +290,32 @@ TEST_F(FloodExport, RefusesWhatTheFramesDoNotHave) {
   EXPECT_NE(noFrames.err.find("need frame files"), std::string::npos) << noFrames.err;
 }
 
+// Frames of cells 10 across and 5 down: the map grids keep both sizes, and
+// the profile's points are checked against the grid's true extent.
+TEST_F(FloodExport, CellsThatAreNotSquareKeepTheirHeight) {
+  std::vector<std::string> paths;
+  for (const char* name : {"h-0.asc", "h-1.asc"}) {
+    paths.push_back((dir_ / name).string());
+    std::ofstream(paths.back()) << "ncols 2\nnrows 2\nxllcorner 1000\nyllcorner 2000\n"
+                                   "dx 10\ndy 5\nNODATA_value -9999\n0.5 0\n0 1\n";
+  }
+  const fs::path out = dir_ / "out";
+  std::vector<std::string> args = {"--out", out.string(), "--max", "--grids"};
+  args.insert(args.end(), paths.begin(), paths.end());
+  const ProgramResult r = Export(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const GridFile max = ReadGrid((out / "max.asc").string());
+  EXPECT_EQ(max.header.CellSize, 10.0f);
+  EXPECT_EQ(CellHeightOf(max.header), 5.0f);
+
+  args = {"--profile", "1000,2015:1020,2000", "--frame", "0"};
+  args.insert(args.end(), paths.begin(), paths.end());
+  const ProgramResult outside = Export(args);
+  EXPECT_EQ(outside.status, 2);
+  EXPECT_EQ(outside.err,
+            "the point 1000,2015 is outside the grid, which spans x 1000 to 1020, y 2000 to "
+            "2010.\n");
+}
+
 }  // namespace
 }  // namespace qm::test

@@ -15,11 +15,16 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// Cells that are not square keep their height as dx and dy.
+std::string CellSizeText(const GridHeader& g) {
+  if (CellHeightOf(g) == g.CellSize) return "cellsize " + ExactNumber(g.CellSize);
+  return "dx " + ExactNumber(g.CellSize) + "\ndy " + ExactNumber(g.CellHeight);
+}
+
 std::string HeaderText(const Grid& grid, const GridHeader& g) {
   return "ncols " + std::to_string(grid.Cols()) + "\nnrows " + std::to_string(grid.Rows()) +
          "\nxllcorner " + ExactNumber(g.XllCorner) + "\nyllcorner " + ExactNumber(g.YllCorner) +
-         "\ncellsize " + ExactNumber(g.CellSize) + "\nNODATA_value " +
-         std::to_string(kMapFileNoData) + "\n";
+         "\n" + CellSizeText(g) + "\nNODATA_value " + std::to_string(kMapFileNoData) + "\n";
 }
 
 std::string RowText(const Grid& grid, int32_t row) {

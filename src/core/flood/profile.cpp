@@ -14,9 +14,13 @@ namespace {
 
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 
+// Cells are CellSize across and CellHeightOf down.
+double Height(const GridHeader& g) {
+  return static_cast<double>(CellHeightOf(g));
+}
+
 double Top(const GridHeader& g) {
-  return static_cast<double>(g.YllCorner) +
-         static_cast<double>(g.Rows) * static_cast<double>(g.CellSize);
+  return static_cast<double>(g.YllCorner) + static_cast<double>(g.Rows) * Height(g);
 }
 
 int32_t Index(double cells, int32_t count) {
@@ -35,19 +39,21 @@ bool OnGrid(const GridHeader& g, MapPoint p) {
 CellIndex CellAt(const GridHeader& g, MapPoint p) {
   const double size = g.CellSize;
   return {Index((p.x - static_cast<double>(g.XllCorner)) / size, g.Cols),
-          Index((Top(g) - p.y) / size, g.Rows)};
+          Index((Top(g) - p.y) / Height(g), g.Rows)};
 }
 
 MapPoint ViewToMap(const GridHeader& g, int32_t zoomSixteenths, double x, double y) {
   const double cellsPerPixel = 16.0 / zoomSixteenths;
   const double size = g.CellSize;
   return {static_cast<double>(g.XllCorner) + x * cellsPerPixel * size,
-          Top(g) - y * cellsPerPixel * size};
+          Top(g) - y * cellsPerPixel * Height(g)};
 }
 
 std::vector<ProfileSample> ProfileCells(const GridHeader& g, MapPoint a, MapPoint b) {
   const double length = std::hypot(b.x - a.x, b.y - a.y);
-  const auto steps = static_cast<int64_t>(std::ceil(length / static_cast<double>(g.CellSize)));
+  // At most one cell apart, across or down.
+  const double step = std::min(static_cast<double>(g.CellSize), Height(g));
+  const auto steps = static_cast<int64_t>(std::ceil(length / step));
   std::vector<ProfileSample> samples;
   samples.reserve(static_cast<std::size_t>(steps + 1));
   for (int64_t i = 0; i <= steps; ++i) {

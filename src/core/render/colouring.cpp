@@ -5,22 +5,28 @@
 #include <cmath>
 
 #include "core/platform/platform.h"
+#include "core/raster/no_data.h"
 #include "core/render/colour_ramp.h"
 #include "core/render/colour_scale.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
 
-// Infinities and NaN are never wet.
-bool IsWetCell(float h, float threshold) {
-  return h > threshold && h <= FLT_MAX;
+// Infinities, NaN and the NODATA value are never wet.
+bool IsWetCell(float h, float threshold, float noData) {
+  return h > threshold && h <= FLT_MAX && h != noData;
 }
-bool HasGroundCell(float z) {
-  return std::fabs(z) <= FLT_MAX;
+bool HasGroundCell(float z, float noData) {
+  return std::fabs(z) <= FLT_MAX && z != noData;
 }
-// Ground to draw: finite, and not the terrain's NODATA.
-bool HasGround(float z, float noData) {
-  return HasGroundCell(z) && z != noData;
+
+float ColouringNoData(const GridHeader& header) {
+  return NoDataCell(header).value_or(std::numeric_limits<float>::quiet_NaN());
+}
+
+RenderParams ForFrameFile(RenderParams params, const GridHeader& header) {
+  params.HNoData = ColouringNoData(header);
+  return params;
 }
 
 namespace {
@@ -29,6 +35,7 @@ struct Scales {
   ColourScale water;
   ColourScale ground;
   float threshold;
+  float waterNoData;
   float groundNoData;
 };
 
@@ -79,6 +86,7 @@ void FillSpan(const Span& span, const Scales& scales) {
   const ColourScale groundScale = scales.ground;
   const __m128 threshold = _mm_set1_ps(scales.threshold);
   const __m128 maxFinite = _mm_set1_ps(FLT_MAX);
+  const __m128 waterNoData = _mm_set1_ps(scales.waterNoData);
   const __m128 groundNoData = _mm_set1_ps(scales.groundNoData);
   const std::size_t quads = span.count & ~std::size_t{3};
   for (std::size_t j = 0; j < quads; j += 4) {
@@ -98,8 +106,10 @@ void FillSpan(const Span& span, const Scales& scales) {
       const __m128 h = _mm_loadu_ps(span.h + j);
       __m128i c, certain;
       waterScale.Estimate(h, c, certain);
-      const __m128i wet =
-          _mm_castps_si128(_mm_and_ps(_mm_cmpgt_ps(h, threshold), _mm_cmple_ps(h, maxFinite)));
+      // cmpneq is true against NaN: no NODATA leaves every cell.
+      const __m128i wet = _mm_castps_si128(
+          _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(h, threshold), _mm_cmple_ps(h, maxFinite)),
+                     _mm_cmpneq_ps(h, waterNoData)));
       word = Select(wet, RampColours<kWaterRamp>(c), word);
       needsExact = Select(wet, _mm_andnot_si128(certain, wet), needsExact);
     }
@@ -114,9 +124,9 @@ void FillSpan(const Span& span, const Scales& scales) {
 void FillExact(const Span& span, const Scales& scales) {
   for (std::size_t j = 0; j < span.count; ++j) {
     uint32_t word = 0;
-    if (span.h && IsWetCell(span.h[j], scales.threshold)) {
+    if (span.h && IsWetCell(span.h[j], scales.threshold, scales.waterNoData)) {
       word = WaterColour(scales.water.Index(span.h[j]));
-    } else if (span.z && HasGround(span.z[j], scales.groundNoData)) {
+    } else if (span.z && HasGroundCell(span.z[j], scales.groundNoData)) {
       word = TerrainGrey(scales.ground.Index(span.z[j]));
     }
     span.out[j] = word;
@@ -170,15 +180,16 @@ CellColours::CellColours(const RenderParams& params)
     : water_(params.HMin, params.HMax),
       ground_(params.ZMin, params.ZMax),
       threshold_(params.WetThreshold),
+      waterNoData_(params.HNoData),
       groundNoData_(params.DemNoData) {}
 
 void CellColours::Fill(const float* h, const float* z, uint32_t* out, std::size_t count) const {
-  FillSpan({h, z, out, count}, Scales{water_, ground_, threshold_, groundNoData_});
+  FillSpan({h, z, out, count}, Scales{water_, ground_, threshold_, waterNoData_, groundNoData_});
 }
 
 void RenderFrame(FrameImage& image, const Grid* h, const RenderParams& params, ThreadPool* pool) {
   const Scales scales{ColourScale(params.HMin, params.HMax), ColourScale(params.ZMin, params.ZMax),
-                      params.WetThreshold, params.DemNoData};
+                      params.WetThreshold, params.HNoData, params.DemNoData};
   const int32_t rows = image.Height();
   if (rows <= 0 || image.Width() <= 0) return;
   auto fillRows = [&](int32_t from, int32_t to) {

@@ -7,6 +7,7 @@
 
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
+#include "core/raster/grid_file.h"
 #include "core/render/colour_scale.h"
 #include "core/render/float_fault.h"
 
@@ -24,7 +25,15 @@ struct RenderParams {
   // Terrain cells equal to it hold no data and are drawn black, as
   // non-finite ones are. NaN, the default, equals no cell.
   float DemNoData = std::numeric_limits<float>::quiet_NaN();
+  // H cells equal to it hold no data and are dry, whatever their value.
+  float HNoData = std::numeric_limits<float>::quiet_NaN();
 };
+
+// A file's NODATA as the colouring takes it: NaN, which equals no cell, when
+// the file has none.
+float ColouringNoData(const GridHeader& header);
+// The parameters for a frame read from a file with `header`.
+RenderParams ForFrameFile(RenderParams params, const GridHeader& header);
 
 // Colour index of x over lo..hi: (x - lo) / (hi - lo) * 255 in extended
 // precision, truncated to int64, low byte kept. A flat range gives 0.
@@ -43,13 +52,16 @@ class CellColours {
   ColourScale water_;
   ColourScale ground_;
   float threshold_;
+  float waterNoData_;
   float groundNoData_;
 };
 
-// The wet test of the colouring: above the threshold and finite.
-bool IsWetCell(float h, float threshold);
-// Whether a terrain value has ground to draw (finite).
-bool HasGroundCell(float z);
+// The wet test of the colouring: above the threshold, finite and not the
+// frame's NODATA.
+bool IsWetCell(float h, float threshold, float noData);
+// Whether a terrain value has ground to draw: finite, and not the terrain's
+// NODATA.
+bool HasGroundCell(float z, float noData);
 
 // Fills the top-left GridCols x GridRows words of `image` (its own size).
 // `h` may be null: every cell is then dry. Throws FloatFault on a fault; the

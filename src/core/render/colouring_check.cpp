@@ -44,7 +44,7 @@ bool Faults(const ColourScale& scale, float value) {
 
 }  // namespace
 
-WetExtent ScanWetCells(const Grid& h, float threshold, ThreadPool* pool) {
+WetExtent ScanWetCells(const Grid& h, float threshold, float noData, ThreadPool* pool) {
   const float* cells = h.Data();
   return ScanBlocks<WetExtent>(
       h.CellCount(), pool,
@@ -54,7 +54,7 @@ WetExtent ScanWetCells(const Grid& h, float threshold, ThreadPool* pool) {
         std::size_t wet = 0;
         for (std::size_t i = first; i < first + count; ++i) {
           const float v = cells[i];
-          if (!IsWetCell(v, threshold)) continue;
+          if (!IsWetCell(v, threshold, noData)) continue;
           ++wet;
           lo = std::min(lo, v);
           hi = std::max(hi, v);
@@ -69,14 +69,14 @@ WetExtent ScanWetCells(const Grid& h, float threshold, ThreadPool* pool) {
       });
 }
 
-GroundExtent ScanGroundCells(const Grid& dem, ThreadPool* pool) {
+GroundExtent ScanGroundCells(const Grid& dem, float noData, ThreadPool* pool) {
   const float* cells = dem.Data();
   return ScanBlocks<GroundExtent>(
       dem.CellCount(), pool,
       [&](std::size_t first, std::size_t count, GroundExtent& e) {
         for (std::size_t i = first; i < first + count; ++i) {
           const float v = cells[i];
-          if (!HasGroundCell(v)) continue;
+          if (!HasGroundCell(v, noData)) continue;
           e.Any = true;
           e.Min = std::min(e.Min, v);
           e.Max = std::max(e.Max, v);

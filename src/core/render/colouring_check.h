@@ -13,8 +13,8 @@ namespace qm {
 
 class ThreadPool;
 
-// The wet cells' extremes (their file's NODATA cells included) and whether
-// any cell is dry: all that decides the water ramp's faults and whether the
+// The wet cells' extremes and whether any cell is dry (the file's NODATA
+// cells are): all that decides the water ramp's faults and whether the
 // terrain is looked at.
 struct WetExtent {
   float Min = std::numeric_limits<float>::infinity();
@@ -23,15 +23,17 @@ struct WetExtent {
   bool AnyDry = false;
 };
 
-// The finite extremes of a terrain's cells, its NODATA cells included.
+// The extremes of the terrain cells that have ground to draw (finite, not
+// the terrain's NODATA: those are black).
 struct GroundExtent {
   float Min = std::numeric_limits<float>::infinity();
   float Max = -std::numeric_limits<float>::infinity();
   bool Any = false;
 };
 
-WetExtent ScanWetCells(const Grid& h, float threshold, ThreadPool* pool = nullptr);
-GroundExtent ScanGroundCells(const Grid& dem, ThreadPool* pool = nullptr);
+// `noData` is the file's NODATA cell value, NaN for none (ColouringNoData).
+WetExtent ScanWetCells(const Grid& h, float threshold, float noData, ThreadPool* pool = nullptr);
+GroundExtent ScanGroundCells(const Grid& dem, float noData, ThreadPool* pool = nullptr);
 
 // False only when no cell of such a frame can fault. The colour index is
 // monotonic in the value, so the extremes decide it.

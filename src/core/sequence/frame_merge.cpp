@@ -45,7 +45,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
       t.frame.Settled = false;
       t.frame.Header = f.file.header;
       ScanGridRange(f.file.grid, f.file.header, t.frame.Range, pool_);
-      t.frame.Wet = ScanWetCells(f.file.grid, kWetThreshold, pool_);
+      t.frame.Wet = ScanWetCells(f.file.grid, kWetThreshold, ColouringNoData(f.file.header), pool_);
       if (const std::optional<FileIdentity> file = IdentityOf(f.path)) t.frame.Key.File = *file;
       range.Min = std::min(range.Min, t.frame.Range.Min);
       range.Max = std::max(range.Max, t.frame.Range.Max);
@@ -75,7 +75,8 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
     RequireMemory(cells * taken.size() * sizeof(float), "show the new frames");
     for (const TakenFrame& t : taken) {
       try {
-        if (MayFault(t.frame.Wet, params, ground_)) CheckColouring(t.cells.get(), params, pool_);
+        if (MayFault(t.frame.Wet, params, ground_))
+          CheckColouring(t.cells.get(), ForFrameFile(params, t.frame.Header), pool_);
       } catch (...) {
         RethrowAsLoadError(NameOf(t.frame.Path));
       }
@@ -86,7 +87,8 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
           continue;
         try {
           if (MayFault(store_->Info(i).Wet, params, ground_))
-            CheckColouring(store_->Pin(i, pool_).get(), params, pool_);
+            CheckColouring(store_->Pin(i, pool_).get(),
+                           ForFrameFile(params, store_->Info(i).Header), pool_);
         } catch (...) {
           RethrowAsLoadError(NameOf(fileNames_[i]));
         }
@@ -122,7 +124,8 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
   h_ = range;
   current_ = static_cast<int32_t>(std::find(fileNames_.begin(), fileNames_.end(), currentPath) -
                                   fileNames_.begin());
-  shown_ = std::make_shared<const FramePicture>(FramePicture{shownCells, dem_, TerrainParams()});
+  shown_ = std::make_shared<const FramePicture>(
+      FramePicture{shownCells, dem_, ForFrameFile(TerrainParams(), FrameHeader(current_))});
   ForgetMaps();
   return result;
 }

@@ -43,11 +43,6 @@ auto AllOrNothing(const std::string& what, const LoadProgress* progress, Work&& 
   }
 }
 
-// The terrain's NODATA for the colouring; NaN, which equals no cell, when it has none.
-float TerrainNoData(const GridHeader& h) {
-  return NoDataCell(h).value_or(std::numeric_limits<float>::quiet_NaN());
-}
-
 // Without a figure for the memory available, what the frames may hold.
 constexpr uint64_t kFallbackBudget = uint64_t{2} << 30;
 
@@ -145,7 +140,7 @@ void FrameSequence::CheckFrames(FrameStore& store, const RenderParams& params,
     try {
       ThrowIfCancelled(progress);
       if (MayFault(frame.Wet, params, ground))
-        CheckColouring(store.Pin(k, pool_).get(), params, pool_);
+        CheckColouring(store.Pin(k, pool_).get(), ForFrameFile(params, frame.Header), pool_);
     } catch (...) {
       RethrowAsLoadError(nameOf(k));
     }
@@ -196,8 +191,9 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
     const auto last = static_cast<int32_t>(out.store->Count()) - 1;
     out.current = keepSize ? std::clamp(current_, 0, last) : 0;
     try {
-      out.shown = std::make_shared<const FramePicture>(
-          FramePicture{out.store->Pin(static_cast<std::size_t>(out.current), pool_), dem_, params});
+      const auto shown = static_cast<std::size_t>(out.current);
+      out.shown = std::make_shared<const FramePicture>(FramePicture{
+          out.store->Pin(shown, pool_), dem_, ForFrameFile(params, out.store->Info(shown).Header)});
     } catch (...) {
       RethrowAsLoadError(FrameName(paths.front(), *sources_));
     }
@@ -315,7 +311,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
     GridFile file = source.Read(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
                                                   progress ? &progress->cancel : nullptr});
     ScanGridRange(file.grid, file.header, out.z, pool_);
-    out.ground = ScanGroundCells(file.grid, pool_);
+    out.ground = ScanGroundCells(file.grid, ColouringNoData(file.header), pool_);
     out.header = file.header;
     out.dem = std::make_shared<const Grid>(std::move(file.grid));
   } catch (...) {
@@ -325,11 +321,12 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   params.Dem = out.dem.get();
   params.ZMin = out.z.Min;
   params.ZMax = out.z.Max;
-  params.DemNoData = TerrainNoData(out.header);
+  params.DemNoData = ColouringNoData(out.header);
   if (HasFrames()) {
     CheckFrames(
         *store_, params, out.ground, [&](std::size_t) { return name; }, progress);
-    out.shown = std::make_shared<const FramePicture>(FramePicture{shown_->h, out.dem, params});
+    out.shown = std::make_shared<const FramePicture>(
+        FramePicture{shown_->h, out.dem, ForFrameFile(params, FrameHeader(current_))});
     return out;
   }
   try {
@@ -403,6 +400,10 @@ StoreFrames FrameSequence::Cells() const {
   return StoreFrames(terrainOnly_ ? nullptr : store_.get(), pool_);
 }
 
+const GridHeader& FrameSequence::FrameHeader(int32_t k) const {
+  return store_->Info(static_cast<std::size_t>(k)).Header;
+}
+
 int32_t FrameSequence::PictureCount() const {
   return terrainView_ ? 1 : FrameCount();
 }
@@ -410,7 +411,8 @@ int32_t FrameSequence::PictureCount() const {
 FramePicture FrameSequence::PictureOf(int32_t k) const {
   if (terrainView_) return FramePicture{terrainView_, dem_, TerrainParams()};
   try {
-    return FramePicture{store_->Pin(static_cast<std::size_t>(k), pool_), dem_, TerrainParams()};
+    return FramePicture{store_->Pin(static_cast<std::size_t>(k), pool_), dem_,
+                        ForFrameFile(TerrainParams(), FrameHeader(k))};
   } catch (...) {
     RethrowAsLoadError(FrameName(refs_[static_cast<std::size_t>(k)], *sources_));
   }

@@ -178,6 +178,7 @@ class FrameSequence {
                              LoadProgress* progress) const;
   void CommitTerrain(NewTerrain&& loaded) noexcept;
   RenderParams TerrainParams() const;
+  const GridHeader& FrameHeader(int32_t k) const;  // frame k's file's, as read
   ReadoutInput ReadoutIn(int32_t zoomSixteenths) const;
   // Throws the colouring fault of the first frame whose colouring faults,
   // prefixed with nameOf(frame).

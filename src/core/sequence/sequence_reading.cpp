@@ -160,7 +160,8 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
   // The file may have been rewritten since its header was checked.
   RequireSize(name, file.grid.Cols(), file.grid.Rows(), size);
   ScanGridRange(file.grid, file.header, frame.Range, options.pool);
-  frame.Wet = ScanWetCells(file.grid, sources.wetThreshold, options.pool);
+  frame.Wet =
+      ScanWetCells(file.grid, sources.wetThreshold, ColouringNoData(file.header), options.pool);
   frame.Header = file.header;
   // A file that changed while it was read is not what its identity says.
   const std::optional<FileIdentity> after = IdentityOf(path);
