@@ -138,8 +138,7 @@ void WritePngs(const FrameSequence& sequence, const std::vector<PngTarget>& targ
     if (targets[i].image) {
       WritePng(*targets[i].image, targets[i].path.string(), &pool);
     } else {
-      const FrameImage image = ColourPicture(sequence.PictureOf(targets[i].picture));
-      WritePng(image, targets[i].path.string(), &pool);
+      WritePng(sequence.PictureOf(targets[i].picture), targets[i].path.string(), &pool);
     }
     ++progress.done;
   });

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "core/png/png_encoder.h"
@@ -30,16 +31,32 @@ std::string WrittenPath(const std::string& path) {
   return (link.is_absolute() ? link : fs::path(path).parent_path() / link).string();
 }
 
-void WriteBytes(const std::string& bytes, const std::string& path, const std::string& shownAs) {
-  QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    throw PngWriteError(shownAs + ": cannot write PNG: " + file.errorString().toStdString());
-  }
-  const bool written = file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                       static_cast<qint64>(bytes.size());
-  file.close();
-  if (!written || file.error() != QFileDevice::NoError) {
-    throw PngWriteError(shownAs + ": cannot write PNG: " + file.errorString().toStdString());
+// The file under a temporary name, renamed once whole; `encode` hands its
+// bytes to the sink it is given.
+void WriteWhole(const std::function<void(const PngSink&)>& encode, const std::string& path) {
+  const std::string target = WrittenPath(path);
+  const std::string temporary = TemporaryPath(target);
+  QFile file(QFile::decodeName(QByteArray::fromStdString(temporary)));
+  const auto fail = [&] {
+    return PngWriteError(path + ": cannot write PNG: " + file.errorString().toStdString());
+  };
+  try {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw fail();
+    bool written = true;
+    encode([&](const void* data, std::size_t n) {
+      written = written && file.write(static_cast<const char*>(data), static_cast<qint64>(n)) ==
+                               static_cast<qint64>(n);
+    });
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) throw fail();
+    std::error_code ec;
+    fs::rename(temporary, target, ec);
+    if (ec) throw PngWriteError(path + ": cannot write PNG: " + ec.message());
+  } catch (...) {
+    file.close();
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw;
   }
 }
 
@@ -48,7 +65,7 @@ void WriteBytes(const std::string& bytes, const std::string& path, const std::st
 uint64_t PngWriteBytes(uint64_t pixels) {
   // The cells and the image (four bytes a pixel each), the PNG's bytes (at
   // most three a pixel, as stored blocks) and the encoder's strips, a quarter
-  // more as margin, and room for zlib's own buffers.
+  // more as margin, and room for the compressor's own buffers.
   constexpr uint64_t kPerPixel = 4 + 4 + 3 + 1;
   constexpr uint64_t kEncoderBytes = uint64_t{16} << 20;
   const uint64_t bytes =
@@ -57,19 +74,11 @@ uint64_t PngWriteBytes(uint64_t pixels) {
 }
 
 void WritePng(const FrameImage& image, const std::string& path, ThreadPool* pool) {
-  const std::string bytes = EncodePng(image, pool);
-  const std::string target = WrittenPath(path);
-  const std::string temporary = TemporaryPath(target);
-  try {
-    WriteBytes(bytes, temporary, path);
-    std::error_code ec;
-    fs::rename(temporary, target, ec);
-    if (ec) throw PngWriteError(path + ": cannot write PNG: " + ec.message());
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw;
-  }
+  WriteWhole([&](const PngSink& sink) { EncodePng(image, sink, pool); }, path);
+}
+
+void WritePng(const FramePicture& picture, const std::string& path, ThreadPool* pool) {
+  WriteWhole([&](const PngSink& sink) { EncodePng(picture, sink, pool); }, path);
 }
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/raster/frame_image.h"
+#include "core/render/frame_picture.h"
 
 namespace qm {
 
@@ -22,6 +23,8 @@ class PngWriteError : public std::runtime_error {
 // `path` is never a broken PNG. Throws PngWriteError naming the file when it
 // cannot be written; the temporary file is then removed.
 void WritePng(const FrameImage& image, const std::string& path, ThreadPool* pool = nullptr);
+// The picture coloured as the viewer colours it, row by row as it is encoded.
+void WritePng(const FramePicture& picture, const std::string& path, ThreadPool* pool = nullptr);
 
 // What writing one frame of `pixels` as a PNG holds: its cells, its image,
 // the PNG's bytes and the encoder's buffers, with a margin.

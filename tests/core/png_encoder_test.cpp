@@ -6,9 +6,12 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/render/frame_picture.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
@@ -122,6 +125,57 @@ INSTANTIATE_TEST_SUITE_P(Png, PngSizes,
                            return std::to_string(param.param.width) + "x" +
                                   std::to_string(param.param.height);
                          });
+
+// Cells with water, dry cells, and one of each kind the terrain draws black.
+std::shared_ptr<const Grid> Cells(int32_t cols, int32_t rows, float base) {
+  auto grid = std::make_shared<Grid>(cols, rows);
+  for (int32_t i = 0; i < cols * rows; ++i) {
+    grid->Data()[i] = (i % 5 == 0) ? 0.0f : base + static_cast<float>(i % 37) * 0.25f;
+  }
+  grid->Data()[1] = std::numeric_limits<float>::quiet_NaN();
+  grid->Data()[2] = -9999.0f;
+  return grid;
+}
+
+struct PictureCase {
+  const char* name;
+  int32_t demCols;  // 0: no terrain
+  int32_t demRows;
+  bool words;  // a map coloured beforehand
+};
+
+class PngPictures : public ::testing::TestWithParam<PictureCase> {};
+
+// Rows coloured as they are compressed give the pixels of the coloured image,
+// wherever the terrain stops covering the frame.
+TEST_P(PngPictures, EncodeTheColouredImage) {
+  const PictureCase c = GetParam();
+  constexpr int32_t kCols = 600;
+  constexpr int32_t kRows = 500;  // a few strips
+  const std::shared_ptr<const Grid> dem = c.demCols ? Cells(c.demCols, c.demRows, 10.0f) : nullptr;
+  RenderParams params;
+  params.HMin = 0.01f;
+  params.HMax = 9.5f;
+  params.Dem = dem.get();
+  params.ZMin = 10.0f;
+  params.ZMax = 19.0f;
+  params.DemNoData = -9999.0f;
+  FramePicture picture(Cells(kCols, kRows, 0.5f), dem, params);
+  if (c.words) picture.words = std::make_shared<const FrameImage>(Picture(kCols, kRows));
+  ThreadPool pool(4);
+  const std::string png = EncodePng(picture, &pool);
+  EXPECT_EQ(png, EncodePng(picture));
+  const Decoded d = Decode(png);
+  EXPECT_TRUE(d.rgb == RgbOf(ColourPicture(picture)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Png, PngPictures,
+                         ::testing::Values(PictureCase{"NoTerrain", 0, 0, false},
+                                           PictureCase{"TerrainAlike", 600, 500, false},
+                                           PictureCase{"TerrainNarrowAndShort", 250, 310, false},
+                                           PictureCase{"TerrainWiderAndTaller", 700, 520, false},
+                                           PictureCase{"AMap", 600, 500, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Png, RefusesAnEmptyPicture) {
   EXPECT_THROW(EncodePng(FrameImage(0, 5)), std::invalid_argument);

@@ -1,5 +1,7 @@
 // A new file written whole: POSIX descriptors, or a C stream opened
-// exclusively. The process's number comes with it, for names of such files.
+// exclusively; a new file of a name no other has (mkstemps, or random names
+// tried until one is free). The process's number comes with it, for names of
+// such files.
 #include <cerrno>
 
 #include "core/platform/platform.h"
@@ -7,13 +9,17 @@
 #if !defined(QM_PORTABLE) && defined(__unix__)
 #define QM_HAVE_POSIX_FILES 1
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 #else
 #define QM_HAVE_POSIX_FILES 0
 #include <cstdio>
 #include <random>
+#include <string>
 #endif
 
 namespace qm {
@@ -52,6 +58,22 @@ uint64_t ProcessId() {
   return static_cast<uint64_t>(::getpid());
 }
 
+int MakeUniqueFile(std::string& name, int suffix) {
+  std::vector<char> chars(name.begin(), name.end());
+  chars.push_back('\0');
+  const int fd = ::mkstemps(chars.data(), suffix);
+  if (fd < 0) return errno;
+  ::close(fd);
+  name = chars.data();
+  return 0;
+}
+
+void GiveUsualMode(const std::string& path) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(path.c_str(), 0666 & ~mask);
+}
+
 #else
 
 struct NewFile::Handle {
@@ -83,6 +105,28 @@ uint64_t ProcessId() {
   static const uint64_t token = std::random_device{}();
   return token;
 }
+
+int MakeUniqueFile(std::string& name, int suffix) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::size_t tail = static_cast<std::size_t>(suffix) + 6;
+  if (suffix < 0 || name.size() < tail || name.compare(name.size() - tail, 6, "XXXXXX") != 0) {
+    return EINVAL;
+  }
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string tried = name;
+    for (std::size_t i = 0; i < 6; ++i) tried[name.size() - tail + i] = kLetters[random() % 62];
+    NewFile file;
+    const int error = file.Create(tried);
+    if (error == EEXIST) continue;
+    if (error == 0) name = tried;
+    return error != 0 ? error : file.Close();
+  }
+  return EEXIST;
+}
+
+// A C stream's new file has the usual mode already.
+void GiveUsualMode(const std::string&) {}
 
 #endif
 

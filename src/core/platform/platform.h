@@ -1,6 +1,7 @@
 // What the core asks of the processor and the operating system, in one
 // place: vector instructions, the long double format, the spin-wait hint, the
-// monotonic clock, the machine's memory and files read at any offset. Each has a portable
+// monotonic clock, the machine's memory, files read at any offset and programs
+// started with pipes. Each has a portable
 // fallback, and a QM_PORTABLE build uses only those. How much memory is still
 // available sits beside this, in available_memory.h.
 #pragma once
@@ -12,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #if defined(__SSE2__) && !defined(QM_PORTABLE)
 #define QM_HAVE_SSE2 1
@@ -128,5 +130,52 @@ class NewFile {
 
 // This process's number, or a token of its own where there is none.
 uint64_t ProcessId();
+
+// Makes a new empty file from `name`, whose six X's before its last `suffix`
+// characters are replaced by what no file there has yet, and sets `name` to
+// it. The file may be for its owner alone until GiveUsualMode. Returns an errno
+// value, 0 when made.
+int MakeUniqueFile(std::string& name, int suffix);
+// The mode a file the user makes gets (0666 less the umask), where files
+// have one.
+void GiveUsualMode(const std::string& path);
+
+// Whether `path` is a regular file this process may run.
+bool IsExecutableFile(const std::string& path);
+// What separates the folders of the PATH variable.
+#if defined(_WIN32)
+inline constexpr char kPathListSeparator = ';';
+#else
+inline constexpr char kPathListSeparator = ':';
+#endif
+
+// A program started from a list of arguments, never through a shell, so each
+// argument reaches it as it is. Its standard input is a pipe from us, its
+// standard output is discarded and its standard error is a pipe to us. Where
+// the system cannot start a program so, starting one fails.
+class ChildProcess {
+ public:
+  // Throws std::runtime_error ("cannot start PROGRAM: reason").
+  ChildProcess(const std::string& program, const std::vector<std::string>& args);
+  ~ChildProcess();  // kills it if still running
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Writes all of `data` to its input: false once it no longer reads (or
+  // its input is closed). A write to a program that has ended fails; it
+  // does not end this process.
+  bool WriteInput(const uint8_t* data, std::size_t size);
+  // Up to `n` bytes of what it writes on standard error, waiting for some;
+  // 0 once that is closed. One thread may read while another writes or waits.
+  std::size_t ReadErrors(char* buffer, std::size_t n);
+  // Closes its input and waits for it to end: its exit status, or -1 when it
+  // did not exit by itself. Again later, the same.
+  int Wait();
+  void Kill();  // ends it now, and waits
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+};
 
 }  // namespace qm

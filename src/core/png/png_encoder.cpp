@@ -1,12 +1,16 @@
 #include "core/png/png_encoder.h"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "core/render/frame_picture.h"
 #include "core/render/rgb_pixels.h"
 #include "core/work/thread_pool.h"
 
@@ -16,14 +20,33 @@ namespace {
 constexpr std::size_t kStripBytes = 256 * 1024;  // raw bytes a strip aims at
 constexpr std::size_t kWindow = 32 * 1024;       // deflate's history
 constexpr uint8_t kUpFilter = 2;
+// ISA-L's level 2 is both faster and tighter than its level 1 on these
+// pictures; a small work buffer keeps it in the cache.
+constexpr uint32_t kLevel = 2;
+constexpr std::size_t kLevelBuffer = ISAL_DEF_LVL2_SMALL;
 
 struct Strip {
   int32_t first = 0;  // rows [first, end)
   int32_t end = 0;
-  std::string deflated;
-  uLong adler = 0;
+  std::vector<uint8_t> deflated;
+  uint32_t adler = 1;
   std::size_t filteredBytes = 0;
 };
+
+// What one thread needs to deflate a strip, kept for the next one: the
+// compressor's state is over 100 KB.
+struct Deflater {
+  isal_zstream stream;
+  std::vector<uint8_t> levelBuffer = std::vector<uint8_t>(kLevelBuffer);
+  std::vector<uint8_t> lines;
+  std::vector<uint8_t> row;
+  std::vector<uint8_t> out;  // grown once, so fresh pages are not zeroed a strip
+};
+
+Deflater& ThreadDeflater() {
+  thread_local const std::unique_ptr<Deflater> deflater = std::make_unique<Deflater>();
+  return *deflater;
+}
 
 class StripCoder {
  public:
@@ -32,51 +55,67 @@ class StripCoder {
 
   std::size_t LineBytes() const { return rowBytes_ + 1; }
 
-  // The filtered lines [first, end): a filter byte, then each byte minus the
-  // one above it (nothing above the top row).
-  std::vector<uint8_t> Filtered(int32_t first, int32_t end) const {
-    std::vector<uint8_t> above(rowBytes_, 0);
-    std::vector<uint8_t> line(rowBytes_);
-    if (first > 0) rows_(first - 1, above.data());
-    std::vector<uint8_t> out(static_cast<std::size_t>(end - first) * LineBytes());
-    uint8_t* at = out.data();
-    for (int32_t row = first; row < end; ++row) {
-      rows_(row, line.data());
+  // The filtered lines [first, end) into `out`: a filter byte, then each byte
+  // minus the one above it (nothing above the top row).
+  void Filter(int32_t first, int32_t end, Deflater& d) const {
+    d.lines.resize(static_cast<std::size_t>(end - first) * LineBytes());
+    d.row.resize(2 * rowBytes_);
+    uint8_t* above = d.row.data();
+    uint8_t* line = above + rowBytes_;
+    if (first > 0) {
+      rows_(first - 1, above);
+    } else {
+      std::fill_n(above, rowBytes_, uint8_t{0});
+    }
+    uint8_t* at = d.lines.data();
+    for (int32_t r = first; r < end; ++r) {
+      rows_(r, line);
       *at++ = kUpFilter;
       for (std::size_t i = 0; i < rowBytes_; ++i) at[i] = static_cast<uint8_t>(line[i] - above[i]);
       at += rowBytes_;
-      above.swap(line);
+      std::swap(above, line);
     }
-    return out;
   }
 
   // Deflates one strip on its own, primed with the 32 KB of filtered lines
   // before it, so the joined stream compresses nearly as one would. Every
   // strip but the last ends on a byte boundary without a final block.
   void Compress(Strip& strip, bool last) const {
-    const std::vector<uint8_t> data = Filtered(strip.first, strip.end);
-    z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-      throw std::runtime_error("cannot start the PNG compressor");
+    Deflater& d = ThreadDeflater();
+    const auto before = static_cast<int32_t>((kWindow + LineBytes() - 1) / LineBytes());
+    const int32_t from = std::max(0, strip.first - before);
+    Filter(from, strip.end, d);
+    const std::size_t primed = static_cast<std::size_t>(strip.first - from) * LineBytes();
+    uint8_t* data = d.lines.data() + primed;
+    const std::size_t size = d.lines.size() - primed;
+
+    isal_zstream& z = d.stream;
+    isal_deflate_init(&z);
+    z.level = kLevel;
+    z.level_buf = d.levelBuffer.data();
+    z.level_buf_size = static_cast<uint32_t>(d.levelBuffer.size());
+    z.flush = SYNC_FLUSH;
+    z.end_of_stream = last ? 1 : 0;
+    if (primed > 0) {
+      const std::size_t keep = std::min(primed, kWindow);
+      isal_deflate_set_dict(&z, data - keep, static_cast<uint32_t>(keep));
     }
-    if (strip.first > 0) {
-      const auto before = static_cast<int32_t>((kWindow + LineBytes() - 1) / LineBytes());
-      const std::vector<uint8_t> dict = Filtered(std::max(0, strip.first - before), strip.first);
-      const std::size_t keep = std::min(dict.size(), kWindow);
-      deflateSetDictionary(&z, dict.data() + dict.size() - keep, static_cast<uInt>(keep));
+    z.next_in = data;
+    z.avail_in = static_cast<uint32_t>(size);
+    // Stored blocks are the worst case: a few bytes a block over the input.
+    if (d.out.size() < size + size / 16 + 1024) d.out.resize(size + size / 16 + 1024);
+    for (;;) {
+      z.next_out = d.out.data() + z.total_out;
+      z.avail_out = static_cast<uint32_t>(d.out.size() - z.total_out);
+      if (isal_deflate(&z) != COMP_OK) throw std::runtime_error("the PNG compressor failed");
+      const auto state = z.internal_state.state;
+      if (z.avail_in == 0 && state == (last ? ZSTATE_END : ZSTATE_NEW_HDR)) break;
+      if (z.avail_out > 0) throw std::runtime_error("the PNG compressor stopped short");
+      d.out.resize(2 * d.out.size());
     }
-    strip.deflated.resize(deflateBound(&z, static_cast<uLong>(data.size())) + 16);
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(strip.deflated.data());
-    z.avail_out = static_cast<uInt>(strip.deflated.size());
-    const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool done = last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
-    strip.deflated.resize(z.total_out);
-    deflateEnd(&z);
-    if (!done) throw std::runtime_error("the PNG compressor failed");
-    strip.adler = adler32(adler32(0, nullptr, 0), data.data(), static_cast<uInt>(data.size()));
-    strip.filteredBytes = data.size();
+    strip.deflated.assign(d.out.data(), d.out.data() + z.total_out);
+    strip.adler = isal_adler32(1, data, size);
+    strip.filteredBytes = size;
   }
 
  private:
@@ -84,29 +123,28 @@ class StripCoder {
   const RgbRowSource& rows_;
 };
 
-void PutBigEndian(std::string& out, uint32_t v) {
-  const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                         static_cast<char>(v >> 8), static_cast<char>(v)};
-  out.append(bytes, 4);
+void PutWord(unsigned char* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
 }
 
-void PutChunk(std::string& out, const char* type, const std::string& data) {
-  PutBigEndian(out, static_cast<uint32_t>(data.size()));
-  const std::size_t typeAt = out.size();
-  out.append(type, 4);
-  out += data;
-  const auto* crcFrom = reinterpret_cast<const Bytef*>(out.data() + typeAt);
-  PutBigEndian(out, static_cast<uint32_t>(crc32(0, crcFrom, static_cast<uInt>(4 + data.size()))));
-}
-
-std::string Header(int32_t width, int32_t height) {
-  std::string ihdr;
-  PutBigEndian(ihdr, static_cast<uint32_t>(width));
-  PutBigEndian(ihdr, static_cast<uint32_t>(height));
-  ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, filters, no interlace
-  std::string out("\x89PNG\r\n\x1a\n", 8);
-  PutChunk(out, "IHDR", ihdr);
-  return out;
+// A chunk of `parts`, in order, as one body, handed to `sink` piece by piece.
+void PutChunk(const PngSink& sink, const char* type,
+              std::initializer_list<std::pair<const void*, std::size_t>> parts) {
+  std::size_t length = 0;
+  for (const auto& p : parts) length += p.second;
+  unsigned char head[8];
+  PutWord(head, static_cast<uint32_t>(length));
+  std::memcpy(head + 4, type, 4);
+  sink(head, 8);
+  uint32_t crc = crc32_gzip_refl(0, head + 4, 4);
+  for (const auto& p : parts) {
+    if (p.second == 0) continue;
+    sink(p.first, p.second);
+    crc = crc32_gzip_refl(crc, static_cast<const unsigned char*>(p.first), p.second);
+  }
+  unsigned char check[4];
+  PutWord(check, crc);
+  sink(check, 4);
 }
 
 std::vector<Strip> Strips(int32_t height, std::size_t lineBytes) {
@@ -121,9 +159,33 @@ std::vector<Strip> Strips(int32_t height, std::size_t lineBytes) {
   return strips;
 }
 
+void Assemble(int32_t width, int32_t height, std::vector<Strip>& strips, const PngSink& sink) {
+  sink("\x89PNG\r\n\x1a\n", 8);
+  unsigned char ihdr[13];
+  PutWord(ihdr, static_cast<uint32_t>(width));
+  PutWord(ihdr + 4, static_cast<uint32_t>(height));
+  std::memcpy(ihdr + 8, "\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, filters, no interlace
+  PutChunk(sink, "IHDR", {{ihdr, sizeof ihdr}});
+  uLong adler = adler32(0, nullptr, 0);
+  for (std::size_t i = 0; i < strips.size(); ++i) {
+    // One IDAT a strip: the zlib header leads the first, the checksum ends the last.
+    Strip& s = strips[i];
+    adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.filteredBytes));
+    unsigned char check[4];
+    PutWord(check, static_cast<uint32_t>(adler));
+    PutChunk(sink, "IDAT",
+             {{"\x78\x01", i == 0 ? 2 : 0},
+              {s.deflated.data(), s.deflated.size()},
+              {check, i + 1 == strips.size() ? 4 : 0}});
+    std::vector<uint8_t>().swap(s.deflated);
+  }
+  PutChunk(sink, "IEND", {});
+}
+
 }  // namespace
 
-std::string EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, ThreadPool* pool) {
+void EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, const PngSink& sink,
+               ThreadPool* pool) {
   if (width <= 0 || height <= 0) throw std::invalid_argument("a PNG needs at least one pixel");
   const StripCoder coder(width, rows);
   std::vector<Strip> strips = Strips(height, coder.LineBytes());
@@ -133,27 +195,52 @@ std::string EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, T
   } else {
     for (std::size_t i = 0; i < strips.size(); ++i) compress(i);
   }
+  Assemble(width, height, strips, sink);
+}
 
-  std::string out = Header(width, height);
-  uLong adler = adler32(0, nullptr, 0);
-  for (std::size_t i = 0; i < strips.size(); ++i) {
-    // One IDAT a strip: the zlib header leads the first, the checksum ends the last.
-    std::string data = i == 0 ? std::string("\x78\x01", 2) : std::string();
-    data += strips[i].deflated;
-    std::string().swap(strips[i].deflated);
-    adler = adler32_combine(adler, strips[i].adler, static_cast<z_off_t>(strips[i].filteredBytes));
-    if (i + 1 == strips.size()) PutBigEndian(data, static_cast<uint32_t>(adler));
-    PutChunk(out, "IDAT", data);
-  }
-  PutChunk(out, "IEND", std::string());
+std::string EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, ThreadPool* pool) {
+  std::string out;
+  EncodePng(
+      width, height, rows,
+      [&out](const void* data, std::size_t n) { out.append(static_cast<const char*>(data), n); },
+      pool);
   return out;
 }
 
+namespace {
+
+RgbRowSource ImageRows(const FrameImage& image) {
+  return [&image](int32_t row, uint8_t* rgb) { WordsToRgb(image.Row(row), image.Width(), rgb); };
+}
+
+RgbRowSource PictureRows(const FramePicture& picture, const RowColourer& colourer) {
+  const int32_t width = picture.Width();
+  return [&colourer, width](int32_t row, uint8_t* rgb) {
+    thread_local std::vector<uint32_t> words;
+    words.resize(static_cast<std::size_t>(width));
+    colourer.FillRow(row, words.data());
+    WordsToRgb(words.data(), width, rgb);
+  };
+}
+
+}  // namespace
+
 std::string EncodePng(const FrameImage& image, ThreadPool* pool) {
-  return EncodePng(
-      image.Width(), image.Height(),
-      [&image](int32_t row, uint8_t* rgb) { WordsToRgb(image.Row(row), image.Width(), rgb); },
-      pool);
+  return EncodePng(image.Width(), image.Height(), ImageRows(image), pool);
+}
+
+std::string EncodePng(const FramePicture& picture, ThreadPool* pool) {
+  const RowColourer colourer(picture);
+  return EncodePng(picture.Width(), picture.Height(), PictureRows(picture, colourer), pool);
+}
+
+void EncodePng(const FramePicture& picture, const PngSink& sink, ThreadPool* pool) {
+  const RowColourer colourer(picture);
+  EncodePng(picture.Width(), picture.Height(), PictureRows(picture, colourer), sink, pool);
+}
+
+void EncodePng(const FrameImage& image, const PngSink& sink, ThreadPool* pool) {
+  EncodePng(image.Width(), image.Height(), ImageRows(image), sink, pool);
 }
 
 }  // namespace qm

@@ -24,19 +24,14 @@ void RowColourer::Fill(int32_t row, const int32_t* columns, std::size_t count, u
     for (std::size_t i = 0; i < count; ++i) out[i] = words[columns[i]];
     return;
   }
-  const Grid* h = picture_.h.get();
   const Grid* dem = picture_.params.Dem;
-  const float* hRow =
-      h ? h->Data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(h->Cols()) : nullptr;
-  const bool demRow = dem && row < dem->Rows();
-  const float* zRow =
-      demRow ? dem->Data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(dem->Cols())
-             : nullptr;
+  const float* hRow = HRow(row);
+  const float* zRow = ZRow(row);
   // The terrain may be narrower than the frame: it covers a leading run of columns.
   const std::size_t zCount =
-      demRow ? static_cast<std::size_t>(std::lower_bound(columns, columns + count, dem->Cols()) -
-                                        columns)
-             : 0;
+      zRow ? static_cast<std::size_t>(std::lower_bound(columns, columns + count, dem->Cols()) -
+                                      columns)
+           : 0;
   const bool contiguous = columns[count - 1] - columns[0] == static_cast<int32_t>(count - 1);
   const float* hs = nullptr;
   const float* zs = nullptr;
@@ -57,6 +52,32 @@ void RowColourer::Fill(int32_t row, const int32_t* columns, std::size_t count, u
   }
   colours_.Fill(hs, zCount ? zs : nullptr, out, zCount);
   colours_.Fill(hs ? hs + zCount : nullptr, nullptr, out + zCount, count - zCount);
+}
+
+void RowColourer::FillRow(int32_t row, uint32_t* out) const {
+  const auto width = static_cast<std::size_t>(picture_.Width());
+  if (picture_.words) {
+    std::copy_n(picture_.words->Row(row), width, out);
+    return;
+  }
+  const float* hRow = HRow(row);
+  const float* zRow = ZRow(row);
+  const std::size_t zCount =
+      zRow ? std::min(width, static_cast<std::size_t>(picture_.params.Dem->Cols())) : 0;
+  colours_.Fill(hRow, zCount ? zRow : nullptr, out, zCount);
+  colours_.Fill(hRow ? hRow + zCount : nullptr, nullptr, out + zCount, width - zCount);
+}
+
+const float* RowColourer::HRow(int32_t row) const {
+  const Grid* h = picture_.h.get();
+  return h ? h->Data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(h->Cols())
+           : nullptr;
+}
+
+const float* RowColourer::ZRow(int32_t row) const {
+  const Grid* dem = picture_.params.Dem;
+  if (!dem || row >= dem->Rows()) return nullptr;
+  return dem->Data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(dem->Cols());
 }
 
 }  // namespace qm

@@ -47,8 +47,13 @@ class RowColourer {
   explicit RowColourer(const FramePicture& picture);
   // Words of the cells of `row` at `columns` (ascending, all below Width()).
   void Fill(int32_t row, const int32_t* columns, std::size_t count, uint32_t* out);
+  // Words of every cell of `row`; several threads may fill rows at once.
+  void FillRow(int32_t row, uint32_t* out) const;
 
  private:
+  const float* HRow(int32_t row) const;
+  const float* ZRow(int32_t row) const;  // null where the terrain has no such row
+
   const FramePicture& picture_;
   CellColours colours_;
   std::vector<float> h_;  // gathered cells, when the columns skip some

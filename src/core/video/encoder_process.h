@@ -3,16 +3,17 @@
 // says on standard error is kept for the message when it fails.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace qm {
+
+class ChildProcess;
 
 // The full path of `program` on the PATH given (colon-separated), if any.
 std::optional<std::string> FindOnPath(const std::string& program, const std::string& path);
@@ -38,8 +39,7 @@ class EncoderProcess {
  private:
   void Wait();
 
-  pid_t pid_ = -1;
-  int input_ = -1;
+  std::unique_ptr<ChildProcess> child_;
   int status_ = -1;
   std::string errors_;  // written by the reader thread until it is joined
   std::thread reader_;

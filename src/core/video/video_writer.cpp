@@ -1,15 +1,10 @@
 #include "core/video/video_writer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "core/platform/platform.h"
 #include "core/video/encoder_process.h"
 
 namespace qm {
@@ -20,15 +15,13 @@ namespace fs = std::filesystem;
 // Creates an empty file from `pattern` (its XXXXXX replaced) and returns its
 // name; throws VideoError naming `what` when the folder refuses it.
 std::string MakeHiddenFile(const std::string& pattern, int suffix, const std::string& what) {
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemps(name.data(), suffix);
-  if (fd < 0) {
+  std::string name = pattern;
+  const int error = MakeUniqueFile(name, suffix);
+  if (error != 0) {
     const std::string folder = fs::path(pattern).parent_path().string();
-    throw VideoError(what + ": cannot write a file in " + folder + ": " + std::strerror(errno));
+    throw VideoError(what + ": cannot write a file in " + folder + ": " + std::strerror(error));
   }
-  close(fd);
-  return name.data();
+  return name;
 }
 
 std::string PartialPattern(const std::string& clip) {
@@ -42,14 +35,6 @@ std::string PalettePattern() {
   fs::path dir = fs::temp_directory_path(ec);
   if (ec) dir = "/tmp";
   return (dir / "quillmere-palette-XXXXXX.png").string();
-}
-
-// mkstemps makes the file for its owner alone; a clip is as readable as any
-// file the user makes.
-void GiveUsualMode(const std::string& path) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(path.c_str(), 0666 & ~mask);
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -128,6 +113,8 @@ void VideoWriter::EndPass() {
 }
 
 void VideoWriter::Commit() {
+  // The hidden file was for its owner alone; a clip is as readable as any
+  // file the user makes.
   GiveUsualMode(partial_);
   std::error_code ec;
   fs::rename(partial_, settings_.path, ec);

@@ -1,0 +1,115 @@
+// Programs started from a list of arguments, and new files of names no
+// other file has: the platform layer the clip writer stands on.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/platform/platform.h"
+#include "sequence_fixture.h"
+
+namespace qm {
+namespace {
+
+using testing::TempDir;
+
+std::string AllErrors(ChildProcess& child) {
+  std::string all;
+  char buffer[256];
+  for (std::size_t n; (n = child.ReadErrors(buffer, sizeof buffer)) > 0;) all.append(buffer, n);
+  return all;
+}
+
+TEST(ChildProcess, EveryArgumentReachesTheProgramAsItIs) {
+  const std::vector<std::string> odd = {"a b", "$(echo no)", "'q'", "\"d\"", "; rm -rf x", "*", ""};
+  std::vector<std::string> args = {"-c", "printf '%s|' \"$@\" >&2", "sh"};
+  args.insert(args.end(), odd.begin(), odd.end());
+  ChildProcess child("/bin/sh", args);
+  EXPECT_EQ(AllErrors(child), "a b|$(echo no)|'q'|\"d\"|; rm -rf x|*||");
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(child.Wait(), 0) << "asked again";
+}
+
+TEST(ChildProcess, InputReachesItAndItsExitStatusComesBack) {
+  ChildProcess child("/bin/sh", {"-c", "read line; echo \"got $line\" >&2; exit 3"});
+  const std::string line = "frame one\n";
+  EXPECT_TRUE(child.WriteInput(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+  EXPECT_EQ(AllErrors(child), "got frame one\n");
+  EXPECT_EQ(child.Wait(), 3);
+  EXPECT_FALSE(child.WriteInput(reinterpret_cast<const uint8_t*>(line.data()), line.size()))
+      << "its input is closed";
+}
+
+TEST(ChildProcess, WritesToAProgramThatEndedFailAndAKilledOneHasNoStatus) {
+  ChildProcess ended("/bin/sh", {"-c", "exit 0"});
+  EXPECT_EQ(AllErrors(ended), "");
+  const std::vector<uint8_t> frame(1 << 20, 7);
+  bool written = true;
+  for (int i = 0; i < 8 && written; ++i) written = ended.WriteInput(frame.data(), frame.size());
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ended.Wait(), 0);
+
+  ChildProcess sleeper("/bin/sh", {"-c", "sleep 30"});
+  sleeper.Kill();
+  EXPECT_EQ(sleeper.Wait(), -1);
+}
+
+TEST(ChildProcess, AProgramThatIsNotThereIsNamed) {
+  try {
+    ChildProcess child("/no/such/program", {});
+    FAIL() << "started";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("cannot start /no/such/program: ", 0), 0u) << e.what();
+  }
+}
+
+TEST(ChildProcess, OnlyRegularFilesThatMayRunAreExecutable) {
+  TempDir dir;
+  const std::string text = dir.Write("text", "not a program");
+  EXPECT_TRUE(IsExecutableFile("/bin/sh"));
+  EXPECT_FALSE(IsExecutableFile(text));
+  EXPECT_FALSE(IsExecutableFile(dir.Path("")));
+  EXPECT_FALSE(IsExecutableFile(dir.Path("missing")));
+}
+
+TEST(UniqueFile, EachNameIsNewAndKeepsItsEnding) {
+  TempDir dir;
+  std::set<std::string> names;
+  for (int i = 0; i < 5; ++i) {
+    std::string name = dir.Path(".clip.partial-XXXXXX.png");
+    ASSERT_EQ(MakeUniqueFile(name, 4), 0);
+    EXPECT_NE(name, dir.Path(".clip.partial-XXXXXX.png"));
+    EXPECT_EQ(name.substr(name.size() - 4), ".png");
+    EXPECT_EQ(name.rfind(dir.Path(".clip.partial-"), 0), 0u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(name));
+    EXPECT_EQ(std::filesystem::file_size(name), 0u);
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 5u);
+}
+
+TEST(UniqueFile, AMissingFolderIsTheReasonGiven) {
+  TempDir dir;
+  std::string name = dir.Path("missing/x-XXXXXX");
+  EXPECT_EQ(MakeUniqueFile(name, 0), ENOENT);
+  EXPECT_EQ(name, dir.Path("missing/x-XXXXXX"));
+}
+
+TEST(UniqueFile, TheUsualModeIsWhatTheUmaskLeaves) {
+  TempDir dir;
+  std::string name = dir.Path("x-XXXXXX");
+  ASSERT_EQ(MakeUniqueFile(name, 0), 0);
+  GiveUsualMode(name);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+}  // namespace
+}  // namespace qm
