@@ -22,6 +22,10 @@ uint64_t AsciiGridSource::InputBytes(const std::string& path) const {
   return GridFileSize(path);
 }
 
+KnownHeader AsciiGridSource::ReadKnownHeader(const std::string& path, const FrameKey&) const {
+  return ReadGridKnownHeader(path);
+}
+
 std::string AsciiGridSource::CrsWkt(const std::string& path) const {
   std::filesystem::path base(path);
   if (base.extension() == ".gz") base.replace_extension();
@@ -33,6 +37,14 @@ std::string AsciiGridSource::CrsWkt(const std::string& path) const {
     if (!text.empty()) return text;
   }
   return "";
+}
+
+bool AsciiGridSource::IsPlainText(const std::string& path) const {
+  std::ifstream in(path, std::ios::binary);
+  char mark[2] = {};
+  in.read(mark, sizeof mark);
+  return !(in.gcount() == 2 && static_cast<unsigned char>(mark[0]) == 0x1f &&
+           static_cast<unsigned char>(mark[1]) == 0x8b);
 }
 
 uint64_t AsciiGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t threads) const {

@@ -61,8 +61,9 @@ class FrameSequence {
   // everything as it was.
   void Open(const std::vector<std::string>& paths, const NameOrder& order,
             LoadProgress* progress = nullptr);
-  // Re-reads every file of the sequence that changed, all or nothing. The
-  // current frame stays current. Does nothing without frames.
+  // Re-reads every file of the sequence that changed, all or nothing; a file
+  // of many frames brings the frames it holds now (time steps appended since).
+  // The current frame stays current. Does nothing without frames.
   void Refresh(LoadProgress* progress = nullptr);
   // Reads a terrain to draw beneath the frames; builds the terrain-only view
   // when no sequence is open. All or nothing.
@@ -74,6 +75,10 @@ class FrameSequence {
   MergeResult MergeFrames(std::vector<ReadFrame>&& files, const NameOrder& order);
   // Releases everything (the window is closing).
   void Clear();
+  // Clear for a process about to end: the frames' blocks are not handed back
+  // one by one, since the system takes all of it back at once. What is let go
+  // stays reachable to the end, so leak checkers find nothing lost.
+  void ClearForExit() noexcept;
 
   // Navigation. Each returns false (and changes nothing) when there is no
   // frame to go to; throws LoadError, changing nothing, when the frame's
