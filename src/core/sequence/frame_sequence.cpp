@@ -447,7 +447,7 @@ void FrameSequence::Clear() {
 }
 
 StoreFrames FrameSequence::Cells() const {
-  return StoreFrames(terrainOnly_ ? nullptr : store_.get(), pool_);
+  return StoreFrames(terrainOnly_ ? nullptr : store_.get());
 }
 
 const GridHeader& FrameSequence::FrameHeader(int32_t k) const {
