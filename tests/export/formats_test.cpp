@@ -230,6 +230,74 @@ TEST_F(Formats, LonLatAgreeWithGdalTransform) {
   EXPECT_FALSE(plain.LonLatAt(16, 10, 10));
 }
 
+// A .prj as writers lay it out: one WKT line, WKT over several lines after a
+// blank one (gdalsrsinfo, some editors), or the older Arc/Info lines.
+TEST_F(Formats, PrjLayoutsOfEveryWriterAreRead) {
+  const std::string wkt = ReadFileBytes(GdalFixture() / "utm33.prj");
+  std::string pretty = "\n";
+  for (const char c : wkt) {
+    if (c == ',' && pretty.back() == ']')
+      pretty += ",\n    ";
+    else
+      pretty += c;
+  }
+  const struct {
+    const char* name;
+    std::string prj;
+    std::string crs;  // empty: no system
+  } cases[] = {
+      {"one line", wkt, "EPSG:32633"},
+      {"a blank line first and line ends after", "\r\n" + wkt + "\r\n\r\n", "EPSG:32633"},
+      {"over several lines", pretty, "EPSG:32633"},
+      {"Arc/Info lines",
+       "Projection    UTM\nZone          33\nDatum         WGS84\nSpheroid      WGS84\n"
+       "Units         METERS\nZunits        NO\nParameters\n",
+       "*"},
+      {"only blanks", " \r\n\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path grid = dir_ / "prj" / "h.asc";
+    fs::create_directories(grid.parent_path());
+    fs::copy_file(ascFrames_.front(), grid, fs::copy_options::overwrite_existing);
+    std::ofstream(dir_ / "prj" / "h.prj", std::ios::binary) << c.prj;
+    FrameSequence sequence;
+    sequence.Open({grid.string()}, AsciiCaseInsensitiveOrder());
+    if (c.crs == "*") {
+      EXPECT_NE(sequence.CrsName(), "");
+    } else {
+      EXPECT_EQ(sequence.CrsName(), c.crs);
+    }
+    EXPECT_EQ(sequence.LonLatAt(16, 10, 10).has_value(), !c.crs.empty());
+  }
+}
+
+// The map grids take the frames' system along, so a GIS places them; frames
+// without one give grids without one.
+TEST_F(Formats, MapGridsKeepTheFramesSystem) {
+  const fs::path run = dir_ / "utm run";
+  fs::create_directories(run);
+  for (const char* name : {"h-0", "h-1"}) {
+    fs::copy_file(ascFrames_.front(), run / (std::string(name) + ".asc"));
+    fs::copy_file(GdalFixture() / "utm33.prj", run / (std::string(name) + ".prj"));
+  }
+  const fs::path out = dir_ / "maps";
+  ProgramResult r = Export({"--out", out.string(), "--max", "--arrival", "--grids",
+                            (run / "h-0.asc").string(), (run / "h-1.asc").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* map : {"max.asc", "arrival.asc"}) {
+    SCOPED_TRACE(map);
+    FrameSequence grid;
+    grid.Open({(out / map).string()}, AsciiCaseInsensitiveOrder());
+    EXPECT_EQ(grid.CrsName(), "EPSG:32633");
+  }
+
+  const fs::path plain = dir_ / "plain maps";
+  r = Export({"--out", plain.string(), "--max", "--grids", ascFrames_.front().string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FileNamesIn(plain), (std::vector<std::string>{"max.asc", "max.png"}));
+}
+
 TEST_F(Formats, BadFilesAreRefusedAndNothingIsWritten) {
   const fs::path bad = dir_ / "bad";
   fs::create_directories(bad);
