@@ -85,11 +85,15 @@ struct Parsed {
 // The hot loop: up to `limit` values from [p, end) into `out` (when not null).
 Parsed ParseCells(const char* p, const char* end, float* out, uint64_t limit) {
   uint64_t i = 0;
+  // Numbers that start before here need no test of the end while read.
+  const char* roomy =
+      end - std::min<std::size_t>(static_cast<std::size_t>(end - p), tokens::kRoomyBytes + 1);
   while (i < limit) {
     while (p < end && tokens::IsSpace(*p)) ++p;
     if (p == end) break;
     float value;
-    const char* next = tokens::ParseReal(p, end, value);
+    const char* next = p < roomy ? tokens::ParseReal<float, true>(p, end, value)
+                                 : tokens::ParseReal(p, end, value);
     if (next == nullptr || (next < end && !tokens::IsSpace(*next)) ||
         static_cast<std::size_t>(next - p) > tokens::kLongestToken)
       return {i, p};
