@@ -82,8 +82,7 @@ inline const char* ParseShortDecimal(const char*, const char*, double&) {
 // optional '.' and exponent, or nan/inf/infinity in any case. Magnitudes
 // beyond T's range become infinities, those below it zeros. Returns the end of
 // the number (the token may go on after it), or null when no number starts.
-// With kRoomy, at least kRoomyBytes follow `p` before `end`.
-template <class T, bool kRoomy = false>
+template <class T>
 inline const char* ParseReal(const char* p, const char* end, T& out) {
   bool negative = false;
   if (*p == '-' || *p == '+') {
@@ -92,7 +91,7 @@ inline const char* ParseReal(const char* p, const char* end, T& out) {
   }
   if (!IsDigit(*p) && *p != '.') return ParseNonFinite(p, end, negative, out);
   T value;
-  if (const char* next = ParseShortDecimal<kRoomy>(p, end, value)) {
+  if (const char* next = ParseShortDecimal(p, end, value)) {
     out = negative ? -value : value;
     return next;
   }
@@ -103,6 +102,18 @@ inline const char* ParseReal(const char* p, const char* end, T& out) {
     value = MagnitudeAtLeastOne(p, next) ? std::numeric_limits<T>::infinity() : T(0);
   out = negative ? -value : value;
   return next;
+}
+
+// ParseReal of a number that has at least kRoomyBytes after `p`: a short
+// decimal is read without tests of the end, anything else as ParseReal does.
+inline const char* ParseRealRoomy(const char* p, const char* end, float& out) {
+  const bool sign = *p == '-' || *p == '+';
+  float value;
+  if (const char* next = ParseShortDecimal<true>(p + sign, end, value)) {
+    out = *p == '-' ? -value : value;
+    return next;
+  }
+  return ParseReal(p, end, out);
 }
 
 // A whole token that must be a real number.
