@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/file_chooser.h"
+#include "app/frame_bar.h"
 #include "window_test_support.h"
 
 namespace qm::test {
@@ -37,6 +39,12 @@ class WindowFormatsTest : public QObject {
     QCOMPARE(items.size(), 3);
     QVERIFY(items[1].endsWith(QStringLiteral(" \u00b7 2 h 30 min")));
     QCOMPARE(w.Win->Sequence().FrameCount(), 3);
+    // The label beside the slider names the model time too.
+    QLabel* label = w.Win->FrameSliderBar->Label();
+    QCOMPARE(label->text(), QStringLiteral("Frame 1 of 3 \u00b7 two-variables.nc \u00b7 0 s"));
+    w.Win->FwdBtn->click();
+    QCOMPARE(label->text(),
+             QStringLiteral("Frame 2 of 3 \u00b7 two-variables.nc \u00b7 2 h 30 min"));
     // The same variable is kept for the next Open without asking again.
     w.Open({nc});
     QCOMPARE(w.Variables->Asked.size(), 2);

@@ -39,6 +39,14 @@ std::string AsciiGridSource::CrsWkt(const std::string& path) const {
   return "";
 }
 
+bool AsciiGridSource::IsPlainText(const std::string& path) const {
+  std::ifstream in(path, std::ios::binary);
+  char mark[2] = {};
+  in.read(mark, sizeof mark);
+  return !(in.gcount() == 2 && static_cast<unsigned char>(mark[0]) == 0x1f &&
+           static_cast<unsigned char>(mark[1]) == 0x8b);
+}
+
 uint64_t AsciiGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t threads) const {
   // One block at a time on one thread; a pool holds a chunk per thread.
   const ReadTuning tuning;
