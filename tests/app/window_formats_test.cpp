@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 #include <QtTest>
 
@@ -70,6 +71,34 @@ class WindowFormatsTest : public QObject {
     w.Open({plain});
     w.MoveMouse(1, 1);
     QVERIFY(crs->isHidden());
+  }
+
+  // At the window's first size, the readout and the system beside it are
+  // shown whole, side by side, within the bar.
+  void StatusTextsStayWholeBesideTheSystem() {
+    TestWindow w;
+    GridFolder folder;
+    const QString grid = folder.Write(QStringLiteral("utm.asc"),
+                                      GridText(2, 2, {0.5, 0.5, 0.5, 0.5}, 500000, 4649776, 10));
+    QVERIFY(QFile::copy(kGdalFixtures + QStringLiteral("/utm33.prj"),
+                        folder.Path(QStringLiteral("utm.prj"))));
+    w.Open({grid});
+    w.MoveMouse(1, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
+    QList<QLabel*> labels;
+    for (int i = 0; i < kStatusPanels; ++i)
+      labels << w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i));
+    labels << w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("CrsStatus"));
+    QTest::qWait(50);
+    for (int i = 0; i < labels.size(); ++i) {
+      QVERIFY(labels[i]);
+      QTRY_VERIFY2(labels[i]->sizeHint().width() <= labels[i]->width(),
+                   qPrintable(labels[i]->text()));
+      if (i > 0)
+        QVERIFY2(labels[i]->x() >= labels[i - 1]->x() + labels[i - 1]->width(),
+                 qPrintable(labels[i]->text()));
+    }
+    QVERIFY(labels.back()->x() + labels.back()->width() <= w.Win->StatusBar->width());
   }
 
   // The open dialogs first list every file the readers take, whatever its

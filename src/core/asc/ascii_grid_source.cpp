@@ -33,8 +33,11 @@ std::string AsciiGridSource::CrsWkt(const std::string& path) const {
                                            std::filesystem::path(base.string() + ".prj")}) {
     std::ifstream in(prj, std::ios::binary);
     if (!in) continue;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!text.empty()) return text;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Writers put blank lines before and after it; blanks alone name no system.
+    const std::size_t from = text.find_first_not_of(" \t\r\n");
+    if (from != std::string::npos)
+      return text.substr(from, text.find_last_not_of(" \t\r\n") - from + 1);
   }
   return "";
 }
