@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   try {
     qm::TMainWin window;
     window.SetCacheMemory(files.CacheMemory);
+    window.EndProgramOnClose();
     if (files.Variable) window.SetVariable(*files.Variable);
     window.show();
     if (files.Error.isEmpty()) {

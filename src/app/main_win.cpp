@@ -104,7 +104,10 @@ void TMainWin::closeEvent(QCloseEvent* event) {
 void TMainWin::FormClose() {
   StopFollowing();
   MainImage->Display(nullptr, zoomSixteenths_);
-  sequence_.Clear();
+  if (closeEndsProgram_)
+    sequence_.ClearForExit();
+  else
+    sequence_.Clear();
   FileListBox->clear();
 }
 

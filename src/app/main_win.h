@@ -77,6 +77,9 @@ class TMainWin : public QMainWindow {
   void OpenAtStart(const std::optional<QString>& terrain, const QStringList& frames);
   // The memory for frames held at once (none: a share of what is free).
   void SetCacheMemory(std::optional<uint64_t> bytes) { sequence_.SetMemoryBytes(bytes); }
+  // Closing the window ends the program: the frames are then let go without
+  // freeing them block by block.
+  void EndProgramOnClose() { closeEndsProgram_ = true; }
   // The variable read from files that hold several (--variable).
   void SetVariable(const QString& name) { sequence_.SetVariable(name.toStdString()); }
   // Shows a message through the error display, with the full-stop rule.
@@ -254,6 +257,7 @@ class TMainWin : public QMainWindow {
   // on screen stays while the picture zooms or scrolls beneath it.
   std::optional<QPoint> pointer_;
   bool closePending_ = false;
+  bool closeEndsProgram_ = false;
   std::optional<FloodMap> shownMap_;
   std::shared_ptr<const FramePicture> mapPicture_;  // of shownMap_, made when first shown
   FloodDocks* flood_ = nullptr;

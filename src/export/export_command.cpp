@@ -177,6 +177,7 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
     PrintFloodCsv(sequence, options.flood, out);
     out.flush();
     if (!out) throw ExportError("cannot write the CSV to standard output");
+    sequence.ClearForExit();  // the program ends now
     return 0;
   } catch (const OutsideGridError& e) {
     err << WithFullStop(e.what()) << '\n';

@@ -715,5 +715,24 @@ TEST(FrameSequenceClear, ReleasesEverything) {
   EXPECT_EQ(seq.Shown(), nullptr);
 }
 
+// At exit the frames are let go unfreed, yet the sequence is as cleared and
+// opens again.
+TEST(FrameSequenceClear, ForExitLeavesTheFramesUnfreed) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  FrameSequence seq;
+  const testing::Snapshot initial = Snap(seq);
+  seq.LoadTerrain(WriteTerrain(dir));
+  seq.Open(files.Unsorted(), kOrder);
+  const std::weak_ptr<const Grid> frame = seq.ShownPicture()->h;
+  const std::weak_ptr<const Grid> terrain = seq.SharedDem();
+  seq.ClearForExit();
+  EXPECT_EQ(Snap(seq), initial);
+  EXPECT_FALSE(frame.expired());
+  EXPECT_FALSE(terrain.expired());
+  seq.Open(files.Unsorted(), kOrder);
+  EXPECT_EQ(3, seq.FrameCount());
+}
+
 }  // namespace
 }  // namespace qm

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "core/asc/grid_read_tuning.h"
 #include "core/asc/grid_tokens.h"
 #include "core/raster/value_range.h"
+#include "core/render/colouring_check.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
@@ -58,9 +60,9 @@ std::string ErrorOf(const std::string& bytes, const ReadOptions& options = {},
   return "";
 }
 
-std::string ErrorOfFile(const std::string& path) {
+std::string ErrorOfFile(const std::string& path, const ReadOptions& options = {}) {
   try {
-    ReadGrid(path);
+    ReadGrid(path, options);
   } catch (const GridError& e) {
     return e.what();
   }
@@ -449,6 +451,46 @@ TEST(ReadGrid, FilesThatFail) {
   }
 }
 
+// A header read once for the size check serves the read of the unchanged
+// file: the same grid or the same message; a file changed since is parsed again.
+TEST(ReadGrid, TakesTheCheckedHeaderWhileTheFileIsUnchanged) {
+  TempDir dir;
+  const std::string head = "ncols 3\nnrows 2\nxllcorner 10\nyllcorner 20\ncellsize 5\n";
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"good", head + "NODATA_value -9999\n1 2 3\n4 -9999 6\n"},
+      {"bad cell", head + "1 2 3\n4 x 6\n"},
+      {"short", head + "1 2 3\n4\n"},
+      {"Ctrl-Z", head + "1 2 3\n\x1a"
+                        "4 5 6\n"},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.Write("k.asc", bytes);
+    const KnownHeader known = ReadGridKnownHeader(path);
+    EXPECT_EQ(bytes.size(), known.inputBytes);
+    ASSERT_TRUE(known.stamp);
+    ReadOptions options;
+    options.known = &known;
+    const std::string error = ErrorOfFile(path);
+    EXPECT_EQ(error, ErrorOfFile(path, options));
+    if (!error.empty()) continue;
+    const GridFile plain = ReadGrid(path);
+    const GridFile once = ReadGrid(path, options);
+    ExpectCells(Cells(plain.grid), once.grid);
+    EXPECT_EQ(plain.header.NoData, once.header.NoData);
+    EXPECT_EQ(plain.header.XllCorner, once.header.XllCorner);
+  }
+  // Another size, so another stamp: the header of the new text counts.
+  const std::string path = dir.Write("k.asc", std::get<1>(files[0]));
+  const KnownHeader before = ReadGridKnownHeader(path);
+  dir.Write("k.asc", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n7 8\n");
+  ReadOptions options;
+  options.known = &before;
+  const GridFile after = ReadGrid(path, options);
+  EXPECT_EQ(2, after.header.Cols);
+  ExpectCells({7, 8}, after.grid);
+}
+
 TEST(ReadGrid, OpensPathsWithSpacesAndNonAsciiNames) {
   TempDir dir;
   const std::string path =
@@ -560,6 +602,59 @@ TEST(ReadGrid, SharingAmongThreadsChangesNothing) {
     const std::vector<float> one = Cells(ReadGridBuffer("dem.asc", bytes).grid);
     ExpectCells(one, ReadGridBuffer("dem.asc", bytes, pooled, tiny).grid);
     ExpectCells(one, ReadGridBuffer("dem.asc", bytes, {}, tiny).grid);
+  }
+}
+
+// The extremes gathered while reading are those of a range scan and a wet
+// scan over the grid read, bit for bit (the first of 0 and -0 stays), however
+// the reading is shared out.
+TEST(ReadGrid, GathersTheExtremesOfOnePass) {
+  ThreadPool pool(4);
+  const auto grid = [](const std::string& noData, const std::string& cells) {
+    std::string s = "ncols 1\nnrows 0\nxllcorner 0\nyllcorner 0\ncellsize 1\n" + noData;
+    const std::size_t n = static_cast<std::size_t>(std::count(cells.begin(), cells.end(), ' '));
+    s.replace(s.find("ncols 1"), 7, "ncols " + std::to_string(n));
+    s.replace(s.find("nrows 0"), 7, "nrows 1");
+    return s + cells;
+  };
+  std::string zeros;  // 0 first, -0 in later pieces
+  for (int i = 0; i < 300; ++i) zeros += i % 3 ? "-0 " : "0 ";
+  std::string mixed;
+  for (int i = 0; i < 500; ++i) mixed += std::to_string((i * 37) % 101 - 50) + ".25 ";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"positive NODATA left out of the range and the wet extent",
+       grid("NODATA_value 9999\n", "1.5 9999 0.0005 -3 ")},
+      {"infinities and NaN", grid("NODATA_value -9999\n", "inf 2 -inf nan -9999 0.5 ")},
+      {"all NODATA", grid("NODATA_value -9999\n", "-9999 -9999 -9999 ")},
+      {"all dry", grid("", "0 0.001 -5 0 ")},
+      {"all wet", grid("", "0.002 7 3 ")},
+      {"zeros", grid("NODATA_value -9999\n", zeros)},
+      {"negative zero first", grid("", "-0 0 0 ")},
+      {"many pieces", grid("NODATA_value -50.75\n", mixed)},
+  };
+  const std::vector<std::pair<ThreadPool*, ReadTuning>> ways = {
+      {nullptr, {}}, {nullptr, {7, 5, 0}}, {&pool, {7, 5, 0}}, {&pool, {64, 3, 0}}};
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const GridFile plain = ReadGridBuffer("t.asc", bytes);
+    EXPECT_FALSE(plain.extremes);
+    ValueRange range;
+    ScanGridRange(plain.grid, plain.header, range);
+    const WetExtent wet = ScanWetCells(plain.grid, 0.001f, ColouringNoData(plain.header));
+    for (const auto& [p, tuning] : ways) {
+      ReadOptions options;
+      options.pool = p;
+      options.wetThreshold = 0.001f;
+      const GridFile f = ReadGridBuffer("t.asc", bytes, options, tuning);
+      ExpectCells(Cells(plain.grid), f.grid);
+      ASSERT_TRUE(f.extremes);
+      EXPECT_TRUE(Same(range.Min, f.extremes->Range.Min)) << f.extremes->Range.Min;
+      EXPECT_TRUE(Same(range.Max, f.extremes->Range.Max)) << f.extremes->Range.Max;
+      EXPECT_TRUE(Same(wet.Min, f.extremes->Wet.Min)) << f.extremes->Wet.Min;
+      EXPECT_TRUE(Same(wet.Max, f.extremes->Wet.Max)) << f.extremes->Wet.Max;
+      EXPECT_EQ(wet.AnyWet, f.extremes->Wet.AnyWet);
+      EXPECT_EQ(wet.AnyDry, f.extremes->Wet.AnyDry);
+    }
   }
 }
 

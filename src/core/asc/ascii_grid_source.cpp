@@ -22,6 +22,10 @@ uint64_t AsciiGridSource::InputBytes(const std::string& path) const {
   return GridFileSize(path);
 }
 
+KnownHeader AsciiGridSource::ReadKnownHeader(const std::string& path, const FrameKey&) const {
+  return ReadGridKnownHeader(path);
+}
+
 std::string AsciiGridSource::CrsWkt(const std::string& path) const {
   std::filesystem::path base(path);
   if (base.extension() == ".gz") base.replace_extension();

@@ -117,6 +117,7 @@ struct Fault {
 struct PieceResult {
   uint64_t cells = 0;
   std::optional<Fault> fault;
+  CellExtremes extremes;  // of its cells, when gathered
 };
 
 PieceResult ParsePiece(const Piece& piece, uint64_t pieceStart, uint64_t firstCell, float* out,
@@ -124,16 +125,22 @@ PieceResult ParsePiece(const Piece& piece, uint64_t pieceStart, uint64_t firstCe
   const std::string_view text = OwnText(piece);
   const char* end = text.data() + text.size();
   const Parsed parsed = ParseCells(text.data(), end, out, limit);
-  if (parsed.bad == nullptr) return {parsed.cells, std::nullopt};
+  if (parsed.bad == nullptr) return {parsed.cells, std::nullopt, {}};
   const auto at = static_cast<uint64_t>(parsed.bad - piece.bytes.data());
-  return {parsed.cells, Fault{firstCell + parsed.cells, pieceStart + at,
-                              tokens::Quote(tokens::TokenAt(parsed.bad, end))}};
+  return {parsed.cells,
+          Fault{firstCell + parsed.cells, pieceStart + at,
+                tokens::Quote(tokens::TokenAt(parsed.bad, end))},
+          {}};
 }
 
 class Reader {
  public:
-  Reader(const CellJob& job, uint64_t offset, float* out, uint64_t count)
-      : job_(job), offset_(offset), out_(out), count_(count) {}
+  Reader(const CellJob& job, uint64_t offset, float* out, uint64_t count, CellExtremes* extremes)
+      : job_(job),
+        offset_(offset),
+        out_(out),
+        count_(count),
+        extremes_(out != nullptr && job.rule != nullptr ? extremes : nullptr) {}
 
   void Run() {
     const uint64_t size = job_.in.Size();
@@ -178,6 +185,12 @@ class Reader {
 
   float* Dest(uint64_t cell) const { return out_ != nullptr ? out_ + cell : nullptr; }
 
+  // While the cells just written are still in the cache.
+  void Gather(uint64_t first, uint64_t cells, CellExtremes& e) const {
+    if (extremes_ != nullptr)
+      GatherExtremes(out_ + first, static_cast<std::size_t>(cells), *job_.rule, e);
+  }
+
   // Piece after piece: no counting needed, each starts where the last ended.
   uint64_t Alone() {
     Scratch scratch;
@@ -188,6 +201,7 @@ class Reader {
       const Piece piece = LoadPiece(job_.in, offset_, r, scratch);
       const PieceResult result = ParsePiece(piece, r.begin, done, Dest(done), count_ - done);
       if (result.fault) Fail(*result.fault);
+      if (extremes_ != nullptr) Gather(done, result.cells, *extremes_);
       done += result.cells;
       Report(r.Size());
       if (piece.ctrlZ != kNone) {
@@ -230,11 +244,14 @@ class Reader {
       const uint64_t limit = std::min(first[i + 1], count_) - first[i];
       results[i] = ParsePiece(piece, ranges_[i].begin, first[i], Dest(first[i]), limit);
       if (!results[i].fault && results[i].cells < limit) changed_ = true;
+      Gather(first[i], results[i].cells, results[i].extremes);
       Report(ranges_[i].Size());
     });
     for (const PieceResult& r : results)
       if (r.fault) Fail(*r.fault);
     if (changed_) throw GridError(job_.name + ": the file changed while it was read");
+    if (extremes_ != nullptr)
+      for (const PieceResult& r : results) MergeExtremes(*extremes_, r.extremes);
     return std::min(first[used], count_);
   }
 
@@ -242,6 +259,7 @@ class Reader {
   const uint64_t offset_;
   float* const out_;
   const uint64_t count_;
+  CellExtremes* const extremes_;
   std::vector<Range> ranges_;
   ScratchPool scratches_;
   std::optional<uint64_t> ctrlZ_;
@@ -251,8 +269,9 @@ class Reader {
 
 }  // namespace
 
-void ReadCells(const CellJob& job, uint64_t offset, float* out, uint64_t count) {
-  Reader(job, offset, out, count).Run();
+void ReadCells(const CellJob& job, uint64_t offset, float* out, uint64_t count,
+               CellExtremes* extremes) {
+  Reader(job, offset, out, count, extremes).Run();
 }
 
 }  // namespace qm

@@ -9,6 +9,7 @@
 #include "core/asc/grid_read_tuning.h"
 #include "core/asc/open_grid_input.h"
 #include "core/platform/platform.h"
+#include "core/raster/no_data.h"
 #include "core/text/memory_size.h"
 
 namespace qm {
@@ -42,9 +43,22 @@ Grid Allocate(const std::string& name, const GridHeader& h) {
   }
 }
 
+// The stamp of a plain file's input: only there can a header be taken again.
+std::optional<FileStamp> InputStamp(const GridInput& in) {
+  const auto* file = dynamic_cast<const FileInput*>(&in);
+  if (file == nullptr) return std::nullopt;
+  return file->Stamp();
+}
+
+ParsedHeader HeaderOf(const GridInput& in, const std::string& name, const KnownHeader* known) {
+  if (known != nullptr && known->stamp && known->stamp == InputStamp(in))
+    return ParsedHeader{known->header, known->dataOffset};
+  return ParseGridHeader(in, name);
+}
+
 GridFile ReadFrom(const GridInput& in, const std::string& name, const ReadOptions& options,
                   const ReadTuning& tuning) {
-  const ParsedHeader parsed = ParseGridHeader(in, name);
+  const ParsedHeader parsed = HeaderOf(in, name, options.known);
   const GridHeader& h = parsed.header;
   CheckMemory(name, h);
   const uint64_t cells = CellCount(h);
@@ -57,7 +71,15 @@ GridFile ReadFrom(const GridInput& in, const std::string& name, const ReadOption
   }
   GridFile file{h, Allocate(name, h)};
   AddProgress(options.bytesDone, parsed.dataOffset);
-  ReadCells({in, name, options, tuning}, parsed.dataOffset, file.grid.Data(), cells);
+  if (!options.wetThreshold) {
+    ReadCells({in, name, options, tuning}, parsed.dataOffset, file.grid.Data(), cells);
+    return file;
+  }
+  const ExtremesRule rule{NoDataCell(h), *options.wetThreshold};
+  CellExtremes extremes;
+  ReadCells({in, name, options, tuning, &rule}, parsed.dataOffset, file.grid.Data(), cells,
+            &extremes);
+  file.extremes = extremes;
   return file;
 }
 
@@ -67,7 +89,8 @@ GridFile ReadGrid(const std::string& path, const ReadOptions& options) {
   const std::string name = DisplayName(path);
   const std::unique_ptr<GridInput> in = OpenGridInput(path, name);
   if (!in->Sequential()) return ReadFrom(*in, name, options, ReadTuning{});
-  const ReadOptions alone{nullptr, options.bytesDone, options.cancel};
+  ReadOptions alone = options;
+  alone.pool = nullptr;
   return ReadFrom(*in, name, alone, ReadTuning{});
 }
 
@@ -84,6 +107,13 @@ GridFile ReadGridBuffer(std::string_view name, std::string_view bytes, const Rea
 GridHeader ReadGridHeader(const std::string& path) {
   const std::string name = DisplayName(path);
   return ParseGridHeader(*OpenGridInput(path, name), name).header;
+}
+
+KnownHeader ReadGridKnownHeader(const std::string& path) {
+  const std::string name = DisplayName(path);
+  const std::unique_ptr<GridInput> in = OpenGridInput(path, name);
+  const ParsedHeader parsed = ParseGridHeader(*in, name);
+  return KnownHeader{parsed.header, in->Size(), InputStamp(*in), parsed.dataOffset};
 }
 
 uint64_t GridFileSize(const std::string& path) {

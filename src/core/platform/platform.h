@@ -59,6 +59,7 @@ struct FileStamp {
   uint64_t inode = 0;
   uint64_t size = 0;
   int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
 };
 
 // The stamp of the regular file at `path`; nothing when there is none or it
@@ -74,6 +75,11 @@ int64_t FileClockNowNs();
 // Tells the system that these bytes of a mapped file are wanted soon; does
 // nothing where it cannot be told.
 void AdviseWillNeed(const void* data, std::size_t bytes);
+
+// Tells the system that this fresh block is written whole soon, so that it
+// may back it with huge pages: one fault for 2 MiB in place of 512. Does
+// nothing where it cannot be told.
+void AdviseHugePages(void* data, std::size_t bytes);
 
 // A file could not be opened or read; the message is the reason, in lower
 // case ("no such file or directory", "it is a directory").

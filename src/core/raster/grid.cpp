@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include "core/platform/platform.h"
+#include "core/work/big_blocks.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
 
-Grid::Grid(int32_t cols, int32_t rows) : cols_(cols), rows_(rows), cells_(new float[CellCount()]) {}
+Grid::Grid(int32_t cols, int32_t rows) : cols_(cols), rows_(rows), cells_(new float[CellCount()]) {
+  // Faulting a frame in 4 KiB at a time costs more than parsing it on a busy machine.
+  const std::size_t bytes = CellCount() * sizeof(float);
+  if (bytes >= kBigBlockBytes) AdviseHugePages(cells_.get(), bytes);
+}
 
 Grid Grid::Lent(int32_t cols, int32_t rows, const float* cells, Release release) {
   Grid g;

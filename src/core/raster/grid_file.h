@@ -3,11 +3,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "core/platform/platform.h"
+#include "core/raster/cell_extremes.h"
 #include "core/raster/grid.h"
 
 namespace qm {
@@ -41,10 +44,26 @@ class ReadCancelled : public std::runtime_error {
   ReadCancelled() : std::runtime_error("cancelled") {}
 };
 
+// A file's header as reading it found, with the file's stamp then, the size
+// of its input and where its cells start: a read of the unchanged file takes
+// the header from here instead of parsing it again.
+struct KnownHeader {
+  GridHeader header;
+  uint64_t inputBytes = 0;         // the source's InputBytes
+  std::optional<FileStamp> stamp;  // none: a read parses the header again
+  uint64_t dataOffset = 0;
+};
+
 struct ReadOptions {
   ThreadPool* pool = nullptr;                  // chunks of a big file in parallel; null: one thread
   std::atomic<uint64_t>* bytesDone = nullptr;  // progress: input bytes consumed so far
   const std::atomic<bool>* cancel = nullptr;
+  // When set, a reader that can gathers the cells' extremes with this wet
+  // threshold as it writes them (GridFile::extremes).
+  std::optional<float> wetThreshold = std::nullopt;
+  // The header that a check read before, if any; used only while the file's
+  // stamp is unchanged.
+  const KnownHeader* known = nullptr;
 };
 
 // Adds `units` of work done to a progress count, if there is one.
@@ -55,6 +74,7 @@ inline void AddProgress(std::atomic<uint64_t>* done, uint64_t units) {
 struct GridFile {
   GridHeader header;
   Grid grid;
+  std::optional<CellExtremes> extremes = std::nullopt;  // what the reader gathered, if it did
 };
 
 inline float CellHeightOf(const GridHeader& h) {

@@ -60,6 +60,11 @@ class GridSource {
     (void)key;
     return ReadHeader(path);
   }
+  // The frame's header with what lets ReadFrame of the unchanged file skip
+  // it (ReadOptions::known); by default only the header and InputBytes.
+  virtual KnownHeader ReadKnownHeader(const std::string& path, const FrameKey& key) const {
+    return KnownHeader{ReadFrameHeader(path, key), InputBytes(path), std::nullopt, 0};
+  }
   virtual GridFile ReadFrame(const std::string& path, const FrameKey& key,
                              const ReadOptions& options) const {
     (void)key;

@@ -1,15 +1,11 @@
 // A value range over grids, leaving out NODATA and non-finite cells.
 #pragma once
 
+#include "core/raster/cell_extremes.h"
 #include "core/raster/grid.h"
 #include "core/raster/grid_file.h"
 
 namespace qm {
-
-struct ValueRange {
-  float Min = 1e20f;
-  float Max = -1e20f;
-};
 
 class ThreadPool;
 

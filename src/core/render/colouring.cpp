@@ -12,10 +12,6 @@
 
 namespace qm {
 
-// Infinities, NaN and the NODATA value are never wet.
-bool IsWetCell(float h, float threshold, float noData) {
-  return h > threshold && h <= FLT_MAX && h != noData;
-}
 bool HasGroundCell(float z, float noData) {
   return std::fabs(z) <= FLT_MAX && z != noData;
 }

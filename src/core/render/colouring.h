@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/raster/cell_extremes.h"
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
 #include "core/raster/grid_file.h"
@@ -56,9 +57,6 @@ class CellColours {
   float groundNoData_;
 };
 
-// The wet test of the colouring: above the threshold, finite and not the
-// frame's NODATA.
-bool IsWetCell(float h, float threshold, float noData);
 // Whether a terrain value has ground to draw: finite, and not the terrain's
 // NODATA.
 bool HasGroundCell(float z, float noData);

@@ -61,12 +61,7 @@ WetExtent ScanWetCells(const Grid& h, float threshold, float noData, ThreadPool*
         }
         e = {lo, hi, wet > 0, wet < count};
       },
-      [](WetExtent& out, const WetExtent& p) {
-        out.Min = std::min(out.Min, p.Min);
-        out.Max = std::max(out.Max, p.Max);
-        out.AnyWet = out.AnyWet || p.AnyWet;
-        out.AnyDry = out.AnyDry || p.AnyDry;
-      });
+      MergeWet);
 }
 
 GroundExtent ScanGroundCells(const Grid& dem, float noData, ThreadPool* pool) {

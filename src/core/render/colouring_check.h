@@ -6,22 +6,13 @@
 
 #include <limits>
 
+#include "core/raster/cell_extremes.h"
 #include "core/raster/grid.h"
 #include "core/render/colouring.h"
 
 namespace qm {
 
 class ThreadPool;
-
-// The wet cells' extremes and whether any cell is dry (the file's NODATA
-// cells are): all that decides the water ramp's faults and whether the
-// terrain is looked at.
-struct WetExtent {
-  float Min = std::numeric_limits<float>::infinity();
-  float Max = -std::numeric_limits<float>::infinity();
-  bool AnyWet = false;
-  bool AnyDry = false;
-};
 
 // The extremes of the terrain cells that have ground to draw (finite, not
 // the terrain's NODATA: those are black).

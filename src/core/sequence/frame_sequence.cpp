@@ -173,6 +173,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
   sources.holdWhileReading = budget > held ? budget - held : 0;
   sources.previous = store_.get();
   sources.wetThreshold = kWetThreshold;
+  sources.known = check.known;
   FrameFiles files =
       ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size,
                      FilesAtOnce(check.heldBytes, SaturatingAdd(FrameBytes(check), held) / 10),
@@ -367,6 +368,36 @@ void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress)
   const std::string what = "load the terrain " + NameOf(path);
   CommitTerrain(
       AllOrNothing(what, progress, [&] { return LoadTerrainFile(path, what, progress); }));
+}
+
+namespace {
+
+struct LetGo {
+  std::unique_ptr<FrameStore> store;
+  std::shared_ptr<const Grid> dem;
+  std::shared_ptr<const Grid> terrainView;
+  std::shared_ptr<const FramePicture> shown;
+  FloodMaps maps;
+};
+
+std::vector<LetGo>& LetGoAtExit() {
+  static auto* const kept = new std::vector<LetGo>;  // never freed, on purpose
+  return *kept;
+}
+
+}  // namespace
+
+void FrameSequence::ClearForExit() noexcept {
+  try {
+    LetGoAtExit().push_back(LetGo{std::move(store_), std::move(dem_), std::move(terrainView_),
+                                  std::move(shown_), std::move(maps_)});
+  } catch (...) {
+    // No room to keep them: Clear frees them as usual.
+  }
+  try {
+    Clear();
+  } catch (...) {
+  }
 }
 
 void FrameSequence::Clear() {

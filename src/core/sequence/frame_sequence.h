@@ -74,6 +74,10 @@ class FrameSequence {
   MergeResult MergeFrames(std::vector<ReadFrame>&& files, const NameOrder& order);
   // Releases everything (the window is closing).
   void Clear();
+  // Clear for a process about to end: the frames' blocks are not handed back
+  // one by one, since the system takes all of it back at once. What is let go
+  // stays reachable to the end, so leak checkers find nothing lost.
+  void ClearForExit() noexcept;
 
   // Navigation. Each returns false (and changes nothing) when there is no
   // frame to go to; throws LoadError, changing nothing, when the frame's

@@ -6,6 +6,7 @@
 
 #include "core/raster/no_data.h"
 #include "core/sequence/memory_budget.h"
+#include "core/store/copy_writer.h"
 #include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"
 
@@ -40,14 +41,16 @@ HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
     const std::string plain = source.Name(frame.path);
     const std::string name = FrameName(frame, sources, paths);
     try {
-      GridHeader header = source.ReadFrameHeader(frame.path, frame.key);
-      const uint64_t bytes = source.InputBytes(frame.path);
+      KnownHeader known = source.ReadKnownHeader(frame.path, frame.key);
+      const GridHeader& header = known.header;
+      const uint64_t bytes = known.inputBytes;
       if (check.headers.empty() && !expected)
         check.size = FrameSize{header.Cols, header.Rows, name};
       else if (check.headers.empty())
         check.size = *expected;
       RequireSize(name, header.Cols, header.Rows, check.size);
       check.headers.push_back(header);
+      check.known.push_back(std::move(known));
       check.fileBytes.push_back(bytes);
       check.heldBytes.push_back(source.HeldWhileReading(bytes, threads));
     } catch (...) {
@@ -94,9 +97,14 @@ std::size_t FilesAtOnce(const std::vector<uint64_t>& heldBytes, uint64_t budget)
 
 namespace {
 
+// Beside the pool's threads: copying into the page cache is mostly memory
+// bandwidth, which two threads keep up with the parsing.
+constexpr unsigned kCopyThreads = 4;
+
 struct FileOutcome {
   StoredFrame frame;
-  std::shared_ptr<const Grid> cells;  // to hold, or none
+  std::shared_ptr<const Grid> cells;   // to hold, or none
+  std::shared_ptr<const Grid> toCopy;  // parsed, for the cache folder
 };
 
 // The previous store's frame of `path` when its file has not changed since.
@@ -156,25 +164,28 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
       return out;
     }
   }
-  GridFile file = source.ReadFrame(path, ref.key, options);
+  ReadOptions gathering = options;
+  gathering.wetThreshold = sources.wetThreshold;
+  // Its header was parsed by the check; a file that may still change is parsed again.
+  if (frame.Settled && k < sources.known.size()) gathering.known = &sources.known[k];
+  GridFile file = source.ReadFrame(path, ref.key, gathering);
   // The file may have been rewritten since its header was checked.
   RequireSize(name, file.grid.Cols(), file.grid.Rows(), size);
-  ScanGridRange(file.grid, file.header, frame.Range, options.pool);
-  frame.Wet =
-      ScanWetCells(file.grid, sources.wetThreshold, ColouringNoData(file.header), options.pool);
+  if (file.extremes) {
+    frame.Range = file.extremes->Range;
+    frame.Wet = file.extremes->Wet;
+  } else {
+    ScanGridRange(file.grid, file.header, frame.Range, options.pool);
+    frame.Wet =
+        ScanWetCells(file.grid, sources.wetThreshold, ColouringNoData(file.header), options.pool);
+  }
   frame.Header = file.header;
   // A file that changed while it was read is not what its identity says.
   const std::optional<FileIdentity> after = IdentityOf(path);
   frame.Settled = frame.Settled && after && *after == *before;
-  if (frame.Settled && sources.cache)
-    frame.Cached =
-        sources.cache->Put(frame.Key, CachedFacts{frame.Header, frame.Range, frame.Wet}, file.grid);
-  const uint64_t bytes = CellsBytes(file.grid);
-  uint64_t now = held.load();
-  while (now + bytes <= sources.holdWhileReading && !held.compare_exchange_weak(now, now + bytes)) {
-  }
-  if (now + bytes <= sources.holdWhileReading)
-    out.cells = std::make_shared<const Grid>(std::move(file.grid));
+  auto grid = std::make_shared<const Grid>(std::move(file.grid));
+  if (frame.Settled && sources.cache) out.toCopy = grid;
+  if (Admit(CellsBytes(*grid), sources.holdWhileReading, held)) out.cells = std::move(grid);
   return out;
 }
 
@@ -188,6 +199,8 @@ FrameFiles ReadFrameFiles(std::span<const FrameRef> paths, const FrameSize& size
   std::atomic<uint64_t> held{0};
   const ReadOptions options{pool, progress ? &progress->done : nullptr,
                             progress ? &progress->cancel : nullptr};
+  // Declared after the outcomes, which it writes into: it finishes first.
+  CopyWriter copies(sources.cache, kCopyThreads, sources.budget / 4);
   ForEachInOrder(pool, paths.size(), atOnce, [&](std::size_t i) {
     try {
       ThrowIfCancelled(progress);
@@ -196,7 +209,12 @@ FrameFiles ReadFrameFiles(std::span<const FrameRef> paths, const FrameSize& size
       const std::string plain = sources.files->For(paths[i].path).Name(paths[i].path);
       RethrowAsLoadError(plain, FrameName(paths[i], *sources.files, names));
     }
+    FileOutcome& o = outcomes[i];
+    if (o.toCopy)
+      copies.Put(o.frame.Key, CachedFacts{o.frame.Header, o.frame.Range, o.frame.Wet},
+                 std::move(o.toCopy), &o.frame.Cached);
   });
+  copies.Finish();
   FrameFiles out;
   out.store = std::make_unique<FrameStore>(sources.cache, sources.budget, *sources.files);
   for (FileOutcome& o : outcomes) {
