@@ -1,8 +1,9 @@
 // Opening workload S in every format the viewer reads, beside GDAL's own
 // read loop over the same files (open, read every cell as float32, close):
 // the ASCII text and its gzip'd copy through our reader, single-band and
-// multi-band GeoTIFFs through GDAL. The copies are made once under
-// bench/data/S-formats/.
+// multi-band GeoTIFFs and a NetCDF with a time axis through GDAL. The copies
+// are made once under bench/data/S-formats/. Our Open writes no cache copies,
+// so that every round reads the files as a first Open does.
 #include <benchmark/benchmark.h>
 #include <gdal.h>
 #include <gdal_utils.h>
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -31,7 +33,7 @@ qm::ThreadPool& Pool() {
 }
 
 struct Formats {
-  std::vector<std::string> ascii, gz, tif, stack;
+  std::vector<std::string> ascii, gz, tif, stack, netCdf;
 };
 
 void Translate(const std::string& from, const std::string& to, std::vector<const char*> args) {
@@ -50,6 +52,72 @@ void Gzip(const std::string& from, const std::string& to) {
   gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
   gzclose(out);
   fs::rename(to + ".part", to);
+}
+
+// The frames as one CF NetCDF variable `depth(time, y, x)`, a time step an hour.
+void WriteNetCdf(const std::vector<std::string>& tifs, const std::string& to) {
+  GDALDatasetH first = GDALOpen(tifs.front().c_str(), GA_ReadOnly);
+  const int cols = GDALGetRasterXSize(first), rows = GDALGetRasterYSize(first);
+  double gt[6];
+  GDALGetGeoTransform(first, gt);
+  GDALClose(first);
+  const std::string part = to + ".part";
+  // The 64-bit offset format that models write most.
+  const char* options[] = {"FORMAT=NC2", nullptr};
+  GDALDatasetH out =
+      GDALCreateMultiDimensional(GDALGetDriverByName("netCDF"), part.c_str(), nullptr, options);
+  GDALGroupH root = GDALDatasetGetRootGroup(out);
+  GDALExtendedDataTypeH f64 = GDALExtendedDataTypeCreate(GDT_Float64);
+  GDALExtendedDataTypeH f32 = GDALExtendedDataTypeCreate(GDT_Float32);
+  GDALExtendedDataTypeH text = GDALExtendedDataTypeCreateString(0);
+  const auto axis = [&](const char* name, const char* type, std::size_t n,
+                        const std::function<double(std::size_t)>& value,
+                        std::vector<std::pair<const char*, const char*>> attributes) {
+    GDALDimensionH dim = GDALGroupCreateDimension(root, name, type, nullptr, n, nullptr);
+    GDALMDArrayH var = GDALGroupCreateMDArray(root, name, 1, &dim, f64, nullptr);
+    for (const auto& [key, val] : attributes) {
+      GDALAttributeH a = GDALMDArrayCreateAttribute(var, key, 0, nullptr, text, nullptr);
+      GDALAttributeWriteString(a, val);
+      GDALAttributeRelease(a);
+    }
+    std::vector<double> values(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = value(i);
+    const GUInt64 start = 0;
+    GDALMDArrayWrite(var, &start, &n, nullptr, nullptr, f64, values.data(), nullptr, 0);
+    GDALMDArrayRelease(var);
+    return dim;
+  };
+  const auto ucols = static_cast<std::size_t>(cols), urows = static_cast<std::size_t>(rows);
+  GDALDimensionH dims[3] = {
+      axis("time", GDAL_DIM_TYPE_TEMPORAL, tifs.size(), [](std::size_t i) { return double(i); },
+           {{"units", "hours since 2024-05-01 00:00:00"}, {"standard_name", "time"}}),
+      axis("y", GDAL_DIM_TYPE_HORIZONTAL_Y, urows,
+           [&](std::size_t i) { return gt[3] + (double(i) + 0.5) * gt[5]; },
+           {{"standard_name", "projection_y_coordinate"}}),
+      axis("x", GDAL_DIM_TYPE_HORIZONTAL_X, ucols,
+           [&](std::size_t i) { return gt[0] + (double(i) + 0.5) * gt[1]; },
+           {{"standard_name", "projection_x_coordinate"}})};
+  GDALMDArrayH depth = GDALGroupCreateMDArray(root, "depth", 3, dims, f32, nullptr);
+  GDALMDArraySetNoDataValueAsDouble(depth, -9999);
+  std::vector<float> cells(ucols * urows);
+  for (std::size_t t = 0; t < tifs.size(); ++t) {
+    GDALDatasetH in = GDALOpen(tifs[t].c_str(), GA_ReadOnly);
+    const CPLErr read = GDALRasterIO(GDALGetRasterBand(in, 1), GF_Read, 0, 0, cols, rows,
+                                     cells.data(), cols, rows, GDT_Float32, 0, 0);
+    GDALClose(in);
+    if (read != CE_None) return;  // no file: the rows say it cannot be read
+    const GUInt64 start[3] = {t, 0, 0};
+    const std::size_t count[3] = {1, urows, ucols};
+    GDALMDArrayWrite(depth, start, count, nullptr, nullptr, f32, cells.data(), nullptr, 0);
+  }
+  GDALMDArrayRelease(depth);
+  for (GDALDimensionH d : dims) GDALDimensionRelease(d);
+  GDALExtendedDataTypeRelease(f64);
+  GDALExtendedDataTypeRelease(f32);
+  GDALExtendedDataTypeRelease(text);
+  GDALGroupRelease(root);
+  GDALClose(out);
+  fs::rename(part, to);
 }
 
 const Formats* Made() {
@@ -83,6 +151,9 @@ const Formats* Made() {
       Translate(vrt, stack, {"-q"});
     }
     f->stack = {stack};
+    const std::string netCdf = (dir / "S.nc").string();
+    if (!fs::exists(netCdf)) WriteNetCdf(f->tif, netCdf);
+    f->netCdf = {netCdf};
     return f;
   }();
   return made;
@@ -94,8 +165,9 @@ void OpenOurs(benchmark::State& state, std::vector<std::string> Formats::*which)
     state.SkipWithError(qm::bench::MissingWorkload("S").c_str());
     return;
   }
+  qm::StoreSettings noCopies;  // no cache folder: every round parses
   for (auto _ : state) {
-    qm::FrameSequence seq(&Pool());
+    qm::FrameSequence seq(&Pool(), noCopies);
     seq.Open(f->*which, kOrder);
     benchmark::DoNotOptimize(seq.FrameCount());
   }
@@ -130,6 +202,9 @@ void BM_OpenGeoTiff(benchmark::State& s) {
 void BM_OpenMultiBand(benchmark::State& s) {
   OpenOurs(s, &Formats::stack);
 }
+void BM_OpenNetCdf(benchmark::State& s) {
+  OpenOurs(s, &Formats::netCdf);
+}
 void BM_GdalAscii(benchmark::State& s) {
   if (Made()) GdalLoop(s, Made()->ascii, "");
 }
@@ -142,6 +217,9 @@ void BM_GdalGeoTiff(benchmark::State& s) {
 void BM_GdalMultiBand(benchmark::State& s) {
   if (Made()) GdalLoop(s, Made()->stack, "");
 }
+void BM_GdalNetCdf(benchmark::State& s) {
+  if (Made()) GdalLoop(s, Made()->netCdf, "");
+}
 
 }  // namespace
 
@@ -153,5 +231,7 @@ BENCHMARK(BM_OpenGeoTiff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 BENCHMARK(BM_GdalGeoTiff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenMultiBand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_GdalMultiBand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenNetCdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GdalNetCdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

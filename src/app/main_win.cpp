@@ -59,12 +59,18 @@ QString TMainWin::PanelText(int panel) const {
   return panels_.at(static_cast<std::size_t>(panel))->text();
 }
 
-// A longer text widens its panel; the window then cannot be made narrower
-// than its status texts, so none is cut or overlaps another.
 void TMainWin::SetPanel(int panel, const std::string& text) {
   panels_.at(static_cast<std::size_t>(panel))->setText(QString::fromStdString(text));
+  FitStatusBar();
+}
+
+// A longer text widens its panel; the window then cannot be made narrower
+// than its status texts and the system beside them, so none is cut or
+// overlaps another. The Follow status alone may be cut: its tooltip has it.
+void TMainWin::FitStatusBar() {
   int width = kSizeGrip;
   for (const QLabel* p : panels_) width += p->minimumSizeHint().width() + kPanelGap;
+  if (!CrsStatus->isHidden()) width += CrsStatus->minimumSizeHint().width() + kPanelGap;
   StatusBar->setMinimumWidth(width);
 }
 
@@ -274,6 +280,7 @@ void TMainWin::ShowReadoutAt(int32_t x, int32_t y) {
   const std::optional<GeoReadout> geo = sequence_.LonLatAt(zoomSixteenths_, x, y);
   CrsStatus->setText(QString::fromStdString(geo ? crs + "  " + geo->Text : crs));
   CrsStatus->setVisible(!crs.empty());
+  FitStatusBar();
 }
 
 void TMainWin::UpdateReadout() {

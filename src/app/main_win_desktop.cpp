@@ -107,8 +107,10 @@ void TMainWin::SyncDesktop() {
   const int32_t current = sequence_.CurrentFrame();
   const bool named = current >= 0 && current < count;
   const std::string path = named ? sequence_.FileNames()[static_cast<std::size_t>(current)] : "";
+  const std::string inFile =
+      named ? sequence_.FrameRefs()[static_cast<std::size_t>(current)].label : "";
   const std::string note = follower_ ? follower_->FrameNote(path) : std::string();
-  FrameSliderBar->Show(count, current, FrameLabel(current, count, path) + note,
+  FrameSliderBar->Show(count, current, FrameLabel(current, count, path, inFile) + note,
                        ZoomPercentText(zoomSixteenths_));
   LegendRanges ranges = LegendRangesOf(sequence_);
   if (shownMap_) ranges = FloodMapLegend(*shownMap_, count, ranges);

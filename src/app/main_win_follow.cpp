@@ -65,6 +65,7 @@ void TMainWin::WaitForStartFile(const QString& path) {
 
 void TMainWin::Watch(std::unique_ptr<FolderFollower> follower) {
   follower_ = std::move(follower);
+  follower_->SetVariable(sequence_.Variable());
   lastTimeout_.clear();
   folderWatch_->Start(follower_->Folders());
   folderWatch_->WatchFiles(follower_->Tracker().Paths());

@@ -224,6 +224,7 @@ void TMainWin::BuildStatusBar() {
   FollowStatus = new QLabel;
   FollowStatus->setObjectName(QStringLiteral("FollowStatus"));
   FollowStatus->setTextFormat(Qt::PlainText);
+  FollowStatus->setMinimumWidth(1);  // gives way first in a narrow window
   FollowStatus->hide();
   StatusBar->addPermanentWidget(FollowStatus);
   CrsStatus = new QLabel;

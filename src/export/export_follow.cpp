@@ -33,6 +33,7 @@ std::vector<std::string> WaitForFrames(const ExportOptions& options, std::ostrea
   if (follow.settleNs) timing.settleNs = *follow.settleNs;
   int64_t now = NowNs();
   FolderFollower follower(options.frames, false, timing, now);
+  follower.SetVariable(options.variable.value_or(""));
   int64_t lastChange = now;
   for (;;) {
     follower.Look(now);

@@ -57,7 +57,7 @@ SequenceClip::SequenceClip(const FrameSequence& sequence, const SequenceClipRequ
       writer_(Settings(request, composer_.Size())) {}
 
 void SequenceClip::Write(LoadProgress* progress) {
-  const std::vector<std::string>& names = sequence_.FileNames();
+  const std::vector<FrameRef>& frames = sequence_.FrameRefs();
   const int32_t total = sequence_.PictureCount();
   const PixelSize encoded = writer_.Settings().size;
   WriteClip(
@@ -65,11 +65,13 @@ void SequenceClip::Write(LoadProgress* progress) {
       [&](int32_t i, uint8_t* rgb) {
         const int32_t index = first_ + i;
         const auto at = static_cast<std::size_t>(index);
-        const std::string file = at < names.size() ? names[at] : std::string();
+        const FrameRef none;
+        const FrameRef& frame = at < frames.size() ? frames[at] : none;
         // Coloured as it goes: the clip's memory does not grow with its frames.
-        composer_.Compose(ColourPicture(sequence_.PictureOf(index)),
-                          FrameLabel(composer_.Look().labelFormat, index, total, file), encoded,
-                          rgb);
+        composer_.Compose(
+            ColourPicture(sequence_.PictureOf(index)),
+            FrameLabel(composer_.Look().labelFormat, index, total, frame.path, frame.label),
+            encoded, rgb);
       },
       progress);
 }

@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/file_chooser.h"
+#include "app/frame_bar.h"
 #include "window_test_support.h"
 
 namespace qm::test {
@@ -37,6 +40,12 @@ class WindowFormatsTest : public QObject {
     QCOMPARE(items.size(), 3);
     QVERIFY(items[1].endsWith(QStringLiteral(" \u00b7 2 h 30 min")));
     QCOMPARE(w.Win->Sequence().FrameCount(), 3);
+    // The label beside the slider names the model time too.
+    QLabel* label = w.Win->FrameSliderBar->Label();
+    QCOMPARE(label->text(), QStringLiteral("Frame 1 of 3 \u00b7 two-variables.nc \u00b7 0 s"));
+    w.Win->FwdBtn->click();
+    QCOMPARE(label->text(),
+             QStringLiteral("Frame 2 of 3 \u00b7 two-variables.nc \u00b7 2 h 30 min"));
     // The same variable is kept for the next Open without asking again.
     w.Open({nc});
     QCOMPARE(w.Variables->Asked.size(), 2);
@@ -62,6 +71,34 @@ class WindowFormatsTest : public QObject {
     w.Open({plain});
     w.MoveMouse(1, 1);
     QVERIFY(crs->isHidden());
+  }
+
+  // At the window's first size, the readout and the system beside it are
+  // shown whole, side by side, within the bar.
+  void StatusTextsStayWholeBesideTheSystem() {
+    TestWindow w;
+    GridFolder folder;
+    const QString grid = folder.Write(QStringLiteral("utm.asc"),
+                                      GridText(2, 2, {0.5, 0.5, 0.5, 0.5}, 500000, 4649776, 10));
+    QVERIFY(QFile::copy(kGdalFixtures + QStringLiteral("/utm33.prj"),
+                        folder.Path(QStringLiteral("utm.prj"))));
+    w.Open({grid});
+    w.MoveMouse(1, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
+    QList<QLabel*> labels;
+    for (int i = 0; i < kStatusPanels; ++i)
+      labels << w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i));
+    labels << w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("CrsStatus"));
+    QTest::qWait(50);
+    for (int i = 0; i < labels.size(); ++i) {
+      QVERIFY(labels[i]);
+      QTRY_VERIFY2(labels[i]->sizeHint().width() <= labels[i]->width(),
+                   qPrintable(labels[i]->text()));
+      if (i > 0)
+        QVERIFY2(labels[i]->x() >= labels[i - 1]->x() + labels[i - 1]->width(),
+                 qPrintable(labels[i]->text()));
+    }
+    QVERIFY(labels.back()->x() + labels.back()->width() <= w.Win->StatusBar->width());
   }
 
   // The open dialogs first list every file the readers take, whatever its

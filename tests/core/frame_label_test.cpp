@@ -10,6 +10,15 @@ TEST(FrameLabel, CountsFromOneAndNamesTheFile) {
   EXPECT_EQ(FrameLabel(0, 1, "h.asc"), "Frame 1 of 1 \u00b7 h.asc");
 }
 
+TEST(FrameLabel, AFrameOfAFileOfManySaysWhichItIs) {
+  EXPECT_EQ(FrameLabel(1, 6, "/runs/flood.nc", "2 h 30 min"),
+            "Frame 2 of 6 \u00b7 flood.nc \u00b7 2 h 30 min");
+  EXPECT_EQ(FrameLabel(2, 24, "stack.tif", "band 3"),
+            "Frame 3 of 24 \u00b7 stack.tif \u00b7 band 3");
+  EXPECT_EQ(FrameLabel("{file} at {index}", 0, 3, "a/f.nc", "0 s"), "f.nc \u00b7 0 s at 1");
+  EXPECT_EQ(FrameLabel(0, 1, "h.asc", ""), "Frame 1 of 1 \u00b7 h.asc");
+}
+
 TEST(FrameLabel, EmptyWithoutAFrame) {
   EXPECT_EQ(FrameLabel(0, 0, ""), "");
   EXPECT_EQ(FrameLabel(-1, 3, "/a/h.asc"), "");

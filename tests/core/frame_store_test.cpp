@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -401,6 +402,18 @@ TEST(GridCache, TheFolderFollowsTheEnvironment) {
   EXPECT_EQ(with(nullptr, nullptr), std::nullopt);
 }
 
+// Rewrites a file's text to read differently under the very same identity:
+// only a frame that was read before shows the first values.
+void RewriteKeepingIdentity(const std::string& path, const GridSpec& other) {
+  const auto time = fs::last_write_time(path);
+  std::string text = testing::GridText(other);
+  std::ifstream in(path);
+  std::string was((std::istreambuf_iterator<char>(in)), {});
+  text.resize(was.size(), ' ');
+  std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << text;
+  fs::last_write_time(path, time);
+}
+
 TEST(FrameStore, AReopenOfUnchangedFilesReadsNoText) {
   TempDir dir;
   TempDir cache;
@@ -409,18 +422,87 @@ TEST(FrameStore, AReopenOfUnchangedFilesReadsNoText) {
   first.Open(run.frames, kOrder);
   // Text that would read differently, under the very same identity: only a
   // sequence that never reads it shows the first values.
-  for (const std::string& path : run.frames) {
-    const auto time = fs::last_write_time(path);
-    std::string text = testing::GridText(GridSpec{6, 4, Ramp(6, 4, 0.0f, 0.0f)});
-    std::ifstream in(path);
-    std::string was((std::istreambuf_iterator<char>(in)), {});
-    text.resize(was.size(), ' ');
-    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << text;
-    fs::last_write_time(path, time);
-  }
+  for (const std::string& path : run.frames)
+    RewriteKeepingIdentity(path, GridSpec{6, 4, Ramp(6, 4, 0.0f, 0.0f)});
   FrameSequence again(nullptr, Settings(cache.Path("qm"), 1));
   again.Open(run.frames, kOrder);
   EXPECT_EQ(Snap(again), Snap(first));
+}
+
+// Waits, within a generous bound, for frames read ahead on the store's thread.
+bool HeldSoon(const FrameStore& store, std::initializer_list<std::size_t> frames) {
+  for (int i = 0; i < 1000; ++i) {
+    if (std::all_of(frames.begin(), frames.end(), [&](std::size_t k) { return store.Held(k); }))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Without a cache folder the frames ahead of a step are read from their
+// files in the background, as many as the budget holds beside the one shown,
+// and showing them reads nothing.
+TEST(FrameStore, FramesWithoutACopyAreReadAheadOfTheStep) {
+  TempDir dir;
+  const FiveFrames run(dir);
+  constexpr uint64_t kFrame = 6 * 4 * sizeof(float);
+  FrameSequence seq(nullptr, Settings(std::nullopt, 3 * kFrame));
+  seq.Open(run.frames, kOrder);
+  seq.Pick(4);
+  seq.Back();  // on frame 3: frames 2 and 1 come in behind it
+  ASSERT_TRUE(HeldSoon(*seq.Store(), {2, 1}));
+  EXPECT_LE(seq.Store()->ResidentBytes(), 3 * kFrame);
+  for (std::size_t k : {std::size_t{1}, std::size_t{2}})
+    RewriteKeepingIdentity(run.frames[k], GridSpec{6, 4, Ramp(6, 4, 0.0f, 0.0f)});
+  for (int frame : {2, 1}) {
+    seq.Back();
+    ASSERT_EQ(seq.CurrentFrame(), frame);
+    EXPECT_EQ(seq.Shown()->h->Data()[5], Ramp(6, 4, -0.5f + 0.1f * static_cast<float>(frame),
+                                              0.05f * static_cast<float>(frame + 1))[5]);
+  }
+}
+
+// A sequence replaced or closed while its store reads ahead: the reads stop
+// and nothing is left behind (the sanitized build sees any use after).
+TEST(FrameStore, AStoreGoesWhileItReadsAhead) {
+  TempDir dir;
+  std::vector<std::string> frames;
+  for (int i = 0; i < 8; ++i) {
+    frames.push_back(
+        WriteAged(dir, "h-" + std::to_string(i) + ".asc",
+                  GridSpec{300, 300, Ramp(300, 300, 0.01f * static_cast<float>(i), 0.001f)}));
+  }
+  for (const bool cacheFolder : {false, true}) {
+    SCOPED_TRACE(cacheFolder ? "with copies" : "from the files");
+    TempDir cache;
+    const auto settings = Settings(cacheFolder ? std::optional(cache.Path("qm")) : std::nullopt,
+                                   uint64_t{8} * 300 * 300 * sizeof(float));
+    {
+      FrameSequence seq(nullptr, settings);
+      seq.Open(frames, kOrder);
+      seq.Pick(0);
+      seq.Open({frames[7], frames[6]}, kOrder);  // the first store goes mid-read
+      seq.Pick(0);
+    }
+  }
+}
+
+// Frames big enough to be read in parallel, with neither a copy nor room in
+// memory: the flood maps, on the pool, read them again without waiting on
+// themselves.
+TEST(FrameStore, FloodMapsReadFramesWithoutACopyOnThePool) {
+  TempDir dir;
+  std::vector<std::string> frames;
+  for (int i = 0; i < 2; ++i) {
+    std::vector<float> cells(1000 * 1000, 0.125f * static_cast<float>(i + 1));
+    frames.push_back(
+        WriteAged(dir, "h-" + std::to_string(i) + ".asc", GridSpec{1000, 1000, cells}));
+  }
+  ThreadPool pool(4);
+  FrameSequence seq(&pool, Settings(std::nullopt, 1));
+  seq.Open(frames, kOrder);
+  EXPECT_EQ(seq.Maps().Of(FloodMap::MaxDepth).Data()[0], 0.25f);
+  EXPECT_EQ(seq.Maps().Of(FloodMap::Duration).Data()[999'999], 2.0f);
 }
 
 }  // namespace

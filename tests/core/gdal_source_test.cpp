@@ -2,7 +2,10 @@
 // files refused with the reason.
 #include <gdal.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/follow/folder_follower.h"
 #include "core/gdal/cf_time.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sources/file_sources.h"
+#include "core/work/thread_pool.h"
+#include "sequence_snapshot.h"
 
 namespace qm {
 namespace {
@@ -153,6 +159,185 @@ TEST_F(GdalSource, NetCdfVariablesAndTimeSteps) {
             (std::vector<float>{7, 8, 9, 10, 11, 12}));
 }
 
+// What a user sees stepping through every frame and back: each frame, its
+// picture, the flood maps, and the readout of two cells.
+std::vector<testing::Snapshot> StepThrough(FrameSequence& seq, const std::string& path) {
+  std::vector<testing::Snapshot> seen;
+  const auto note = [&] {
+    testing::Snapshot s = testing::Snap(seq);
+    s.hText += "|" + seq.ReadoutAt(16, 0, 0).Value + "|" + seq.ReadoutAt(16, 2, 1).Value;
+    seen.push_back(std::move(s));
+  };
+  seq.Open({path}, AsciiCaseInsensitiveOrder());
+  note();
+  for (int32_t k = 1; k < seq.FrameCount(); ++k) {
+    seq.Forward();
+    note();
+  }
+  while (seq.CurrentFrame() > 0) {
+    seq.Back();
+    note();
+  }
+  seq.Pick(seq.FrameCount() - 1);
+  note();
+  return seen;
+}
+
+// A frame let go and read again is its own band or time step, not the
+// file's first, whether it comes back from its copy or from the file.
+TEST_F(GdalSource, FramesOfOneFileReadAgainAreTheirOwn) {
+  const std::string stack = Path("stack.tif");
+  Tiff t;
+  t.bands = {{0, 0.5f, 1, 1, 2, 3}, {1, 2, 3, 4, 5, 6}, {2, 2, 2, 7, 7, 7}, {0, 0, 9, 9, 9, 9}};
+  WriteTiff(stack, t);
+  const std::string netCdf = Path("flood.nc");
+  fs::copy_file(kFixtures + "two-variables.nc", netCdf);
+  for (const std::string& path : {stack, netCdf})  // old enough for copies to be trusted
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  for (const std::string& path : {stack, netCdf}) {
+    SCOPED_TRACE(path);
+    const std::string variable = path == netCdf ? "depth" : "";
+    StoreSettings all;
+    all.MemoryBytes = uint64_t{1} << 30;
+    FrameSequence resident(nullptr, all);
+    resident.SetVariable(variable);
+    const std::vector<testing::Snapshot> expected = StepThrough(resident, path);
+    ASSERT_GE(resident.FrameCount(), 3);
+    ASSERT_NE(expected[0].grids[0], expected[0].grids[1]);
+
+    for (const bool cacheFolder : {false, true}) {
+      SCOPED_TRACE(cacheFolder ? "from the copies" : "from the file");
+      StoreSettings tight;
+      tight.MemoryBytes = 3 * 2 * sizeof(float);  // one frame
+      if (cacheFolder) tight.CacheFolder = Path("cache-" + fs::path(path).filename().string());
+      FrameSequence seq(nullptr, tight);
+      seq.SetVariable(variable);
+      EXPECT_EQ(StepThrough(seq, path), expected);
+      seq.Pick(1);
+      EXPECT_LE(seq.Store()->ResidentBytes(), 2 * 3 * 2 * sizeof(float));
+    }
+  }
+}
+
+// Frames of one file read at once on many threads while the file is kept
+// open: each thread has the dataset to itself, each frame is its own band.
+TEST_F(GdalSource, FramesReadTogetherFromAFileKeptOpen) {
+  const std::string path = Path("stack.tif");
+  Tiff t;
+  t.bands.clear();
+  for (int b = 0; b < 12; ++b) t.bands.push_back(std::vector<float>(6, static_cast<float>(b)));
+  WriteTiff(path, t);
+  const GridSource& source = SourceFor(path);
+  ThreadPool pool(8);
+  std::vector<float> seen(48, -1);
+  {
+    const FilesKeptOpen open(FileSources());
+    pool.ParallelFor(seen.size(), [&](std::size_t i) {
+      const int32_t band = static_cast<int32_t>(i % 12);
+      seen[i] = source.ReadFrame(path, FrameKey{band, ""}, {}).grid.At(1, 2);
+      EXPECT_EQ(source.ReadFrameHeader(path, FrameKey{band, ""}).Cols, 3);
+    });
+  }
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], static_cast<float>(i % 12)) << i;
+
+  // Rewritten between two loads: the second reads the new cells.
+  FrameSequence seq;
+  seq.Open({path}, AsciiCaseInsensitiveOrder());
+  EXPECT_EQ(seq.PictureOf(11).h->At(0, 0), 11.0f);
+  t.bands.assign(12, std::vector<float>(6, 40.0f));
+  WriteTiff(path, t);
+  seq.Open({path}, AsciiCaseInsensitiveOrder());
+  EXPECT_EQ(seq.PictureOf(11).h->At(0, 0), 40.0f);
+}
+
+// Runs ncgen to write `cdl` as the NetCDF `to`, by way of a temporary file
+// renamed into place, as a model writing a new version would.
+void NcGen(const std::string& cdl, const std::string& to) {
+  const std::string text = to + ".cdl", part = to + ".part";
+  std::ofstream(text) << cdl;
+  const char* argv[] = {"ncgen", "-o", part.c_str(), text.c_str(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawnp(&pid, "ncgen", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cdl;
+  fs::rename(part, to);
+}
+
+// A NetCDF of `steps` time steps, half an hour apart; step t holds t + 1.
+std::string StepsCdl(int steps) {
+  std::string times, depth;
+  for (int t = 0; t < steps; ++t) {
+    times += (t ? ", " : "") + std::to_string(t * 30);
+    for (int c = 0; c < 6; ++c) depth += (t || c ? ", " : "") + std::to_string(t + 1);
+  }
+  return "netcdf run {\ndimensions:\n time = UNLIMITED ; y = 2 ; x = 3 ;\nvariables:\n"
+         " double time(time) ; time:units = \"minutes since 2020-01-01\" ;"
+         " time:standard_name = \"time\" ;\n"
+         " double x(x) ; double y(y) ;\n float depth(time, y, x) ;\ndata:\n"
+         " time = " +
+         times + " ;\n x = 5, 15, 25 ;\n y = 5, 15 ;\n depth = " + depth + " ;\n}\n";
+}
+
+// Refresh brings the time steps a model appended to its NetCDF, and lets go
+// of those it took back, staying on the frame shown.
+TEST_F(GdalSource, RefreshReadsTheStepsANetCdfHoldsNow) {
+  const std::string path = Path("run.nc");
+  NcGen(StepsCdl(2), path);
+  FrameSequence seq;
+  seq.Open({path}, AsciiCaseInsensitiveOrder());
+  ASSERT_EQ(seq.FrameCount(), 2);
+  seq.Pick(1);
+
+  NcGen(StepsCdl(4), path);
+  seq.Refresh();
+  ASSERT_EQ(seq.FrameCount(), 4);
+  EXPECT_EQ(seq.FileNames(), std::vector<std::string>(4, path));
+  EXPECT_EQ(seq.FrameRefs()[3].label, "1 h 30 min");
+  EXPECT_EQ(seq.CurrentFrame(), 1);
+  for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(seq.PictureOf(k).h->At(1, 2), float(k + 1)) << k;
+  EXPECT_EQ(seq.HMax(), 4.0f);
+
+  seq.Pick(3);
+  NcGen(StepsCdl(3), path);
+  seq.Refresh();
+  ASSERT_EQ(seq.FrameCount(), 3);
+  EXPECT_EQ(seq.CurrentFrame(), 2);
+  EXPECT_EQ(seq.Shown()->h->At(0, 0), 3.0f);
+  EXPECT_EQ(seq.HMax(), 3.0f);
+}
+
+// Following a NetCDF that a model appends to: once it settles, the steps it
+// gained join after its others and every step is read again as itself,
+// also when the store lets it go and reads it from the file once more.
+TEST_F(GdalSource, FollowingANetCdfJoinsItsNewStepsAsThemselves) {
+  const std::string path = Path("run.nc");
+  NcGen(StepsCdl(2), path);
+  StoreSettings oneFrame;
+  oneFrame.MemoryBytes = 3 * 2 * sizeof(float);  // no cache folder
+  FrameSequence seq(nullptr, oneFrame);
+  const AsciiCaseInsensitiveOrder order;
+  seq.Open({path}, order);
+  seq.Pick(1);
+  constexpr int64_t kSecond = 1'000'000'000;
+  FolderFollower follower(seq.FileNames(), true, FollowTiming{}, 0);
+
+  NcGen(StepsCdl(4), path);
+  EXPECT_TRUE(follower.Step(seq, order, nullptr, kSecond).merge.joined.empty());  // settling
+  const FollowStep step = follower.Step(seq, order, nullptr, 3 * kSecond);
+  EXPECT_TRUE(step.merge.refused.empty());
+  EXPECT_EQ(step.merge.joined, std::vector<std::string>(2, path));
+  ASSERT_EQ(seq.FrameCount(), 4);
+  EXPECT_EQ(seq.CurrentFrame(), 1);
+  EXPECT_EQ(seq.Shown()->h->At(0, 0), 2.0f);
+  EXPECT_EQ(seq.FrameRefs()[2].label, "1 h");
+  EXPECT_EQ(seq.FrameRefs()[3].label, "1 h 30 min");
+  EXPECT_EQ(seq.HMax(), 4.0f);
+  for (const int32_t k : {3, 0, 2, 1})
+    EXPECT_EQ(seq.PictureOf(k).h->At(1, 2), static_cast<float>(k + 1)) << k;
+}
+
 TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
   Tiff rotated;
   rotated.transform = {500000, 10, 0.5, 4100020, 0, -10};
@@ -200,6 +385,37 @@ TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
   EXPECT_EQ(sequence.FrameCount(), 1);
   EXPECT_EQ(sequence.FileNames()[0], Path("whole.tif"));
   EXPECT_EQ(sequence.PictureOf(0).h->At(0, 0), before);
+}
+
+// Which band of several is the ground cannot be guessed: such a terrain is
+// refused, and the terrain loaded before stays.
+TEST_F(GdalSource, ATerrainOfSeveralGridsIsRefused) {
+  Tiff ground;
+  ground.bands = {{10, 11, 12, 13, 14, 15}};
+  WriteTiff(Path("dem.tif"), ground);
+  Tiff stack = ground;
+  stack.bands = {{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}};
+  WriteTiff(Path("stack.tif"), stack);
+  FrameSequence seq;
+  seq.LoadTerrain(Path("dem.tif"));
+  const std::string zRange = seq.ZRangeText();
+  struct Case {
+    std::string path;
+    const char* says;
+  };
+  const Case cases[] = {
+      {Path("stack.tif"),
+       "stack.tif has 3 bands; the terrain must be one grid, a file of one band"},
+      {kFixtures + "no-time.nc",
+       "no-time.nc has 3 bands; the terrain must be one grid, a file of one band"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ErrorOf([&] { seq.LoadTerrain(c.path); }), c.says);
+    ASSERT_TRUE(seq.HasTerrain());
+    EXPECT_EQ(seq.DemGrid()->At(0, 0), 10.0f);
+    EXPECT_EQ(seq.ZRangeText(), zRange);
+  }
 }
 
 TEST(CfTime, UnitsAndElapsedText) {

@@ -230,6 +230,48 @@ TEST_F(Formats, LonLatAgreeWithGdalTransform) {
   EXPECT_FALSE(plain.LonLatAt(16, 10, 10));
 }
 
+// A .prj as writers lay it out: one WKT line, WKT over several lines after a
+// blank one (gdalsrsinfo, some editors), or the older Arc/Info lines.
+TEST_F(Formats, PrjLayoutsOfEveryWriterAreRead) {
+  const std::string wkt = ReadFileBytes(GdalFixture() / "utm33.prj");
+  std::string pretty = "\n";
+  for (const char c : wkt) {
+    if (c == ',' && pretty.back() == ']')
+      pretty += ",\n    ";
+    else
+      pretty += c;
+  }
+  const struct {
+    const char* name;
+    std::string prj;
+    std::string crs;  // empty: no system
+  } cases[] = {
+      {"one line", wkt, "EPSG:32633"},
+      {"a blank line first and line ends after", "\r\n" + wkt + "\r\n\r\n", "EPSG:32633"},
+      {"over several lines", pretty, "EPSG:32633"},
+      {"Arc/Info lines",
+       "Projection    UTM\nZone          33\nDatum         WGS84\nSpheroid      WGS84\n"
+       "Units         METERS\nZunits        NO\nParameters\n",
+       "*"},
+      {"only blanks", " \r\n\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path grid = dir_ / "prj" / "h.asc";
+    fs::create_directories(grid.parent_path());
+    fs::copy_file(ascFrames_.front(), grid, fs::copy_options::overwrite_existing);
+    std::ofstream(dir_ / "prj" / "h.prj", std::ios::binary) << c.prj;
+    FrameSequence sequence;
+    sequence.Open({grid.string()}, AsciiCaseInsensitiveOrder());
+    if (c.crs == "*") {
+      EXPECT_NE(sequence.CrsName(), "");
+    } else {
+      EXPECT_EQ(sequence.CrsName(), c.crs);
+    }
+    EXPECT_EQ(sequence.LonLatAt(16, 10, 10).has_value(), !c.crs.empty());
+  }
+}
+
 TEST_F(Formats, BadFilesAreRefusedAndNothingIsWritten) {
   const fs::path bad = dir_ / "bad";
   fs::create_directories(bad);

@@ -33,10 +33,21 @@ std::string AsciiGridSource::CrsWkt(const std::string& path) const {
                                            std::filesystem::path(base.string() + ".prj")}) {
     std::ifstream in(prj, std::ios::binary);
     if (!in) continue;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!text.empty()) return text;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Writers put blank lines before and after it; blanks alone name no system.
+    const std::size_t from = text.find_first_not_of(" \t\r\n");
+    if (from != std::string::npos)
+      return text.substr(from, text.find_last_not_of(" \t\r\n") - from + 1);
   }
   return "";
+}
+
+bool AsciiGridSource::IsPlainText(const std::string& path) const {
+  std::ifstream in(path, std::ios::binary);
+  char mark[2] = {};
+  in.read(mark, sizeof mark);
+  return !(in.gcount() == 2 && static_cast<unsigned char>(mark[0]) == 0x1f &&
+           static_cast<unsigned char>(mark[1]) == 0x8b);
 }
 
 uint64_t AsciiGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t threads) const {

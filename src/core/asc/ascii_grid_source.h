@@ -15,6 +15,7 @@ class AsciiGridSource : public GridSource {
   // The text of the .prj beside the grid ("h-0001.prj" for "h-0001.asc" or
   // "h-0001.asc.gz"), "" when there is none.
   std::string CrsWkt(const std::string& path) const override;
+  bool IsPlainText(const std::string& path) const override;  // not gzip'd
 };
 
 }  // namespace qm

@@ -7,6 +7,7 @@
 
 #include "core/asc/grid_reader.h"
 #include "core/platform/platform.h"
+#include "core/sources/file_sources.h"
 
 namespace qm {
 
@@ -57,6 +58,24 @@ GridFile ReadFinishedGrid(const std::string& path, const FileLook& expected, Thr
     throw GridError(name + ": changed while it was read");
   if (!EndsWithLineEnd(bytes)) throw GridError(name + ": does not end with a line end yet");
   return ReadGridBuffer(name, bytes, ReadOptions{pool, nullptr, nullptr});
+}
+
+std::vector<ReadFrame> ReadFinishedFrames(const std::string& path, const FileLook& expected,
+                                          const std::string& variable, ThreadPool* pool) {
+  const GridSources& sources = FileSources();
+  const GridSource& source = sources.For(path);
+  std::vector<ReadFrame> frames;
+  if (source.IsPlainText(path)) {
+    frames.push_back(ReadFrame{path, ReadFinishedGrid(path, expected, pool), {}, ""});
+    return frames;
+  }
+  const FilesKeptOpen open(sources);
+  for (FrameInFile& f : source.FramesIn(path, variable)) {
+    GridFile file = source.ReadFrame(path, f.key, ReadOptions{pool, nullptr, nullptr});
+    frames.push_back(ReadFrame{path, std::move(file), std::move(f.key), std::move(f.label)});
+  }
+  if (LookAt(path) != expected) throw GridError(source.Name(path) + ": changed while it was read");
+  return frames;
 }
 
 }  // namespace qm

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/raster/grid_file.h"
+#include "core/sequence/frame_merge.h"
 
 namespace qm {
 
@@ -32,5 +33,12 @@ std::vector<std::string> FolderNames(const std::string& folder);
 // (the last number may be cut), or the reader refuses it.
 GridFile ReadFinishedGrid(const std::string& path, const FileLook& expected,
                           ThreadPool* pool = nullptr);
+
+// Every frame a file holds once it is complete: a plain text grid as
+// ReadFinishedGrid reads it; any other (gzip'd text, GeoTIFF, the time steps
+// of `variable` in a NetCDF) through its grid source, refused as
+// ReadFinishedGrid refuses when it changed while it was read.
+std::vector<ReadFrame> ReadFinishedFrames(const std::string& path, const FileLook& expected,
+                                          const std::string& variable, ThreadPool* pool = nullptr);
 
 }  // namespace qm

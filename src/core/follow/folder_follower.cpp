@@ -39,7 +39,8 @@ std::vector<ReadFrame> FolderFollower::ReadDue(int64_t now, ThreadPool* pool) {
   reading_.clear();
   for (const auto& [path, look] : tracker_.Due(now)) {
     try {
-      frames.push_back(ReadFrame{path, ReadFinishedGrid(path, look, pool)});
+      for (ReadFrame& f : ReadFinishedFrames(path, look, variable_, pool))
+        frames.push_back(std::move(f));
       reading_.emplace_back(path, look);
     } catch (const std::exception& e) {
       tracker_.Failed(path, e.what(), now);

@@ -32,6 +32,8 @@ class FolderFollower {
 
   // The folders to watch; new files come only from the pattern's.
   std::vector<std::string> Folders() const;
+  // The variable read from files that hold several (the sequence's).
+  void SetVariable(std::string variable) { variable_ = std::move(variable); }
   const std::optional<NamePattern>& Pattern() const { return pattern_; }
 
   // Looks at the folder's files of the pattern and every file known.
@@ -56,6 +58,7 @@ class FolderFollower {
   std::optional<NamePattern> pattern_;
   ReadinessTracker tracker_;
   std::vector<std::pair<std::string, FileLook>> reading_;  // the looks ReadDue read at
+  std::string variable_;
 };
 
 }  // namespace qm

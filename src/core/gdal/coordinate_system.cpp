@@ -1,6 +1,7 @@
 #include "core/gdal/coordinate_system.h"
 
 #include <cpl_conv.h>
+#include <cpl_string.h>
 #include <ogr_srs_api.h>
 
 #include "core/gdal/gdal_dataset.h"
@@ -31,6 +32,15 @@ std::string NameOf(OGRSpatialReferenceH srs) {
   return own && *own ? own : "an unnamed coordinate system";
 }
 
+// WKT, ESRI's or OGC's, or the older Arc/Info .prj lines ("Projection UTM").
+bool Import(OGRSpatialReferenceH srs, const std::string& text) {
+  if (OSRSetFromUserInput(srs, text.c_str()) == OGRERR_NONE) return true;
+  char** lines = CSLTokenizeStringComplex(text.c_str(), "\r\n", FALSE, FALSE);
+  const bool read = lines && OSRImportFromESRI(srs, lines) == OGRERR_NONE;
+  CSLDestroy(lines);
+  return read;
+}
+
 }  // namespace
 
 CoordinateSystem::CoordinateSystem(const std::string& wkt, const std::string& name) {
@@ -38,7 +48,7 @@ CoordinateSystem::CoordinateSystem(const std::string& wkt, const std::string& na
   const GdalQuiet quiet;
   srs_ = OSRNewSpatialReference(nullptr);
   auto srs = static_cast<OGRSpatialReferenceH>(srs_);
-  if (OSRSetFromUserInput(srs, wkt.c_str()) != OGRERR_NONE) {
+  if (!Import(srs, wkt)) {
     std::string why = GdalQuiet::LastError();
     OSRDestroySpatialReference(srs);
     throw GridError(name + ": PROJ cannot read this coordinate system" +

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/gdal/gdal_dataset.h"
 #include "core/gdal/gdal_layout.h"
 #include "core/gdal/gdal_reader.h"
 
@@ -50,19 +49,24 @@ std::vector<std::string> GdalGridSource::Variables(const std::string& path) cons
 }
 
 GridHeader GdalGridSource::ReadFrameHeader(const std::string& path, const FrameKey& key) const {
-  const GdalDataset dataset(GdalSourceOf(path, key.variable), DisplayName(path));
+  const DatasetLease dataset =
+      BorrowDataset(GdalSourceOf(path, key.variable), path, DisplayName(path));
   bool flip = false;
-  return GdalHeader(dataset, std::clamp(key.index + 1, 1, std::max(dataset.BandCount(), 1)),
+  return GdalHeader(*dataset, std::clamp(key.index + 1, 1, std::max(dataset->BandCount(), 1)),
                     DisplayName(path), flip);
 }
 
 GridFile GdalGridSource::ReadFrame(const std::string& path, const FrameKey& key,
                                    const ReadOptions& options) const {
-  return ReadGdalFrame(GdalSourceOf(path, key.variable), DisplayName(path), key.index + 1, options);
+  return ReadGdalFrame(GdalSourceOf(path, key.variable), path, key.index + 1, options);
 }
 
 std::string GdalGridSource::CrsWkt(const std::string& path) const {
   return GdalCrsWkt(*OpenFirstRaster(path));
+}
+
+void GdalGridSource::KeepFilesOpen(bool keep) const {
+  KeepDatasetsOpen(keep);
 }
 
 }  // namespace qm

@@ -20,6 +20,7 @@ class GdalGridSource : public GridSource {
   GridFile ReadFrame(const std::string& path, const FrameKey& key,
                      const ReadOptions& options) const override;
   std::string CrsWkt(const std::string& path) const override;
+  void KeepFilesOpen(bool keep) const override;
 };
 
 }  // namespace qm

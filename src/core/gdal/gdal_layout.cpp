@@ -12,6 +12,7 @@
 
 #include "core/gdal/cf_time.h"
 #include "core/gdal/gdal_dataset.h"
+#include "core/gdal/open_datasets.h"
 #include "core/raster/float_rounding.h"
 
 namespace qm {
@@ -134,10 +135,10 @@ std::string CrsWkt(const GdalDataset& dataset) {
 }  // namespace
 
 std::vector<std::string> GdalVariables(const std::string& path) {
-  const GdalDataset dataset(path, DisplayName(path));
-  if (dataset.BandCount() > 0) return {};
+  const DatasetLease dataset = BorrowDataset(path, path, DisplayName(path));
+  if (dataset->BandCount() > 0) return {};
   std::vector<std::string> variables;
-  for (const std::string& name : SubdatasetNames(dataset)) variables.push_back(VariableOf(name));
+  for (const std::string& name : SubdatasetNames(*dataset)) variables.push_back(VariableOf(name));
   return variables;
 }
 
@@ -175,14 +176,12 @@ GridHeader GdalHeader(const GdalDataset& dataset, int band, const std::string& n
 
 namespace {
 
-// Opens `path`, or for a file of several variables the one asked for, and
-// says which it opened.
-std::unique_ptr<GdalDataset> OpenVariable(const std::string& path, const std::string& variable,
-                                          std::string& source, std::string& chosen) {
+// What GDAL opens for `variable` of `path`: the path, or for a file of
+// several variables the one asked for; `chosen` is the variable read.
+std::string SourceOf(const std::string& path, const std::string& variable, std::string& chosen) {
   const std::string name = DisplayName(path);
-  source = path;
   chosen.clear();
-  auto dataset = std::make_unique<GdalDataset>(path, name);
+  const DatasetLease dataset = BorrowDataset(path, path, name);
   if (dataset->BandCount() == 0) {
     const std::vector<std::string> subdatasets = SubdatasetNames(*dataset);
     std::vector<std::string> variables;
@@ -196,9 +195,8 @@ std::unique_ptr<GdalDataset> OpenVariable(const std::string& path, const std::st
     if (i == variables.size())
       throw GridError(name + " has no variable '" + variable + "' (it holds " + Joined(variables) +
                       ")");
-    source = subdatasets[i];
     chosen = variable;
-    return std::make_unique<GdalDataset>(source, name);
+    return subdatasets[i];
   }
   if (!variable.empty()) {
     const std::string own = BandItem(*dataset, 1, "NETCDF_VARNAME");
@@ -207,23 +205,26 @@ std::unique_ptr<GdalDataset> OpenVariable(const std::string& path, const std::st
                       (own.empty() ? "" : " (it holds " + own + ")"));
     chosen = variable;
   }
-  return dataset;
+  return path;
 }
 
 }  // namespace
 
 std::string GdalSourceOf(const std::string& path, const std::string& variable) {
-  std::string source, chosen;
-  OpenVariable(path, variable, source, chosen);
-  return source;
+  std::string chosen;
+  return SourceOf(path, variable, chosen);
 }
 
-std::unique_ptr<GdalDataset> OpenFirstRaster(const std::string& path) {
-  auto dataset = std::make_unique<GdalDataset>(path, DisplayName(path));
-  if (dataset->BandCount() > 0) return dataset;
-  const std::vector<std::string> subdatasets = SubdatasetNames(*dataset);
-  if (subdatasets.empty()) throw GridError(DisplayName(path) + ": the file holds no raster");
-  return std::make_unique<GdalDataset>(subdatasets.front(), DisplayName(path));
+DatasetLease OpenFirstRaster(const std::string& path) {
+  std::string first;
+  {
+    DatasetLease dataset = BorrowDataset(path, path, DisplayName(path));
+    if (dataset->BandCount() > 0) return dataset;
+    const std::vector<std::string> subdatasets = SubdatasetNames(*dataset);
+    if (subdatasets.empty()) throw GridError(DisplayName(path) + ": the file holds no raster");
+    first = subdatasets.front();
+  }  // given back before the next is asked for
+  return BorrowDataset(first, path, DisplayName(path));
 }
 
 std::string GdalCrsWkt(const GdalDataset& dataset) {
@@ -232,8 +233,8 @@ std::string GdalCrsWkt(const GdalDataset& dataset) {
 
 GdalLayout ReadGdalLayout(const std::string& path, const std::string& variable) {
   GdalLayout layout;
-  const std::unique_ptr<GdalDataset> dataset =
-      OpenVariable(path, variable, layout.source, layout.variable);
+  layout.source = SourceOf(path, variable, layout.variable);
+  const DatasetLease dataset = BorrowDataset(layout.source, path, DisplayName(path));
   bool flip = false;
   layout.header = GdalHeader(*dataset, 1, DisplayName(path), flip);
   layout.labels = FrameLabels(*dataset);

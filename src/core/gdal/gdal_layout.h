@@ -3,15 +3,13 @@
 // its geotransform, its no-data value and its coordinate system.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/gdal/open_datasets.h"
 #include "core/raster/grid_file.h"
 
 namespace qm {
-
-class GdalDataset;
 
 struct GdalLayout {
   std::string source;    // what GDAL opens: the path, or the variable's subdataset
@@ -38,7 +36,7 @@ std::string GdalSourceOf(const std::string& path, const std::string& variable);
 
 // The file, or its first variable when it holds several: for what all its
 // variables share (the grid's size, the coordinate system).
-std::unique_ptr<GdalDataset> OpenFirstRaster(const std::string& path);
+DatasetLease OpenFirstRaster(const std::string& path);
 
 // The coordinate system of an open dataset as WKT, "" without one.
 std::string GdalCrsWkt(const GdalDataset& dataset);

@@ -8,10 +8,9 @@
 namespace qm {
 
 // Reads band `band` (1-based) of `source` (a path or a subdataset name from
-// GdalLayout) as 32-bit floats, row 0 at the north. `name` stands for the
-// file in messages. Throws GridError naming the file when GDAL fails, or
-// ReadCancelled.
-GridFile ReadGdalFrame(const std::string& source, const std::string& name, int band,
+// GdalLayout) of the file `path` as 32-bit floats, row 0 at the north.
+// Throws GridError naming the file when GDAL fails, or ReadCancelled.
+GridFile ReadGdalFrame(const std::string& source, const std::string& path, int band,
                        const ReadOptions& options = {});
 
 }  // namespace qm

@@ -75,6 +75,14 @@ class GridSource {
     (void)path;
     return "";
   }
+  // Whether the file is plain text, which a writer still at work leaves
+  // without a line end at its close (a followed file is read only then).
+  virtual bool IsPlainText(const std::string& path) const {
+    (void)path;
+    return false;
+  }
+  // Counted: while on, the files read may stay open between reads.
+  virtual void KeepFilesOpen(bool keep) const { (void)keep; }
 };
 
 // Picks the source that reads a path.
@@ -82,6 +90,24 @@ class GridSources {
  public:
   virtual ~GridSources() = default;
   virtual const GridSource& For(const std::string& path) const = 0;
+  // Every source's GridSource::KeepFilesOpen.
+  virtual void KeepFilesOpen(bool keep) const { (void)keep; }
+};
+
+// While it lives, the files that `sources` read may stay open between reads,
+// so that a file of many frames is opened once, not once per frame; they
+// are closed when it ends. Meant for one loading command.
+class FilesKeptOpen {
+ public:
+  explicit FilesKeptOpen(const GridSources& sources) : sources_(sources) {
+    sources_.KeepFilesOpen(true);
+  }
+  ~FilesKeptOpen() { sources_.KeepFilesOpen(false); }
+  FilesKeptOpen(const FilesKeptOpen&) = delete;
+  FilesKeptOpen& operator=(const FilesKeptOpen&) = delete;
+
+ private:
+  const GridSources& sources_;
 };
 
 }  // namespace qm

@@ -66,7 +66,7 @@ FloodMaps MapsThroughCache(FrameStore& store, const std::shared_ptr<GridCache>& 
     }
     if (whole) return maps;
   }
-  FloodMaps maps = ComputeFloodMaps(StoreFrames(&store, pool), georef, wetThreshold, pool);
+  FloodMaps maps = ComputeFloodMaps(StoreFrames(&store), georef, wetThreshold, pool);
   for (uint32_t i = 0; key && i < 3; ++i) {
     key->FrameIndex = i;
     cache->Put(*key, CachedFacts{maps.georef, ValueRange{}, WetExtent{}}, *MapOf(maps, i));

@@ -25,7 +25,13 @@ std::string MessageOf(const std::exception_ptr& error) {
 struct TakenFrame {
   StoredFrame frame;
   std::shared_ptr<const Grid> cells;
+  std::string label;
 };
+
+// The same frame: of the same file, at the same place in it.
+bool SameFrame(const FrameRef& ref, const StoredFrame& frame) {
+  return ref.path == frame.Path && ref.key.index == static_cast<int32_t>(frame.Key.FrameIndex);
+}
 
 }  // namespace
 
@@ -40,7 +46,10 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
       RequireSize(NameOf(f.path), f.file.grid.Cols(), f.file.grid.Rows(), size);
       TakenFrame t;
       t.frame.Path = f.path;
+      t.frame.Variable = f.key.variable;
       t.frame.Key.Path = f.path;
+      t.frame.Key.FrameIndex = static_cast<uint32_t>(f.key.index);
+      t.label = f.label;
       // Read elsewhere, at a time unknown here: never trusted to match a copy.
       t.frame.Settled = false;
       t.frame.Header = f.file.header;
@@ -59,8 +68,9 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
 
   std::vector<std::ptrdiff_t> slots;  // the frame each replaces, or -1
   for (const TakenFrame& t : taken) {
-    const auto it = std::find(fileNames_.begin(), fileNames_.end(), t.frame.Path);
-    slots.push_back(it == fileNames_.end() ? -1 : it - fileNames_.begin());
+    const auto it = std::find_if(refs_.begin(), refs_.end(),
+                                 [&](const FrameRef& ref) { return SameFrame(ref, t.frame); });
+    slots.push_back(it == refs_.end() ? -1 : it - refs_.begin());
   }
   result.rangeWidened = range.Min < h_.Min || range.Max > h_.Max;
 
@@ -101,13 +111,14 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
   }
 
   fileNames_.reserve(fileNames_.size() + taken.size());
-  const std::string currentPath = fileNames_[static_cast<std::size_t>(current_)];
+  const FrameRef currentRef = refs_[static_cast<std::size_t>(current_)];
   std::shared_ptr<const Grid> shownCells = shown_ ? shown_->h : nullptr;
   // Replacements first: an insertion moves the frames after it.
   for (std::size_t k = 0; k < taken.size(); ++k) {
     if (slots[k] < 0) continue;
-    if (taken[k].frame.Path == currentPath) shownCells = taken[k].cells;
+    if (SameFrame(currentRef, taken[k].frame)) shownCells = taken[k].cells;
     store_->Replace(static_cast<std::size_t>(slots[k]), taken[k].frame, taken[k].cells);
+    refs_[static_cast<std::size_t>(slots[k])].label = taken[k].label;
     result.replaced.push_back(taken[k].frame.Path);
   }
   for (std::size_t k = 0; k < taken.size(); ++k) {
@@ -117,13 +128,22 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
         [&](const std::string& a, const std::string& b) { return order.Less(a, b); });
     store_->Insert(static_cast<std::size_t>(at - fileNames_.begin()), taken[k].frame,
                    taken[k].cells);
-    refs_.insert(refs_.begin() + (at - fileNames_.begin()), FrameRef{taken[k].frame.Path, {}, ""});
+    // A frame a file of many gained goes after that file's others.
+    refs_.insert(refs_.begin() + (at - fileNames_.begin()),
+                 FrameRef{taken[k].frame.Path,
+                          FrameKey{static_cast<int32_t>(taken[k].frame.Key.FrameIndex),
+                                   taken[k].frame.Variable},
+                          taken[k].label});
     fileNames_.insert(at, taken[k].frame.Path);
     result.joined.push_back(taken[k].frame.Path);
   }
   h_ = range;
-  current_ = static_cast<int32_t>(std::find(fileNames_.begin(), fileNames_.end(), currentPath) -
-                                  fileNames_.begin());
+  current_ = static_cast<int32_t>(std::find_if(refs_.begin(), refs_.end(),
+                                               [&](const FrameRef& ref) {
+                                                 return ref.path == currentRef.path &&
+                                                        ref.key.index == currentRef.key.index;
+                                               }) -
+                                  refs_.begin());
   shown_ = std::make_shared<const FramePicture>(
       FramePicture{shownCells, dem_, ForFrameFile(TerrainParams(), FrameHeader(current_))});
   ForgetMaps();

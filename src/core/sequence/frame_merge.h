@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "core/raster/grid_file.h"
+#include "core/raster/grid_source.h"
 
 namespace qm {
 
 struct ReadFrame {
   std::string path;
   GridFile file;
+  FrameKey key;       // its place in a file of many
+  std::string label;  // "" for a file of one grid
 };
 
 struct MergeResult {

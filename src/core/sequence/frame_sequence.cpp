@@ -43,6 +43,15 @@ auto AllOrNothing(const std::string& what, const LoadProgress* progress, Work&& 
   }
 }
 
+// A terrain is one grid: of a file of several (bands, time steps), which
+// one was meant cannot be guessed.
+void RequireOneGrid(const GridSource& source, const std::string& path) {
+  const std::size_t grids = source.FramesIn(path, "").size();
+  if (grids > 1)
+    throw LoadError(source.Name(path) + " has " + std::to_string(grids) +
+                    " bands; the terrain must be one grid, a file of one band");
+}
+
 // Without a figure for the memory available, what the frames may hold.
 constexpr uint64_t kFallbackBudget = uint64_t{2} << 30;
 
@@ -246,6 +255,7 @@ void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder&
   const std::string what = FilesPhrase("open", paths, nameOf);
   std::vector<FrameRef> frames;
   NamedCrs crs;
+  const FilesKeptOpen open(*sources_);
   NewFrames loaded = AllOrNothing(what, progress, [&] {
     std::vector<std::string> sorted = paths;
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -269,8 +279,15 @@ void FrameSequence::Refresh(LoadProgress* progress) {
   files.erase(std::unique(files.begin(), files.end()), files.end());
   const std::string what =
       FilesPhrase("refresh", files, [this](const std::string& path) { return NameOf(path); });
-  CommitFrames(
-      AllOrNothing(what, progress, [&] { return LoadFrames(refs_, true, what, progress); }));
+  const FilesKeptOpen open(*sources_);
+  std::vector<FrameRef> frames;
+  NewFrames loaded = AllOrNothing(what, progress, [&] {
+    frames = FramesNow(refs_, *sources_);
+    return LoadFrames(frames, true, what, progress);
+  });
+  fileNames_ = PathsOf(frames);
+  refs_ = std::move(frames);
+  CommitFrames(std::move(loaded));
 }
 
 struct FrameSequence::NewTerrain {
@@ -294,6 +311,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   try {
     header = source.ReadHeader(path);
     fileBytes = source.InputBytes(path);
+    RequireOneGrid(source, path);
   } catch (...) {
     RethrowAsLoadError(name);
   }
@@ -366,6 +384,7 @@ void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
 
 void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress) {
   const std::string what = "load the terrain " + NameOf(path);
+  const FilesKeptOpen open(*sources_);
   CommitTerrain(
       AllOrNothing(what, progress, [&] { return LoadTerrainFile(path, what, progress); }));
 }
@@ -428,7 +447,7 @@ void FrameSequence::Clear() {
 }
 
 StoreFrames FrameSequence::Cells() const {
-  return StoreFrames(terrainOnly_ ? nullptr : store_.get(), pool_);
+  return StoreFrames(terrainOnly_ ? nullptr : store_.get());
 }
 
 const GridHeader& FrameSequence::FrameHeader(int32_t k) const {

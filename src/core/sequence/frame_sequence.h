@@ -61,8 +61,9 @@ class FrameSequence {
   // everything as it was.
   void Open(const std::vector<std::string>& paths, const NameOrder& order,
             LoadProgress* progress = nullptr);
-  // Re-reads every file of the sequence that changed, all or nothing. The
-  // current frame stays current. Does nothing without frames.
+  // Re-reads every file of the sequence that changed, all or nothing; a file
+  // of many frames brings the frames it holds now (time steps appended since).
+  // The current frame stays current. Does nothing without frames.
   void Refresh(LoadProgress* progress = nullptr);
   // Reads a terrain to draw beneath the frames; builds the terrain-only view
   // when no sequence is open. All or nothing.

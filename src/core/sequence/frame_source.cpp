@@ -22,6 +22,19 @@ std::vector<FrameRef> FramesOfFiles(const std::vector<std::string>& paths,
   return frames;
 }
 
+std::vector<FrameRef> FramesNow(std::span<const FrameRef> frames, const GridSources& sources) {
+  std::vector<FrameRef> now;
+  now.reserve(frames.size());
+  for (std::size_t first = 0; first < frames.size();) {
+    std::size_t end = first + 1;
+    while (end < frames.size() && frames[end].path == frames[first].path) ++end;
+    for (FrameRef& f : FramesOfFiles({frames[first].path}, frames[first].key.variable, sources))
+      now.push_back(std::move(f));
+    first = end;
+  }
+  return now;
+}
+
 std::optional<VariableQuestion> VariableToChoose(const std::vector<std::string>& paths,
                                                  const std::string& current,
                                                  const GridSources& sources) {

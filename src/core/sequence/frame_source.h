@@ -22,6 +22,11 @@ struct FrameRef {
 std::vector<FrameRef> FramesOfFiles(const std::vector<std::string>& paths,
                                     const std::string& variable, const GridSources& sources);
 
+// The frames the files of `frames` hold now, in the same order: a file of
+// many (a NetCDF that a model appends to) may have gained or lost some.
+// Throws LoadError as FramesOfFiles does.
+std::vector<FrameRef> FramesNow(std::span<const FrameRef> frames, const GridSources& sources);
+
 // A file among `paths` that holds several variables, none of them
 // `current`: the user must choose one.
 struct VariableQuestion {

@@ -20,7 +20,7 @@ std::optional<float> StoreFrames::NoData(int32_t k) const {
 
 void StoreFrames::Visit(int32_t k, std::size_t first, std::size_t count,
                         const CellVisitor& visit) const {
-  store_->VisitCells(static_cast<std::size_t>(k), first, count, visit, pool_);
+  store_->VisitCells(static_cast<std::size_t>(k), first, count, visit);
 }
 
 }  // namespace qm

@@ -8,12 +8,10 @@
 
 namespace qm {
 
-class ThreadPool;
-
 class StoreFrames final : public FrameCells {
  public:
   // `store` may be null: no frames.
-  StoreFrames(FrameStore* store, ThreadPool* pool) : store_(store), pool_(pool) {}
+  explicit StoreFrames(FrameStore* store) : store_(store) {}
 
   int32_t FrameCount() const override;
   std::size_t CellCount() const override;
@@ -23,7 +21,6 @@ class StoreFrames final : public FrameCells {
 
  private:
   FrameStore* store_;
-  ThreadPool* pool_;
 };
 
 }  // namespace qm

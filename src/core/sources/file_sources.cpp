@@ -55,6 +55,10 @@ class ByPath : public GridSources {
     if (TextGridName(path) || TextGridStart(path)) return ascii_;
     return gdal_;
   }
+  void KeepFilesOpen(bool keep) const override {
+    ascii_.KeepFilesOpen(keep);
+    gdal_.KeepFilesOpen(keep);
+  }
 
  private:
   AsciiGridSource ascii_;

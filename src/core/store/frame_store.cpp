@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/work/thread_pool.h"
+
 namespace qm {
 
 namespace {
@@ -11,6 +13,9 @@ namespace {
 // that the disk has time to bring a cold copy in before it is shown.
 constexpr uint64_t kFewestAhead = 2;
 constexpr uint64_t kMostAhead = 16;
+// Frames read ahead from their files are read on a pool of the store's own:
+// the sequence's pool may be busy with a load or the flood maps.
+constexpr unsigned kAheadThreads = 4;
 
 [[noreturn]] void Changed(const GridSource& source, const StoredFrame& frame) {
   throw GridError(source.Name(frame.Path) +
@@ -26,7 +31,16 @@ uint64_t CellsBytes(const Grid& grid) {
 FrameStore::FrameStore(std::shared_ptr<GridCache> cache, uint64_t budget, const GridSources& files)
     : cache_(std::move(cache)), budget_(budget), files_(&files) {}
 
-FrameStore::~FrameStore() = default;
+FrameStore::~FrameStore() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    ahead_.clear();
+  }
+  cancel_ = true;
+  wanted_.notify_all();
+  if (fetcher_.joinable()) fetcher_.join();
+}
 
 void FrameStore::Add(StoredFrame frame, std::shared_ptr<const Grid> cells) {
   std::lock_guard lock(mutex_);
@@ -38,6 +52,8 @@ void FrameStore::Add(StoredFrame frame, std::shared_ptr<const Grid> cells) {
 
 void FrameStore::Replace(std::size_t k, StoredFrame frame, std::shared_ptr<const Grid> cells) {
   std::lock_guard lock(mutex_);
+  ++places_;
+  ahead_.clear();
   frames_[k] = std::move(frame);
   if (resident_[k]) residentBytes_ -= CellsBytes(*resident_[k]);
   resident_[k].reset();
@@ -47,6 +63,8 @@ void FrameStore::Replace(std::size_t k, StoredFrame frame, std::shared_ptr<const
 
 void FrameStore::Insert(std::size_t k, StoredFrame frame, std::shared_ptr<const Grid> cells) {
   std::lock_guard lock(mutex_);
+  ++places_;
+  ahead_.clear();
   const auto at = static_cast<std::ptrdiff_t>(k);
   frames_.insert(frames_.begin() + at, std::move(frame));
   resident_.insert(resident_.begin() + at, nullptr);
@@ -71,8 +89,8 @@ void FrameStore::Keep(std::size_t k, std::shared_ptr<const Grid> cells) {
   lastUse_[k] = ++clock_;
 }
 
-std::shared_ptr<const Grid> FrameStore::Load(std::size_t k, ThreadPool* pool) {
-  const StoredFrame& frame = frames_[k];
+std::shared_ptr<const Grid> FrameStore::Load(const StoredFrame& frame, ThreadPool* pool,
+                                             const std::atomic<bool>* cancel) {
   if (frame.Cached && cache_) {
     if (std::optional<Grid> mapped = cache_->Map(frame.Key))
       return std::make_shared<const Grid>(std::move(*mapped));
@@ -83,7 +101,7 @@ std::shared_ptr<const Grid> FrameStore::Load(std::size_t k, ThreadPool* pool) {
   if (!before || !(*before == frame.Key.File)) Changed(source, frame);
   GridFile file = source.ReadFrame(
       frame.Path, FrameKey{static_cast<int32_t>(frame.Key.FrameIndex), frame.Variable},
-      ReadOptions{pool, nullptr, nullptr});
+      ReadOptions{pool, nullptr, cancel});
   const std::optional<FileIdentity> after = IdentityOf(frame.Path);
   if (!after || !(*after == frame.Key.File) || file.grid.Cols() != frame.Header.Cols ||
       file.grid.Rows() != frame.Header.Rows)
@@ -91,29 +109,51 @@ std::shared_ptr<const Grid> FrameStore::Load(std::size_t k, ThreadPool* pool) {
   return std::make_shared<const Grid>(std::move(file.grid));
 }
 
+std::shared_ptr<const Grid> FrameStore::Touch(std::size_t k) {
+  if (!resident_[k]) return nullptr;
+  lastUse_[k] = ++clock_;
+  std::shared_ptr<const Grid> cells = resident_[k];
+  Evict();  // frames held until now may have been let go
+  return cells;
+}
+
 std::shared_ptr<const Grid> FrameStore::Pin(std::size_t k, ThreadPool* pool) {
-  std::lock_guard lock(mutex_);
-  if (resident_[k]) {
-    lastUse_[k] = ++clock_;
-    std::shared_ptr<const Grid> cells = resident_[k];
-    Evict();  // frames held until now may have been let go
-    return cells;
+  {
+    std::lock_guard lock(mutex_);
+    if (std::shared_ptr<const Grid> cells = Touch(k)) return cells;
   }
-  std::shared_ptr<const Grid> cells = Load(k, pool);
-  Keep(k, cells);
-  Evict();
+  // The thread ahead may be bringing this very frame in: wait for its read.
+  // The read itself holds no lock of the frames, as the pool it runs on may
+  // meanwhile take up work that asks for them.
+  std::lock_guard reading(reading_);
+  StoredFrame frame;
+  uint64_t places = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (std::shared_ptr<const Grid> cells = Touch(k)) return cells;
+    frame = frames_[k];
+    places = places_;
+  }
+  std::shared_ptr<const Grid> cells = Load(frame, pool);
+  std::lock_guard lock(mutex_);
+  if (places == places_ && !resident_[k]) {
+    Keep(k, cells);
+    Evict();
+  }
   return cells;
 }
 
 void FrameStore::Prefetch(std::size_t k, int step) {
   std::lock_guard lock(mutex_);
-  if (!cache_) return;
-  const uint64_t frameBytes = frames_.empty() ? 0
-                                              : static_cast<uint64_t>(frames_[k].Header.Cols) *
-                                                    static_cast<uint64_t>(frames_[k].Header.Rows) *
-                                                    sizeof(float);
-  const uint64_t ahead = std::clamp<uint64_t>(budget_ / std::max<uint64_t>(1, 2 * frameBytes),
-                                              kFewestAhead, kMostAhead);
+  if (frames_.empty() || stopping_) return;
+  const uint64_t frameBytes =
+      std::max<uint64_t>(1, static_cast<uint64_t>(frames_[k].Header.Cols) *
+                                static_cast<uint64_t>(frames_[k].Header.Rows) * sizeof(float));
+  const uint64_t ahead = std::clamp<uint64_t>(budget_ / (2 * frameBytes), kFewestAhead, kMostAhead);
+  // A frame read from its file is memory of its own: only as many as the
+  // budget holds beside the one shown, or they would push each other out.
+  const uint64_t read = budget_ / frameBytes;
+  ahead_.clear();
   int64_t j = static_cast<int64_t>(k);
   for (uint64_t n = 0; n < ahead; ++n) {
     j += step;
@@ -123,17 +163,58 @@ void FrameStore::Prefetch(std::size_t k, int step) {
       lastUse_[at] = ++clock_;
       continue;
     }
-    // The frames ahead take the place of those used longest ago.
-    if (!frames_[at].Cached) continue;
-    std::optional<Grid> mapped = cache_->Map(frames_[at].Key);
-    if (!mapped) continue;
-    AdviseWillNeed(mapped->Data(), CellsBytes(*mapped));
-    Keep(at, std::make_shared<const Grid>(std::move(*mapped)));
+    if ((frames_[at].Cached && cache_) || n + 1 < read) ahead_.push_back(at);
   }
-  Evict();
+  if (ahead_.empty()) return;
+  if (!fetcher_.joinable()) {
+    aheadPool_ = std::make_unique<ThreadPool>(
+        std::min(kAheadThreads, std::max(1u, std::thread::hardware_concurrency())));
+    fetcher_ = std::thread([this] { FetchAhead(); });
+  }
+  wanted_.notify_one();
 }
 
-void FrameStore::Evict() {
+void FrameStore::FetchAhead() {
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      wanted_.wait(lock, [this] { return stopping_ || !ahead_.empty(); });
+      if (stopping_) return;
+    }
+    std::lock_guard reading(reading_);
+    std::unique_lock lock(mutex_);
+    if (stopping_) return;
+    if (ahead_.empty()) continue;
+    const std::size_t k = ahead_.front();
+    ahead_.erase(ahead_.begin());
+    if (resident_[k]) continue;
+    const StoredFrame frame = frames_[k];
+    const uint64_t places = places_;
+    lock.unlock();
+    std::shared_ptr<const Grid> cells;
+    try {
+      if (frame.Cached && cache_) {
+        if (std::optional<Grid> mapped = cache_->Map(frame.Key)) {
+          AdviseWillNeed(mapped->Data(), CellsBytes(*mapped));
+          cells = std::make_shared<const Grid>(std::move(*mapped));
+        }
+      }
+      if (!cells) cells = Load(frame, aheadPool_.get(), &cancel_);
+    } catch (...) {
+      // A frame that cannot be read now is read when asked for, which reports why.
+      continue;
+    }
+    std::vector<std::shared_ptr<const Grid>> released;
+    lock.lock();
+    if (places == places_ && !resident_[k]) {
+      Keep(k, std::move(cells));
+      Evict(&released);
+    }
+    lock.unlock();  // the frames let go are unmapped or freed here, outside the lock
+  }
+}
+
+void FrameStore::Evict(std::vector<std::shared_ptr<const Grid>>* released) {
   while (residentBytes_ > budget_) {
     std::size_t oldest = resident_.size();
     for (std::size_t i = 0; i < resident_.size(); ++i) {
@@ -143,13 +224,13 @@ void FrameStore::Evict() {
     }
     if (oldest == resident_.size()) return;
     residentBytes_ -= CellsBytes(*resident_[oldest]);
+    if (released) released->push_back(std::move(resident_[oldest]));
     resident_[oldest].reset();
   }
 }
 
 void FrameStore::VisitCells(std::size_t k, std::size_t first, std::size_t count,
-                            const std::function<void(std::span<const float>)>& visit,
-                            ThreadPool* pool) {
+                            const std::function<void(std::span<const float>)>& visit) {
   std::shared_ptr<const Grid> cells = Held(k);
   if (!cells && frames_[k].Cached && cache_) {
     constexpr std::size_t kPieceCells = std::size_t{1} << 18;
@@ -166,7 +247,9 @@ void FrameStore::VisitCells(std::size_t k, std::size_t first, std::size_t count,
     first += done;
     count -= done;
   }
-  if (!cells) cells = Pin(k, pool);
+  // Called from a pool's tasks: a read on that pool would take up the other
+  // tasks, which wait for this very read.
+  if (!cells) cells = Pin(k, nullptr);
   visit(std::span<const float>(cells->Data() + first, count));
 }
 

@@ -3,6 +3,8 @@
 // in their files, read again when needed.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/raster/grid.h"
@@ -65,26 +68,34 @@ class FrameStore {
   // Frame k's cells if they are held now.
   std::shared_ptr<const Grid> Held(std::size_t k) const;
   // Makes the next few frames from k in the direction of `step` resident
-  // before they are asked for: their copies are mapped and the system reads
-  // them ahead. Frames with no copy are left to be read when asked for.
+  // before they are asked for, on a thread of the store's own, and returns at
+  // once: copies are mapped and the system reads them ahead; frames with no
+  // copy are read from their files, as many as the budget holds beside the
+  // frame shown. A later call replaces the frames wanted.
   void Prefetch(std::size_t k, int step);
 
   // Calls `visit` with frame k's cells [first, first + count) in pieces:
   // held cells as they are, else read from the copy a piece at a time, else
-  // from the file. Safe from several threads.
+  // from the file on the calling thread. Safe from several threads, and
+  // from a pool's tasks.
   void VisitCells(std::size_t k, std::size_t first, std::size_t count,
-                  const std::function<void(std::span<const float>)>& visit,
-                  ThreadPool* pool = nullptr);
+                  const std::function<void(std::span<const float>)>& visit);
 
   // Visits every frame's cells in order, one held at a time.
   void ForEach(const std::function<void(std::size_t, std::span<const float>)>& visit,
                ThreadPool* pool = nullptr);
 
  private:
-  std::shared_ptr<const Grid> Load(std::size_t k, ThreadPool* pool);
+  std::shared_ptr<const Grid> Load(const StoredFrame& frame, ThreadPool* pool,
+                                   const std::atomic<bool>* cancel = nullptr);
   void Keep(std::size_t k, std::shared_ptr<const Grid> cells);
-  // Releases the least recently used frames no one holds, down to the budget.
-  void Evict();
+  // Frame k's cells if held, now the most recently used.
+  std::shared_ptr<const Grid> Touch(std::size_t k);
+  // Releases the least recently used frames no one holds, down to the budget;
+  // into `released` when given, to be freed outside the lock.
+  void Evict(std::vector<std::shared_ptr<const Grid>>* released = nullptr);
+  // The thread that brings the frames wanted in, one at a time.
+  void FetchAhead();
 
   std::shared_ptr<GridCache> cache_;
   uint64_t budget_;
@@ -95,6 +106,16 @@ class FrameStore {
   std::vector<uint64_t> lastUse_;
   uint64_t clock_ = 0;
   uint64_t residentBytes_ = 0;
+
+  // One frame read at a time, ahead or asked for; taken before mutex_.
+  std::mutex reading_;
+  std::condition_variable wanted_;  // with mutex_
+  std::vector<std::size_t> ahead_;  // the frames wanted, nearest first
+  std::unique_ptr<ThreadPool> aheadPool_;
+  uint64_t places_ = 0;  // counts changes of the frames' places
+  bool stopping_ = false;
+  std::atomic<bool> cancel_{false};
+  std::thread fetcher_;
 };
 
 // Bytes of a grid's cells.

@@ -2,22 +2,23 @@
 
 namespace qm {
 
-std::string FrameLabel(int32_t index, int32_t count, std::string_view path) {
-  return FrameLabel(kDefaultFrameLabelFormat, index, count, path);
+std::string FrameLabel(int32_t index, int32_t count, std::string_view path,
+                       std::string_view inFile) {
+  return FrameLabel(kDefaultFrameLabelFormat, index, count, path, inFile);
 }
 
-std::string FrameLabel(std::string_view format, int32_t index, int32_t count,
-                       std::string_view path) {
+std::string FrameLabel(std::string_view format, int32_t index, int32_t count, std::string_view path,
+                       std::string_view inFile) {
   if (count <= 0 || index < 0 || index >= count) return {};
   const std::size_t slash = path.find_last_of('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (!inFile.empty()) name += " \u00b7 " + std::string(inFile);
   struct Field {
     std::string_view name;
     std::string value;
   };
-  const Field fields[] = {{"{index}", std::to_string(index + 1)},
-                          {"{count}", std::to_string(count)},
-                          {"{file}", std::string(name)}};
+  const Field fields[] = {
+      {"{index}", std::to_string(index + 1)}, {"{count}", std::to_string(count)}, {"{file}", name}};
   std::string out;
   for (std::size_t i = 0; i < format.size();) {
     const Field* found = nullptr;

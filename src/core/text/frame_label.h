@@ -11,13 +11,16 @@ inline constexpr const char* kDefaultFrameLabelFormat = "Frame {index} of {count
 
 // "Frame 13 of 30 · h-0012.asc" for frame index 12 of 30 read from
 // ".../h-0012.asc": the frame counted from 1, and the file's name without its
-// folder. Empty when there are no frames.
-std::string FrameLabel(int32_t index, int32_t count, std::string_view path);
+// folder. A frame of a file of many adds its place there, `inFile`, as the
+// frame list does: "Frame 2 of 6 · flood.nc · 2 h 30 min". Empty when there
+// are no frames.
+std::string FrameLabel(int32_t index, int32_t count, std::string_view path,
+                       std::string_view inFile = {});
 
 // `format` with {index} (the frame counted from 1), {count} and {file} (the
-// name of `path` without its folder) put in; any other text is kept as it is.
-// Empty when there are no frames.
-std::string FrameLabel(std::string_view format, int32_t index, int32_t count,
-                       std::string_view path);
+// name of `path` without its folder, then " · " and `inFile` when there is
+// one) put in; any other text is kept as it is. Empty when there are no frames.
+std::string FrameLabel(std::string_view format, int32_t index, int32_t count, std::string_view path,
+                       std::string_view inFile = {});
 
 }  // namespace qm
