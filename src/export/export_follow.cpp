@@ -18,11 +18,14 @@ int64_t NowNs() {
       .count();
 }
 
-std::vector<std::string> ExistingPaths(const ReadinessTracker& tracker) {
+// The files there are; when there is none, those asked for, which the
+// export then refuses by name.
+std::vector<std::string> ExistingPaths(const ReadinessTracker& tracker,
+                                       const std::vector<std::string>& asked) {
   std::vector<std::string> paths;
   for (const std::string& path : tracker.Paths())
     if (!tracker.Gone(path)) paths.push_back(path);
-  return paths;
+  return paths.empty() ? asked : paths;
 }
 
 }  // namespace
@@ -51,8 +54,8 @@ std::vector<std::string> WaitForFrames(const ExportOptions& options, std::ostrea
     if (follow.untilFrames > 0 && ready.size() >= follow.untilFrames) return ready;
     // Nothing changed for the idle time: a file still not read is broken,
     // and the export refuses it as it would without --follow.
-    if (follow.idleNs && tracker.LastChange() && now - lastChange >= *follow.idleNs)
-      return ExistingPaths(tracker);
+    if (follow.idleNs && now - lastChange >= *follow.idleNs)
+      return ExistingPaths(tracker, options.frames);
     const int64_t wake =
         std::min(now + kPollNs, follower.Tracker().NextWake().value_or(now + kPollNs));
     std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<int64_t>(wake - now, 1'000'000)));

@@ -2,6 +2,7 @@
 
 #include "core/flood/flood_map_image.h"
 #include "core/flood/map_grid_file.h"
+#include "core/gdal/coordinate_system.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/text/exact_number.h"
 
@@ -76,8 +77,10 @@ std::vector<std::filesystem::path> MapGridPaths(const FloodRequest& request,
 void WriteMapGrids(const FrameSequence& sequence, const FloodRequest& request,
                    const std::filesystem::path& dir) {
   const std::vector<std::filesystem::path> paths = MapGridPaths(request, dir);
+  const CoordinateSystem* crs = sequence.Crs();
   for (std::size_t i = 0; i < paths.size(); ++i) {
     WriteMapGrid(paths[i].string(), sequence.Maps().Of(request.maps[i]), sequence.FramesGeoref());
+    if (crs) WriteMapPrj(paths[i].string(), crs->EsriWkt());
   }
 }
 

@@ -19,6 +19,14 @@ namespace {
 
 const QString kGdalFixtures = QStringLiteral(QM_GDAL_FIXTURES);
 
+// A 2 x 2 grid in UTM zone 33N, with its .prj beside it.
+QString UtmGrid(const GridFolder& folder) {
+  const QString grid = folder.Write(QStringLiteral("utm.asc"),
+                                    GridText(2, 2, {0.5, 0.5, 0.5, 0.5}, 500000, 4649776, 10));
+  QFile::copy(kGdalFixtures + QStringLiteral("/utm33.prj"), folder.Path(QStringLiteral("utm.prj")));
+  return grid;
+}
+
 }  // namespace
 
 class WindowFormatsTest : public QObject {
@@ -54,11 +62,7 @@ class WindowFormatsTest : public QObject {
   void StatusBarNamesTheSystemAndLonLat() {
     TestWindow w;
     GridFolder folder;
-    const QString grid = folder.Write(QStringLiteral("utm.asc"),
-                                      GridText(2, 2, {0.5, 0.5, 0.5, 0.5}, 500000, 4649776, 10));
-    QVERIFY(QFile::copy(kGdalFixtures + QStringLiteral("/utm33.prj"),
-                        folder.Path(QStringLiteral("utm.prj"))));
-    w.Open({grid});
+    w.Open({UtmGrid(folder)});
     w.MoveMouse(1, 1);
     auto* crs = w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("CrsStatus"));
     QVERIFY(crs);
@@ -78,11 +82,7 @@ class WindowFormatsTest : public QObject {
   void StatusTextsStayWholeBesideTheSystem() {
     TestWindow w;
     GridFolder folder;
-    const QString grid = folder.Write(QStringLiteral("utm.asc"),
-                                      GridText(2, 2, {0.5, 0.5, 0.5, 0.5}, 500000, 4649776, 10));
-    QVERIFY(QFile::copy(kGdalFixtures + QStringLiteral("/utm33.prj"),
-                        folder.Path(QStringLiteral("utm.prj"))));
-    w.Open({grid});
+    w.Open({UtmGrid(folder)});
     w.MoveMouse(1, 1);
     QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
     QList<QLabel*> labels;

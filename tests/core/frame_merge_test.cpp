@@ -77,6 +77,27 @@ TEST(FrameMerge, ARereadFrameReplacesItsOwnAndTheRangeOnlyWidens) {
   ExpectColouredOverItsRange(o.seq);
 }
 
+// A joining frame whose file writes no data as a large positive NODATA: those
+// cells are dry, so the frame joins and leaves the colours as they were.
+TEST(FrameMerge, PositiveNoDataCellsOfAJoiningFrameAreDry) {
+  TempDir dir;
+  Opened o(dir);
+  GridSpec spec{4, 3, Ramp(4, 3, 0.5f, 0.25f)};
+  spec.noData = 1.0e31;
+  spec.cells[0] = 1e31f;
+  spec.cells[7] = 1e31f;
+  std::vector<ReadFrame> frames;
+  frames.push_back(FrameOf(dir.Path("h-10000.asc"), spec));
+  const MergeResult r = o.seq.MergeFrames(std::move(frames), kOrder);
+  EXPECT_TRUE(r.refused.empty()) << r.refused.front().second;
+  EXPECT_FALSE(r.rangeWidened);
+  ASSERT_EQ(o.seq.FrameCount(), 3);
+  const std::vector<uint32_t> words = testing::Words(testing::Frames(o.seq)[2].image);
+  EXPECT_EQ(words[0], 0u);
+  EXPECT_EQ(words[7], 0u);
+  EXPECT_NE(words[1], 0u);
+}
+
 TEST(FrameMerge, AFrameOfAnotherSizeIsRefusedAndTheOthersGoIn) {
   TempDir dir;
   Opened o(dir);

@@ -87,6 +87,18 @@ TEST_F(ExportFollow, ABrokenFileIsNamedAndRefused) {
   EXPECT_EQ(r.out, "");
 }
 
+// A file the model never begins: nothing changes for the idle time, and the
+// export refuses it by name.
+TEST_F(ExportFollow, AFileThatNeverComesIsRefusedAfterTheIdleTime) {
+  const fs::path frames = dir_ / "run";
+  fs::create_directories(frames);
+  const ProgramResult r =
+      Export({"--follow", "--idle", "0.3", "--settle", "0.1", (frames / StepName(1)).string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(StepName(1) + ": cannot open the file"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
 TEST_F(ExportFollow, CommandLineMistakes) {
   const std::string frame = Fixture("flood-1.asc");
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {

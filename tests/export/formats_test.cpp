@@ -272,6 +272,32 @@ TEST_F(Formats, PrjLayoutsOfEveryWriterAreRead) {
   }
 }
 
+// The map grids take the frames' system along, so a GIS places them; frames
+// without one give grids without one.
+TEST_F(Formats, MapGridsKeepTheFramesSystem) {
+  const fs::path run = dir_ / "utm run";
+  fs::create_directories(run);
+  for (const char* name : {"h-0", "h-1"}) {
+    fs::copy_file(ascFrames_.front(), run / (std::string(name) + ".asc"));
+    fs::copy_file(GdalFixture() / "utm33.prj", run / (std::string(name) + ".prj"));
+  }
+  const fs::path out = dir_ / "maps";
+  ProgramResult r = Export({"--out", out.string(), "--max", "--arrival", "--grids",
+                            (run / "h-0.asc").string(), (run / "h-1.asc").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* map : {"max.asc", "arrival.asc"}) {
+    SCOPED_TRACE(map);
+    FrameSequence grid;
+    grid.Open({(out / map).string()}, AsciiCaseInsensitiveOrder());
+    EXPECT_EQ(grid.CrsName(), "EPSG:32633");
+  }
+
+  const fs::path plain = dir_ / "plain maps";
+  r = Export({"--out", plain.string(), "--max", "--grids", ascFrames_.front().string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FileNamesIn(plain), (std::vector<std::string>{"max.asc", "max.png"}));
+}
+
 TEST_F(Formats, BadFilesAreRefusedAndNothingIsWritten) {
   const fs::path bad = dir_ / "bad";
   fs::create_directories(bad);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "core/text/exact_number.h"
@@ -42,17 +44,13 @@ std::string RowText(const Grid& grid, int32_t row) {
   throw GridError(DisplayName(path) + ": cannot write the grid: " + std::strerror(error));
 }
 
-}  // namespace
-
-void WriteMapGrid(const std::string& path, const Grid& grid, const GridHeader& georef) {
+// The file at `path` appears whole or not at all: `write` fills a file beside
+// it, which is then renamed into place.
+void WriteWhole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
   const std::string part = path + ".part";
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.c_str(), "wb"));
   if (!file) Fail(path, errno);
-  bool ok = std::fputs(HeaderText(grid, georef).c_str(), file.get()) >= 0;
-  for (int32_t row = 0; ok && row < grid.Rows(); ++row) {
-    const std::string line = RowText(grid, row);
-    ok = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
-  }
+  const bool ok = write(file.get());
   const int error = errno;
   if (std::fclose(file.release()) != 0 || !ok) {
     std::remove(part.c_str());
@@ -63,6 +61,27 @@ void WriteMapGrid(const std::string& path, const Grid& grid, const GridHeader& g
     std::remove(part.c_str());
     Fail(path, renameError);
   }
+}
+
+}  // namespace
+
+void WriteMapGrid(const std::string& path, const Grid& grid, const GridHeader& georef) {
+  WriteWhole(path, [&](std::FILE* file) {
+    bool ok = std::fputs(HeaderText(grid, georef).c_str(), file) >= 0;
+    for (int32_t row = 0; ok && row < grid.Rows(); ++row) {
+      const std::string line = RowText(grid, row);
+      ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    }
+    return ok;
+  });
+}
+
+void WriteMapPrj(const std::string& gridPath, const std::string& wkt) {
+  const std::string path = std::filesystem::path(gridPath).replace_extension(".prj").string();
+  WriteWhole(path, [&](std::FILE* file) {
+    return std::fwrite(wkt.data(), 1, wkt.size(), file) == wkt.size() &&
+           std::fputc('\n', file) != EOF;
+  });
 }
 
 }  // namespace qm

@@ -16,5 +16,7 @@ inline constexpr int kMapFileNoData = -9999;
 // whole or not at all (written beside it, then renamed). Throws GridError
 // naming the file when it cannot be written.
 void WriteMapGrid(const std::string& path, const Grid& grid, const GridHeader& georef);
+// Writes `wkt` as the .prj beside the grid at `gridPath`, in the same way.
+void WriteMapPrj(const std::string& gridPath, const std::string& wkt);
 
 }  // namespace qm

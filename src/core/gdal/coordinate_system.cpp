@@ -63,6 +63,17 @@ CoordinateSystem::CoordinateSystem(const std::string& wkt, const std::string& na
   OSRDestroySpatialReference(degrees);
 }
 
+std::string CoordinateSystem::EsriWkt() const {
+  const char* const options[] = {"FORMAT=WKT1_ESRI", nullptr};
+  char* text = nullptr;
+  std::string wkt;
+  if (OSRExportToWktEx(static_cast<OGRSpatialReferenceH>(srs_), &text, options) == OGRERR_NONE &&
+      text)
+    wkt = text;
+  CPLFree(text);
+  return wkt;
+}
+
 CoordinateSystem::~CoordinateSystem() {
   if (toDegrees_)
     OCTDestroyCoordinateTransformation(static_cast<OGRCoordinateTransformationH>(toDegrees_));

@@ -25,6 +25,8 @@ class CoordinateSystem {
   // "EPSG:32633" when it matches an EPSG code, else its own name.
   const std::string& Name() const { return name_; }
   bool SameAs(const CoordinateSystem& other) const;
+  // As a .prj beside an Esri ASCII grid holds it (ESRI's WKT).
+  std::string EsriWkt() const;
   // None when the point lies outside what the system can turn into degrees.
   std::optional<LonLat> ToLonLat(double x, double y) const;
 
