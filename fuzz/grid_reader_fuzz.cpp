@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to ReadGridBuffer. Every input must either read or
 // fail with a GridError naming the file, and reading it in small pieces, and
-// shared among threads, must give exactly the same grid or the same message.
+// shared among threads, must give exactly the same grid or the same message,
+// and the extremes gathered while reading must be those the scans find.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 
 #include "core/asc/grid_read_tuning.h"
 #include "core/asc/grid_reader.h"
+#include "core/raster/value_range.h"
+#include "core/render/colouring_check.h"
 #include "core/work/thread_pool.h"
 
 namespace {
@@ -60,6 +63,24 @@ void Same(const Outcome& a, const Outcome& b) {
     Fail("cells differ", a, b);
 }
 
+bool SameBits(float a, float b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void SameExtremes(const Outcome& o, float threshold) {
+  if (!o.read) return;
+  if (!o.file.extremes) Fail("no extremes gathered", o, o);
+  qm::ValueRange range;
+  qm::ScanGridRange(o.file.grid, o.file.header, range);
+  const qm::WetExtent wet =
+      qm::ScanWetCells(o.file.grid, threshold, qm::ColouringNoData(o.file.header));
+  const qm::CellExtremes& e = *o.file.extremes;
+  if (!SameBits(range.Min, e.Range.Min) || !SameBits(range.Max, e.Range.Max) ||
+      !SameBits(wet.Min, e.Wet.Min) || !SameBits(wet.Max, e.Wet.Max) ||
+      wet.AnyWet != e.Wet.AnyWet || wet.AnyDry != e.Wet.AnyDry)
+    Fail("gathered extremes differ from the scans", o, o);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,9 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const Outcome plain = Read(bytes, {}, {});
   Check(plain);
-  Same(plain, Read(bytes, {}, qm::ReadTuning{5, 5, 0}));
-  qm::ReadOptions pooled;
+  qm::ReadOptions gathering;
+  gathering.wetThreshold = 0.001f;
+  const Outcome small = Read(bytes, gathering, qm::ReadTuning{5, 5, 0});
+  Same(plain, small);
+  SameExtremes(small, 0.001f);
+  qm::ReadOptions pooled = gathering;
   pooled.pool = &pool;
-  Same(plain, Read(bytes, pooled, qm::ReadTuning{64, 7, 0}));
+  const Outcome shared = Read(bytes, pooled, qm::ReadTuning{64, 7, 0});
+  Same(plain, shared);
+  SameExtremes(shared, 0.001f);
   return 0;
 }

@@ -178,14 +178,7 @@ void FloodDocks::ProfileBetween(QPointF from, QPointF to) {
   const GridHeader& g = sequence_.FramesGeoref();
   if (!sequence_.HasFrames()) return;
   // Points dragged beyond the map are brought back to its edge.
-  const auto clamp = [&](QPointF p) {
-    const MapPoint m = MapAtPixel(p);
-    const double west = g.XllCorner, south = g.YllCorner;
-    const double east = west + double(g.Cols) * double(g.CellSize);
-    const double north = south + double(g.Rows) * double(g.CellSize);
-    return MapPoint{std::clamp(m.x, west, east), std::clamp(m.y, south, north)};
-  };
-  line_ = std::pair(clamp(from), clamp(to));
+  line_ = std::pair(OntoGrid(g, MapAtPixel(from)), OntoGrid(g, MapAtPixel(to)));
   ShowProfile();
   MarkTheMap();
 }
@@ -265,9 +258,8 @@ void FloodDocks::MarkTheMap() {
   std::optional<QLineF> line;
   const GridHeader& g = sequence_.FramesGeoref();
   const auto pixel = [&](MapPoint m) {
-    const double top = double(g.YllCorner) + double(g.Rows) * double(g.CellSize);
-    return QPointF((m.x - double(g.XllCorner)) / double(g.CellSize) * perCell,
-                   (top - m.y) / double(g.CellSize) * perCell);
+    const ViewPoint v = MapToView(g, zoom_(), m);
+    return QPointF(v.x, v.y);
   };
   if (dragFrom_ && dragTo_) {
     line = QLineF(*dragFrom_, *dragTo_);

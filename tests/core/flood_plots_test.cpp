@@ -163,6 +163,12 @@ TEST(Profile, CellsThatAreNotSquare) {
   const MapPoint p = ViewToMap(g, 16, 3.0, 2.0);
   EXPECT_DOUBLE_EQ(p.x, 130.0);
   EXPECT_DOUBLE_EQ(p.y, 205.0);
+  const ViewPoint back = MapToView(g, 16, p);
+  EXPECT_DOUBLE_EQ(back.x, 3.0);
+  EXPECT_DOUBLE_EQ(back.y, 2.0);
+  const MapPoint edge = OntoGrid(g, {90, 230});
+  EXPECT_DOUBLE_EQ(edge.x, 100.0);
+  EXPECT_DOUBLE_EQ(edge.y, 215.0);
   EXPECT_TRUE(OnGrid(g, {105, 215}));
   EXPECT_FALSE(OnGrid(g, {105, 215.001}));
   EXPECT_EQ(CellAt(g, {105, 212}).row, 0);

@@ -703,35 +703,30 @@ TEST(FrameSequenceProgress, CountsAllTheWorkAndStopsOnCancel) {
   EXPECT_EQ(Snap(seq), before);
 }
 
+// Clear releases everything; at the program's end the frames are let go
+// unfreed instead, and the sequence is just as cleared and opens again.
 TEST(FrameSequenceClear, ReleasesEverything) {
-  TempDir dir;
-  ThreeFrames files(dir);
-  FrameSequence seq;
-  const testing::Snapshot initial = Snap(seq);
-  seq.LoadTerrain(WriteTerrain(dir));
-  seq.Open(files.Unsorted(), kOrder);
-  seq.Clear();
-  EXPECT_EQ(Snap(seq), initial);
-  EXPECT_EQ(seq.Shown(), nullptr);
-}
-
-// At exit the frames are let go unfreed, yet the sequence is as cleared and
-// opens again.
-TEST(FrameSequenceClear, ForExitLeavesTheFramesUnfreed) {
-  TempDir dir;
-  ThreeFrames files(dir);
-  FrameSequence seq;
-  const testing::Snapshot initial = Snap(seq);
-  seq.LoadTerrain(WriteTerrain(dir));
-  seq.Open(files.Unsorted(), kOrder);
-  const std::weak_ptr<const Grid> frame = seq.ShownPicture()->h;
-  const std::weak_ptr<const Grid> terrain = seq.SharedDem();
-  seq.ClearForExit();
-  EXPECT_EQ(Snap(seq), initial);
-  EXPECT_FALSE(frame.expired());
-  EXPECT_FALSE(terrain.expired());
-  seq.Open(files.Unsorted(), kOrder);
-  EXPECT_EQ(3, seq.FrameCount());
+  for (const bool forExit : {false, true}) {
+    SCOPED_TRACE(forExit ? "for exit" : "plain");
+    TempDir dir;
+    ThreeFrames files(dir);
+    FrameSequence seq;
+    const testing::Snapshot initial = Snap(seq);
+    seq.LoadTerrain(WriteTerrain(dir));
+    seq.Open(files.Unsorted(), kOrder);
+    const std::weak_ptr<const Grid> frame = seq.ShownPicture()->h;
+    const std::weak_ptr<const Grid> terrain = seq.SharedDem();
+    if (forExit)
+      seq.ClearForExit();
+    else
+      seq.Clear();
+    EXPECT_EQ(Snap(seq), initial);
+    EXPECT_EQ(seq.Shown(), nullptr);
+    EXPECT_EQ(!forExit, frame.expired());
+    EXPECT_EQ(!forExit, terrain.expired());
+    seq.Open(files.Unsorted(), kOrder);
+    EXPECT_EQ(3, seq.FrameCount());
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "core/asc/grid_reader.h"
+#include "core/follow/folder_follower.h"
+#include "core/sequence/frame_sequence.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
@@ -145,6 +147,34 @@ TEST_F(GzipGrid, FaultsGiveTheTextMessagesAndBadStreamsTheirByte) {
     const std::string got = ErrorOf(Write(c.name, c.bytes));
     EXPECT_EQ(expected, got.substr(0, expected.size())) << got;
   }
+}
+
+// A gzip'd frame that a model is still writing waits; once whole and
+// settled it joins like a text one.
+TEST_F(GzipGrid, FollowedFramesJoinOnceTheirStreamIsWhole) {
+  const auto frame = [](int value) {
+    const std::string v = std::to_string(value);
+    return "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n" + v + " " + v + "\n" + v +
+           " " + v + "\n";
+  };
+  const std::vector<std::string> paths = {Write("h-0001.asc.gz", Gzip(frame(1))),
+                                          Write("h-0002.asc.gz", Gzip(frame(2)))};
+  FrameSequence seq;
+  const AsciiCaseInsensitiveOrder order;
+  seq.Open(paths, order);
+  constexpr int64_t kSecond = 1'000'000'000;
+  FolderFollower follower(paths, true, FollowTiming{}, 0);
+  const std::string whole = Gzip(frame(3));
+  Write("h-0003.asc.gz", whole.substr(0, whole.size() - 6));  // the trailer not yet written
+  follower.Step(seq, order, nullptr, kSecond);
+  EXPECT_TRUE(follower.Step(seq, order, nullptr, 2 * kSecond).merge.joined.empty());
+  EXPECT_EQ(seq.FrameCount(), 2);
+  Write("h-0003.asc.gz", whole);
+  follower.Step(seq, order, nullptr, 3 * kSecond);
+  const FollowStep step = follower.Step(seq, order, nullptr, 20 * kSecond);
+  EXPECT_EQ(step.merge.joined, std::vector<std::string>{(dir_ / "h-0003.asc.gz").string()});
+  ASSERT_EQ(seq.FrameCount(), 3);
+  EXPECT_EQ(seq.PictureOf(2).h->At(1, 1), 3.0f);
 }
 
 }  // namespace

@@ -270,6 +270,21 @@ TEST_F(Formats, PrjLayoutsOfEveryWriterAreRead) {
     }
     EXPECT_EQ(sequence.LonLatAt(16, 10, 10).has_value(), !c.crs.empty());
   }
+
+  // Names in capitals, as files copied from old Windows tools have them.
+  for (const char* name : {"H.ASC", "H.ASC.GZ"}) {
+    SCOPED_TRACE(name);
+    const fs::path folder = dir_ / "capitals" / name;
+    fs::create_directories(folder);
+    const fs::path grid = folder / name;
+    fs::copy_file(
+        std::string(name).ends_with(".GZ") ? folder_ / "gz" / "h-0025.asc.gz" : ascFrames_.front(),
+        grid);
+    fs::copy_file(GdalFixture() / "utm33.prj", folder / "H.PRJ");
+    FrameSequence sequence;
+    sequence.Open({grid.string()}, AsciiCaseInsensitiveOrder());
+    EXPECT_EQ(sequence.CrsName(), "EPSG:32633");
+  }
 }
 
 // The map grids take the frames' system along, so a GIS places them; frames

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "core/asc/grid_read_tuning.h"
 #include "core/asc/grid_reader.h"
+#include "core/text/ascii_case.h"
 
 namespace qm {
 
@@ -28,9 +30,14 @@ KnownHeader AsciiGridSource::ReadKnownHeader(const std::string& path, const Fram
 
 std::string AsciiGridSource::CrsWkt(const std::string& path) const {
   std::filesystem::path base(path);
-  if (base.extension() == ".gz") base.replace_extension();
-  for (const std::filesystem::path& prj : {std::filesystem::path(base).replace_extension(".prj"),
-                                           std::filesystem::path(base.string() + ".prj")}) {
+  if (AsciiLower(base.extension().string()) == ".gz") base.replace_extension();
+  // Files copied from old Windows tools have their names in capitals.
+  std::vector<std::filesystem::path> prjs;
+  for (const char* prj : {".prj", ".PRJ"}) {
+    prjs.push_back(std::filesystem::path(base).replace_extension(prj));
+    prjs.push_back(base.string() + prj);
+  }
+  for (const std::filesystem::path& prj : prjs) {
     std::ifstream in(prj, std::ios::binary);
     if (!in) continue;
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

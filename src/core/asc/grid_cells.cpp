@@ -82,14 +82,17 @@ struct Parsed {
   const char* bad = nullptr;  // the token that is not a number, if one is
 };
 
-// The hot loop: up to `limit` values from [p, end) into `out` (when not null).
-Parsed ParseCells(const char* p, const char* end, float* out, uint64_t limit) {
+// Up to `limit` values from [p, end) into `out` (when not null), those that
+// start before `stop`; `p` is left at the first one not read.
+template <bool kRoomy>
+Parsed ParseRun(const char*& p, const char* stop, const char* end, float* out, uint64_t limit) {
   uint64_t i = 0;
   while (i < limit) {
     while (p < end && tokens::IsSpace(*p)) ++p;
-    if (p == end) break;
+    if (p >= stop) break;
     float value;
-    const char* next = tokens::ParseReal(p, end, value);
+    const char* next =
+        kRoomy ? tokens::ParseRealRoomy(p, end, value) : tokens::ParseReal(p, end, value);
     if (next == nullptr || (next < end && !tokens::IsSpace(*next)) ||
         static_cast<std::size_t>(next - p) > tokens::kLongestToken)
       return {i, p};
@@ -98,6 +101,19 @@ Parsed ParseCells(const char* p, const char* end, float* out, uint64_t limit) {
     p = next;
   }
   return {i, nullptr};
+}
+
+// The hot loop: up to `limit` values from [p, end) into `out` (when not null).
+// Numbers that start far enough from the end need no test of it while read.
+Parsed ParseCells(const char* p, const char* end, float* out, uint64_t limit) {
+  const char* roomy =
+      end - std::min<std::size_t>(static_cast<std::size_t>(end - p), tokens::kRoomyBytes + 1);
+  const Parsed first = ParseRun<true>(p, roomy, end, out, limit);
+  if (first.bad != nullptr || first.cells == limit) return first;
+  Parsed rest =
+      ParseRun<false>(p, end, end, out ? out + first.cells : nullptr, limit - first.cells);
+  rest.cells += first.cells;
+  return rest;
 }
 
 // The piece's own tokens: up to a Ctrl-Z, without one going on from before.

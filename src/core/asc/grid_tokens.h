@@ -51,24 +51,29 @@ const char* ParseNonFinite(const char* p, const char* end, bool negative, double
 // with the digits as an integer below 2^24 and at most 10 decimals, one
 // float division gives the correctly rounded value. Returns null for any
 // other text, which then takes the general path.
+// With kRoomy, at least kRoomyBytes follow `p`, so no test of `end` is needed.
+inline constexpr std::size_t kRoomyBytes = 16;
+template <bool kRoomy = false>
 inline const char* ParseShortDecimal(const char* p, const char* end, float& out) {
   static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const auto more = [end](const char* s) { return kRoomy || s < end; };
   uint32_t digits = 0;
   int count = 0;
   int decimals = 0;
   const char* s = p;
-  for (; s < end && IsDigit(*s) && count < 10; ++s, ++count)
+  for (; more(s) && IsDigit(*s) && count < 10; ++s, ++count)
     digits = digits * 10 + static_cast<uint32_t>(*s - '0');
-  if (s < end && *s == '.')
-    for (++s; s < end && IsDigit(*s) && count < 10; ++s, ++count, ++decimals)
+  if (more(s) && *s == '.')
+    for (++s; more(s) && IsDigit(*s) && count < 10; ++s, ++count, ++decimals)
       digits = digits * 10 + static_cast<uint32_t>(*s - '0');
   if (count == 0 || count >= 10 || digits > (1u << 24)) return nullptr;
-  if (s < end && (IsDigit(*s) || *s == 'e' || *s == 'E')) return nullptr;
+  if (more(s) && (IsDigit(*s) || *s == 'e' || *s == 'E')) return nullptr;
   out = static_cast<float>(digits) / kPow10[decimals];
   return s;
 }
 
+template <bool kRoomy = false>
 inline const char* ParseShortDecimal(const char*, const char*, double&) {
   return nullptr;
 }
@@ -97,6 +102,18 @@ inline const char* ParseReal(const char* p, const char* end, T& out) {
     value = MagnitudeAtLeastOne(p, next) ? std::numeric_limits<T>::infinity() : T(0);
   out = negative ? -value : value;
   return next;
+}
+
+// ParseReal of a number that has at least kRoomyBytes after `p`: a short
+// decimal is read without tests of the end, anything else as ParseReal does.
+inline const char* ParseRealRoomy(const char* p, const char* end, float& out) {
+  const bool sign = *p == '-' || *p == '+';
+  float value;
+  if (const char* next = ParseShortDecimal<true>(p + sign, end, value)) {
+    out = *p == '-' ? -value : value;
+    return next;
+  }
+  return ParseReal(p, end, out);
 }
 
 // A whole token that must be a real number.

@@ -49,6 +49,20 @@ MapPoint ViewToMap(const GridHeader& g, int32_t zoomSixteenths, double x, double
           Top(g) - y * cellsPerPixel * Height(g)};
 }
 
+ViewPoint MapToView(const GridHeader& g, int32_t zoomSixteenths, MapPoint p) {
+  const double pixelsPerCell = zoomSixteenths / 16.0;
+  return {
+      (p.x - static_cast<double>(g.XllCorner)) / static_cast<double>(g.CellSize) * pixelsPerCell,
+      (Top(g) - p.y) / Height(g) * pixelsPerCell};
+}
+
+MapPoint OntoGrid(const GridHeader& g, MapPoint p) {
+  const double west = g.XllCorner;
+  const double east = west + static_cast<double>(g.Cols) * static_cast<double>(g.CellSize);
+  const double south = g.YllCorner;
+  return {std::clamp(p.x, west, east), std::clamp(p.y, south, Top(g))};
+}
+
 std::vector<ProfileSample> ProfileCells(const GridHeader& g, MapPoint a, MapPoint b) {
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   // At most one cell apart, across or down.

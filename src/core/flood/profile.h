@@ -1,8 +1,8 @@
 // H and Z along a line drawn on the map: the profile.
 //
 // Sampling rule: a line of map length L from A to B is cut into
-// n = ceil(L / cellsize) equal steps (one step when A = B gives n = 0 and a
-// single sample), so samples lie at most one cell apart and include both ends.
+// n = ceil(L / s) equal steps, s the smaller of the cells' width and height (one step when A = B
+// gives n = 0 and a single sample), so samples lie at most one cell apart and include both ends.
 // Sample i lies at A + (B - A) * i / n, at distance L * i / n from A, and
 // takes the cell that holds it: the cell's west and north edges belong to it,
 // and the grid's east and south edges belong to the last column and row.
@@ -33,6 +33,15 @@ CellIndex CellAt(const GridHeader& georef, MapPoint p);
 // The map position of a point of the view, which shows zoomSixteenths / 16
 // screen pixels per cell with cell (0, 0) at the top-left corner.
 MapPoint ViewToMap(const GridHeader& georef, int32_t zoomSixteenths, double x, double y);
+
+struct ViewPoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+// The point of the view that shows `p`: ViewToMap undone.
+ViewPoint MapToView(const GridHeader& georef, int32_t zoomSixteenths, MapPoint p);
+// `p`, or the nearest point on the grid's edge when it lies beyond.
+MapPoint OntoGrid(const GridHeader& georef, MapPoint p);
 
 struct ProfileSample {
   double distance = 0.0;  // from the start, in map units

@@ -32,16 +32,33 @@ void RequireSize(const std::string& name, int32_t cols, int32_t rows, const Fram
 
 HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
                          const std::optional<FrameSize>& expected, const GridSources& sources,
-                         const ThreadPool* pool) {
+                         ThreadPool* pool) {
   HeaderCheck check;
   const std::size_t threads = pool ? pool->Size() : 1;
   const std::vector<std::string> paths = PathsOf(frames);
-  for (const FrameRef& frame : frames) {
+  // Every header at once (many small files each cost little more than their
+  // opening); then in order, up to the first that fails, as one by one.
+  std::vector<KnownHeader> read(frames.size());
+  std::vector<std::exception_ptr> failed(frames.size());
+  const auto readOne = [&](std::size_t i) {
+    try {
+      read[i] = sources.For(frames[i].path).ReadKnownHeader(frames[i].path, frames[i].key);
+    } catch (...) {
+      failed[i] = std::current_exception();
+    }
+  };
+  if (pool && frames.size() > 1)
+    pool->ParallelFor(frames.size(), readOne);
+  else
+    for (std::size_t i = 0; i < frames.size(); ++i) readOne(i);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const FrameRef& frame = frames[i];
     const GridSource& source = sources.For(frame.path);
     const std::string plain = source.Name(frame.path);
     const std::string name = FrameName(frame, sources, paths);
     try {
-      KnownHeader known = source.ReadKnownHeader(frame.path, frame.key);
+      if (failed[i]) std::rethrow_exception(failed[i]);
+      KnownHeader known = std::move(read[i]);
       const GridHeader& header = known.header;
       const uint64_t bytes = known.inputBytes;
       if (check.headers.empty() && !expected)

@@ -54,7 +54,7 @@ uint64_t WorkUnits(const HeaderCheck& check);
 // whose size differs from `expected` (from the first file when none is given).
 HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
                          const std::optional<FrameSize>& expected, const GridSources& sources,
-                         const ThreadPool* pool);
+                         ThreadPool* pool);
 
 struct FrameFiles {
   std::unique_ptr<FrameStore> store;
