@@ -119,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Png, PngSizes,
                          ::testing::Values(SizeCase{1, 1, 1}, SizeCase{300, 200, 1},
                                            // 124 rows a strip: three full and a short one
                                            SizeCase{700, 400, 4},
+                                           // widths not a multiple of four pixels
+                                           SizeCase{7, 5, 1}, SizeCase{1001, 300, 4},
                                            // a row longer than a strip: one row each
                                            SizeCase{100000, 3, 3}),
                          [](const auto& param) {

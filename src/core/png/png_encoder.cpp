@@ -5,13 +5,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "core/render/frame_picture.h"
-#include "core/render/rgb_pixels.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
@@ -39,8 +39,8 @@ struct Deflater {
   isal_zstream stream;
   std::vector<uint8_t> levelBuffer = std::vector<uint8_t>(kLevelBuffer);
   std::vector<uint8_t> lines;
-  std::vector<uint8_t> row;
-  std::vector<uint8_t> out;  // grown once, so fresh pages are not zeroed a strip
+  std::vector<uint32_t> words;  // two rows' scratch, and a row of zeros
+  std::vector<uint8_t> out;     // grown once, so fresh pages are not zeroed a strip
 };
 
 Deflater& ThreadDeflater() {
@@ -48,32 +48,67 @@ Deflater& ThreadDeflater() {
   return *deflater;
 }
 
+// Bytewise a - b of the three colour bytes of each word, with no borrow
+// from one byte into the next.
+uint32_t ByteDifference(uint32_t a, uint32_t b) {
+  constexpr uint32_t kHigh = 0x80808080u;
+  return ((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh);
+}
+
+// Red, green, blue of 0x00RRGGBB as the low three bytes in memory order.
+uint32_t InMemoryOrder(uint32_t w) {
+  return (w >> 16 & 0xFFu) | (w & 0xFF00u) | (w & 0xFFu) << 16;
+}
+
+// The Up filter's bytes of a row of words: each RGB byte minus the one above.
+void UpFiltered(const uint32_t* row, const uint32_t* above, std::size_t count, uint8_t* out) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four pixels make three whole words of output.
+    for (; i + 4 <= count; i += 4, out += 12) {
+      const uint32_t t0 = InMemoryOrder(ByteDifference(row[i], above[i]));
+      const uint32_t t1 = InMemoryOrder(ByteDifference(row[i + 1], above[i + 1]));
+      const uint32_t t2 = InMemoryOrder(ByteDifference(row[i + 2], above[i + 2]));
+      const uint32_t t3 = InMemoryOrder(ByteDifference(row[i + 3], above[i + 3]));
+      // Stored straight from registers: an array on the stack copied out
+      // stalls the load that spans two of its stores.
+      const uint64_t low = uint64_t{t0 | t1 << 24} | uint64_t{t1 >> 8 | t2 << 16} << 32;
+      const uint32_t high = t2 >> 16 | t3 << 8;
+      std::memcpy(out, &low, 8);
+      std::memcpy(out + 8, &high, 4);
+    }
+  }
+  for (; i < count; ++i, out += 3) {
+    const uint32_t d = ByteDifference(row[i], above[i]);
+    out[0] = static_cast<uint8_t>(d >> 16);
+    out[1] = static_cast<uint8_t>(d >> 8);
+    out[2] = static_cast<uint8_t>(d);
+  }
+}
+
 class StripCoder {
  public:
-  StripCoder(int32_t width, const RgbRowSource& rows)
-      : rowBytes_(3 * static_cast<std::size_t>(width)), rows_(rows) {}
+  StripCoder(int32_t width, const WordRowSource& rows)
+      : width_(static_cast<std::size_t>(width)), rows_(rows) {}
 
-  std::size_t LineBytes() const { return rowBytes_ + 1; }
+  std::size_t LineBytes() const { return 3 * width_ + 1; }
 
-  // The filtered lines [first, end) into `out`: a filter byte, then each byte
-  // minus the one above it (nothing above the top row).
+  // The filtered lines [first, end) into d.lines: a filter byte, then each
+  // byte minus the one above it (nothing above the top row).
   void Filter(int32_t first, int32_t end, Deflater& d) const {
     d.lines.resize(static_cast<std::size_t>(end - first) * LineBytes());
-    d.row.resize(2 * rowBytes_);
-    uint8_t* above = d.row.data();
-    uint8_t* line = above + rowBytes_;
-    if (first > 0) {
-      rows_(first - 1, above);
-    } else {
-      std::fill_n(above, rowBytes_, uint8_t{0});
-    }
+    d.words.assign(3 * width_, 0u);
+    uint32_t* scratch[2] = {d.words.data(), d.words.data() + width_};
+    const uint32_t* above = first > 0 ? rows_(first - 1, scratch[0]) : scratch[1] + width_;
     uint8_t* at = d.lines.data();
     for (int32_t r = first; r < end; ++r) {
-      rows_(r, line);
+      // Never the scratch that holds the row above.
+      uint32_t* free = above == scratch[0] ? scratch[1] : scratch[0];
+      const uint32_t* row = rows_(r, free);
       *at++ = kUpFilter;
-      for (std::size_t i = 0; i < rowBytes_; ++i) at[i] = static_cast<uint8_t>(line[i] - above[i]);
-      at += rowBytes_;
-      std::swap(above, line);
+      UpFiltered(row, above, width_, at);
+      at += 3 * width_;
+      above = row;
     }
   }
 
@@ -119,8 +154,8 @@ class StripCoder {
   }
 
  private:
-  std::size_t rowBytes_;
-  const RgbRowSource& rows_;
+  std::size_t width_;
+  const WordRowSource& rows_;
 };
 
 void PutWord(unsigned char* at, uint32_t v) {
@@ -184,7 +219,7 @@ void Assemble(int32_t width, int32_t height, std::vector<Strip>& strips, const P
 
 }  // namespace
 
-void EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, const PngSink& sink,
+void EncodePng(int32_t width, int32_t height, const WordRowSource& rows, const PngSink& sink,
                ThreadPool* pool) {
   if (width <= 0 || height <= 0) throw std::invalid_argument("a PNG needs at least one pixel");
   const StripCoder coder(width, rows);
@@ -198,7 +233,7 @@ void EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, const Pn
   Assemble(width, height, strips, sink);
 }
 
-std::string EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, ThreadPool* pool) {
+std::string EncodePng(int32_t width, int32_t height, const WordRowSource& rows, ThreadPool* pool) {
   std::string out;
   EncodePng(
       width, height, rows,
@@ -209,17 +244,14 @@ std::string EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, T
 
 namespace {
 
-RgbRowSource ImageRows(const FrameImage& image) {
-  return [&image](int32_t row, uint8_t* rgb) { WordsToRgb(image.Row(row), image.Width(), rgb); };
+WordRowSource ImageRows(const FrameImage& image) {
+  return [&image](int32_t row, uint32_t*) { return image.Row(row); };
 }
 
-RgbRowSource PictureRows(const FramePicture& picture, const RowColourer& colourer) {
-  const int32_t width = picture.Width();
-  return [&colourer, width](int32_t row, uint8_t* rgb) {
-    thread_local std::vector<uint32_t> words;
-    words.resize(static_cast<std::size_t>(width));
-    colourer.FillRow(row, words.data());
-    WordsToRgb(words.data(), width, rgb);
+WordRowSource PictureRows(const RowColourer& colourer) {
+  return [&colourer](int32_t row, uint32_t* scratch) -> const uint32_t* {
+    colourer.FillRow(row, scratch);
+    return scratch;
   };
 }
 
@@ -231,12 +263,12 @@ std::string EncodePng(const FrameImage& image, ThreadPool* pool) {
 
 std::string EncodePng(const FramePicture& picture, ThreadPool* pool) {
   const RowColourer colourer(picture);
-  return EncodePng(picture.Width(), picture.Height(), PictureRows(picture, colourer), pool);
+  return EncodePng(picture.Width(), picture.Height(), PictureRows(colourer), pool);
 }
 
 void EncodePng(const FramePicture& picture, const PngSink& sink, ThreadPool* pool) {
   const RowColourer colourer(picture);
-  EncodePng(picture.Width(), picture.Height(), PictureRows(picture, colourer), sink, pool);
+  EncodePng(picture.Width(), picture.Height(), PictureRows(colourer), sink, pool);
 }
 
 void EncodePng(const FrameImage& image, const PngSink& sink, ThreadPool* pool) {

@@ -15,9 +15,10 @@ namespace qm {
 class ThreadPool;
 struct FramePicture;
 
-// Fills `rgb` (3 x width bytes) with row `row` of the picture, top row 0. May
-// be called from several threads at once, for different rows.
-using RgbRowSource = std::function<void(int32_t row, uint8_t* rgb)>;
+// Row `row` of the picture, top row 0, as words 0x00RRGGBB (red, green,
+// blue): its own, or `scratch` (width words) filled. May be called from
+// several threads at once, for different rows.
+using WordRowSource = std::function<const uint32_t*(int32_t row, uint32_t* scratch)>;
 
 // Takes the file's bytes in order, a piece at a time.
 using PngSink = std::function<void(const void* data, std::size_t size)>;
@@ -25,10 +26,10 @@ using PngSink = std::function<void(const void* data, std::size_t size)>;
 // A PNG file of width x height pixels (both at least 1), its bytes handed to
 // `sink` once every strip is compressed. Without a pool, one thread
 // compresses every strip.
-void EncodePng(int32_t width, int32_t height, const RgbRowSource& rows, const PngSink& sink,
+void EncodePng(int32_t width, int32_t height, const WordRowSource& rows, const PngSink& sink,
                ThreadPool* pool = nullptr);
 // The same, as one string.
-std::string EncodePng(int32_t width, int32_t height, const RgbRowSource& rows,
+std::string EncodePng(int32_t width, int32_t height, const WordRowSource& rows,
                       ThreadPool* pool = nullptr);
 
 // A frame image, each word 0x00RRGGBB as red, green, blue.
