@@ -13,12 +13,13 @@ namespace {
 
 const qm::AsciiCaseInsensitiveOrder kOrder;
 
-// One thread is the sequence without a pool, as FrameSequence runs it.
+// One thread is the sequence without a pool, as FrameSequence runs it. No
+// cache folder: every Open parses its files, as a first Open does.
 struct Loader {
   explicit Loader(bool pooled)
       : pool(pooled ? 0 : 1),
         threads(pooled ? pool.Size() : 1),
-        sequence(pooled ? &pool : nullptr) {}
+        sequence(pooled ? &pool : nullptr, qm::StoreSettings{}) {}
   qm::ThreadPool pool;
   unsigned threads;
   qm::FrameSequence sequence;
@@ -40,8 +41,14 @@ void OpenS(benchmark::State& state, bool pooled) {
   const auto s = qm::bench::FindWorkload("S");
   if (!s) return state.SkipWithError(qm::bench::MissingWorkload("S").c_str());
   Loader loader(pooled);
-  loader.sequence.LoadTerrain(s->dem);
-  for (auto _ : state) loader.sequence.Open(s->frames, kOrder);
+  for (auto _ : state) {
+    // A second Open of unchanged files would take the frames of the first.
+    state.PauseTiming();
+    loader.sequence.Clear();
+    loader.sequence.LoadTerrain(s->dem);
+    state.ResumeTiming();
+    loader.sequence.Open(s->frames, kOrder);
+  }
   Finish(state, loader, FileBytes(s->frames));
 }
 
