@@ -59,8 +59,12 @@ QString TMainWin::PanelText(int panel) const {
   return panels_.at(static_cast<std::size_t>(panel))->text();
 }
 
-void TMainWin::SetPanel(int panel, const std::string& text) {
+void TMainWin::SetPanelText(int panel, const std::string& text) {
   panels_.at(static_cast<std::size_t>(panel))->setText(QString::fromStdString(text));
+}
+
+void TMainWin::SetPanel(int panel, const std::string& text) {
+  SetPanelText(panel, text);
   FitStatusBar();
 }
 
@@ -273,9 +277,10 @@ void TMainWin::ShowReadoutAt(int32_t x, int32_t y) {
   Readout readout = shownMap_ && FloodMapShown()
                         ? sequence_.MapReadoutAt(*shownMap_, zoomSixteenths_, x, y)
                         : sequence_.ReadoutAt(zoomSixteenths_, x, y);
-  SetPanel(kFilePanel, readout.File);
-  SetPanel(kMapPanel, readout.Map);
-  SetPanel(kValuePanel, readout.Value);
+  // On every pointer move and frame: the texts first, the bar fitted once.
+  SetPanelText(kFilePanel, readout.File);
+  SetPanelText(kMapPanel, readout.Map);
+  SetPanelText(kValuePanel, readout.Value);
   const std::string crs = sequence_.CrsName();
   const std::optional<GeoReadout> geo = sequence_.LonLatAt(zoomSixteenths_, x, y);
   CrsStatus->setText(QString::fromStdString(geo ? crs + "  " + geo->Text : crs));

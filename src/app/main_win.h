@@ -208,6 +208,7 @@ class TMainWin : public QMainWindow {
   void FillFileList();
   void SelectCurrentInList();
   void SetPanel(int panel, const std::string& text);
+  void SetPanelText(int panel, const std::string& text);
   void FitStatusBar();
   // The pointer readout again for the frame now shown, where the pointer rests.
   void UpdateReadout();

@@ -1,12 +1,11 @@
 #include "export/png_file.h"
 
-#include <unistd.h>
-
 #include <QFile>
 #include <filesystem>
 #include <functional>
 #include <system_error>
 
+#include "core/platform/platform.h"
 #include "core/png/png_encoder.h"
 
 namespace qm {
@@ -20,7 +19,7 @@ namespace fs = std::filesystem;
 std::string TemporaryPath(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, at) + "." + path.substr(at) + ".part-" + std::to_string(::getpid());
+  return path.substr(0, at) + "." + path.substr(at) + ".part-" + std::to_string(ProcessId());
 }
 
 // A link is written through, as an open would: the file it names is replaced.

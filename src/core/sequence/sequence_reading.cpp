@@ -115,7 +115,7 @@ std::size_t FilesAtOnce(const std::vector<uint64_t>& heldBytes, uint64_t budget)
 namespace {
 
 // Beside the pool's threads: copying into the page cache is mostly memory
-// bandwidth, which two threads keep up with the parsing.
+// bandwidth and page faults, which four threads keep up with the parsing.
 constexpr unsigned kCopyThreads = 4;
 
 struct FileOutcome {
