@@ -154,6 +154,7 @@ bool TMainWin::OpenWhenComplete(int64_t now) {
     QStringList paths;
     for (const ReadFrame& frame : read)
       paths << QFile::decodeName(QByteArray::fromStdString(frame.path));
+    paths.removeDuplicates();  // a file of many frames comes once a frame; Open reads them all
     MergeResult opened;
     try {
       OpenFrames(paths);
