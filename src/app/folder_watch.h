@@ -24,7 +24,6 @@ class FolderWatch : public QObject {
 
   void Start(const std::vector<std::string>& folders);
   void Stop();
-  bool Active() const { return active_; }
   // Files whose writes should wake a look (inotify sees a folder's new and
   // removed names only). Those it cannot watch are left to the poll.
   void WatchFiles(const std::vector<std::string>& files);

@@ -56,10 +56,6 @@ class TokenCursor {
     }
   }
 
-  void Rewind(uint64_t offset) {
-    pos_ = offset;
-    ended_ = false;
-  }
   uint64_t Offset() const { return pos_; }
   std::optional<uint64_t> CtrlZ() const { return ctrlZ_; }
 

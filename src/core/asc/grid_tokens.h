@@ -33,10 +33,6 @@ inline bool IsSpace(char c) {
 inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
-// Whether a token starting with `c` is meant as a number rather than a word.
-inline bool StartsNumber(char c) {
-  return IsDigit(c) || c == '+' || c == '-' || c == '.';
-}
 
 // For a decimal number [first, last) that from_chars found out of range: true
 // when its magnitude is at least 1 (so it overflowed) rather than below 1.

@@ -34,7 +34,6 @@ class FolderFollower {
   std::vector<std::string> Folders() const;
   // The variable read from files that hold several (the sequence's).
   void SetVariable(std::string variable) { variable_ = std::move(variable); }
-  const std::optional<NamePattern>& Pattern() const { return pattern_; }
 
   // Looks at the folder's files of the pattern and every file known.
   void Look(int64_t now);

@@ -50,7 +50,6 @@ class ReadinessTracker {
   std::vector<std::string> ReadPaths() const;
   // When a look last found a file new, changed or gone; none before.
   std::optional<int64_t> LastChange() const { return lastChange_; }
-  const FollowTiming& Timing() const { return timing_; }
 
  private:
   enum class State { Settling, Retrying, Read, Gone, GaveUp };

@@ -57,8 +57,6 @@ class FrameStore {
 
   std::size_t Count() const { return frames_.size(); }
   const StoredFrame& Info(std::size_t k) const { return frames_[k]; }
-  const std::shared_ptr<GridCache>& Cache() const { return cache_; }
-  uint64_t Budget() const { return budget_; }
   uint64_t ResidentBytes() const;
 
   // Frame k's cells, held while the pointer lives: mapped from its copy, or

@@ -44,7 +44,6 @@ class GridCache {
 
   bool Enabled() const { return folder_.has_value(); }
   const std::optional<std::string>& Folder() const { return folder_; }
-  uint64_t CapBytes() const { return cap_; }
 
   // The facts of a whole, matching copy, or none. A copy found counts as used.
   std::optional<CachedFacts> Find(const CacheKey& key) const;
