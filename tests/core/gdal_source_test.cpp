@@ -2,8 +2,6 @@
 // files refused with the reason.
 #include <gdal.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,12 +16,14 @@
 #include "core/sequence/frame_sequence.h"
 #include "core/sources/file_sources.h"
 #include "core/work/thread_pool.h"
+#include "netcdf_fixture.h"
 #include "sequence_snapshot.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::NcGen;
 
 const std::string kFixtures = std::string(QM_FIXTURES) + "/gdal/";
 
@@ -249,20 +249,6 @@ TEST_F(GdalSource, FramesReadTogetherFromAFileKeptOpen) {
   WriteTiff(path, t);
   seq.Open({path}, AsciiCaseInsensitiveOrder());
   EXPECT_EQ(seq.PictureOf(11).h->At(0, 0), 40.0f);
-}
-
-// Runs ncgen to write `cdl` as the NetCDF `to`, by way of a temporary file
-// renamed into place, as a model writing a new version would.
-void NcGen(const std::string& cdl, const std::string& to) {
-  const std::string text = to + ".cdl", part = to + ".part";
-  std::ofstream(text) << cdl;
-  const char* argv[] = {"ncgen", "-o", part.c_str(), text.c_str(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawnp(&pid, "ncgen", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cdl;
-  fs::rename(part, to);
 }
 
 // A NetCDF of `steps` time steps, half an hour apart; step t holds t + 1.

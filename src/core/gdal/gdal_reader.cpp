@@ -3,10 +3,13 @@
 #include <gdal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "core/gdal/gdal_layout.h"
 #include "core/gdal/open_datasets.h"
+#include "core/raster/float_rounding.h"
 
 namespace qm {
 
@@ -23,25 +26,68 @@ void FlipRows(Grid& grid) {
                      cells + static_cast<std::size_t>(bottom) * cols);
 }
 
+// GDAL's scale and offset of a band: its cells mean raw × scale + offset.
+struct Unpacking {
+  double scale = 1.0;
+  double offset = 0.0;
+  bool hasNoData = false;
+  double noData = 0.0;  // raw, as GDAL gives it
+  bool Needed() const { return scale != 1.0 || offset != 0.0; }
+};
+
+Unpacking UnpackingOf(GDALRasterBandH band) {
+  Unpacking u;
+  int has = 0;
+  const double scale = GDALGetRasterScale(band, &has);
+  if (has) u.scale = scale;
+  const double offset = GDALGetRasterOffset(band, &has);
+  if (has) u.offset = offset;
+  u.noData = GDALGetRasterNoDataValue(band, &has);
+  u.hasNoData = has != 0;
+  return u;
+}
+
+// Raw cells to what they mean, rounded once to float. A NODATA cell keeps
+// its raw value, the header's NODATA; a value that lands on it moves one
+// float away, within the rounding, so that it is not taken for no data.
+void Unpack(const double* raw, float* dest, std::size_t count, const Unpacking& u) {
+  const float noData = RoundToFloat(u.noData);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (u.hasNoData && raw[i] == u.noData) {
+      dest[i] = noData;
+      continue;
+    }
+    const double exact = raw[i] * u.scale + u.offset;
+    float v = RoundToFloat(exact);
+    if (u.hasNoData && v == noData)
+      v = std::nextafter(v, exact > static_cast<double>(v) ? HUGE_VALF : -HUGE_VALF);
+    dest[i] = v;
+  }
+}
+
 // The band's cells into `file`'s grid, in strips, so that a stop asked for
 // is seen and progress moves.
 void ReadBand(GDALRasterBandH band, GridFile& file, const std::string& name,
               const ReadOptions& options) {
   const GdalQuiet quiet;
   const int cols = file.header.Cols;
+  const Unpacking unpacking = UnpackingOf(band);
+  std::vector<double> raw;
   for (int row = 0; row < file.header.Rows; row += kStripRows) {
     if (options.cancel != nullptr && options.cancel->load()) throw ReadCancelled();
     const int rows = std::min(kStripRows, file.header.Rows - row);
+    const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     float* dest = file.grid.Data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
-    if (GDALRasterIO(band, GF_Read, 0, row, cols, rows, dest, cols, rows, GDT_Float32, 0, 0) !=
-        CE_None)
+    if (unpacking.Needed()) raw.resize(cells);
+    void* into = unpacking.Needed() ? static_cast<void*>(raw.data()) : dest;
+    const GDALDataType type = unpacking.Needed() ? GDT_Float64 : GDT_Float32;
+    if (GDALRasterIO(band, GF_Read, 0, row, cols, rows, into, cols, rows, type, 0, 0) != CE_None)
       throw GridError(name + ": cannot read rows " + std::to_string(row + 1) + " to " +
                       std::to_string(row + rows) + " of " + std::to_string(file.header.Rows) +
                       ": " + GdalQuiet::LastError());
+    if (unpacking.Needed()) Unpack(raw.data(), dest, cells, unpacking);
     if (options.bytesDone != nullptr)
-      options.bytesDone->fetch_add(
-          static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) * sizeof(float),
-          std::memory_order_relaxed);
+      options.bytesDone->fetch_add(cells * sizeof(float), std::memory_order_relaxed);
   }
 }
 
