@@ -36,8 +36,7 @@ void WriteScaledTiff(const std::string& path, const std::vector<int16_t>& raw, d
   GDALSetRasterOffset(band, offset);
   GDALSetRasterNoDataValue(band, noData);
   std::vector<int16_t> cells = raw;
-  ASSERT_EQ(CE_None,
-            GDALRasterIO(band, GF_Write, 0, 0, 2, 2, cells.data(), 2, 2, GDT_Int16, 0, 0));
+  ASSERT_EQ(CE_None, GDALRasterIO(band, GF_Write, 0, 0, 2, 2, cells.data(), 2, 2, GDT_Int16, 0, 0));
   GDALClose(ds);
 }
 
@@ -100,7 +99,10 @@ TEST(PackedValues, ReadAsRawTimesScalePlusOffset) {
   const float belowZero = -std::numeric_limits<float>::denorm_min();
   const Case cases[] = {
       // Rows come north first; y runs south to north in the file.
-      {nc, 0, "NETCDF:\"" + nc + "\":depth", {0.5f, 0.853f, kNoData16, 1.5f, 0.0f, 33.266f},
+      {nc,
+       0,
+       "NETCDF:\"" + nc + "\":depth",
+       {0.5f, 0.853f, kNoData16, 1.5f, 0.0f, 33.266f},
        kNoData16},
       {nc, 1, "", {0.51f, 0.511f, 0.512f, 0.507f, 0.508f, 0.509f}, kNoData16},
       {tif, 0, tif, {-9999.0f, 2.53f, -1.0f, -1.5f}, -9999.0f},
