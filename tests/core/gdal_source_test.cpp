@@ -18,6 +18,7 @@
 #include "core/work/thread_pool.h"
 #include "netcdf_fixture.h"
 #include "sequence_snapshot.h"
+#include "temp_folder.h"
 
 namespace qm {
 namespace {
@@ -64,13 +65,7 @@ std::vector<float> CellsOf(const Grid& g) {
 
 class GdalSource : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() /
-        ("qm-gdal-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = qm::testing::MakeTempFolder("qm-gdal"); }
   void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 

@@ -21,6 +21,7 @@
 #include "core/raster/value_range.h"
 #include "core/render/colouring_check.h"
 #include "core/work/thread_pool.h"
+#include "temp_folder.h"
 
 namespace qm {
 namespace {
@@ -411,10 +412,7 @@ TEST(ReadGrid, RefusesGridsThatCannotFitWithoutAllocating) {
 
 class TempDir {
  public:
-  TempDir() {
-    char tmpl[] = "/tmp/qm-reader-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
+  TempDir() : path_(qm::testing::MakeTempFolder("qm-reader").string()) {}
   ~TempDir() { std::filesystem::remove_all(path_); }
   std::string Write(const std::string& name, const std::string& bytes) const {
     const std::string p = path_ + "/" + name;

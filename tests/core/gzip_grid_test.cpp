@@ -13,6 +13,7 @@
 #include "core/follow/folder_follower.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/work/thread_pool.h"
+#include "temp_folder.h"
 
 namespace qm {
 namespace {
@@ -47,12 +48,7 @@ std::string BigGridText(int cols, int rows) {
 
 class GzipGrid : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("qm-gzip-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = qm::testing::MakeTempFolder("qm-gzip"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   std::string Write(const std::string& name, const std::string& bytes) {

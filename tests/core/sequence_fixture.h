@@ -14,6 +14,7 @@
 
 #include "core/sequence/frame_sequence.h"
 #include "sequence_snapshot.h"
+#include "temp_folder.h"
 
 namespace qm::testing {
 
@@ -52,14 +53,7 @@ inline std::vector<float> Ramp(int32_t cols, int32_t rows, float first, float st
 
 class TempDir {
  public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qm_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-            std::to_string(::getpid()) + "_" + std::to_string(count_++));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
+  TempDir() : dir_(MakeTempFolder("qm-sequence")) {}
   ~TempDir() { std::filesystem::remove_all(dir_); }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -75,7 +69,6 @@ class TempDir {
   void Remove(const std::string& name) const { std::filesystem::remove(Path(name)); }
 
  private:
-  static inline int count_ = 0;
   std::filesystem::path dir_;
 };
 

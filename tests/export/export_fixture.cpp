@@ -2,8 +2,11 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "qtsupport/collator_order.h"
 
@@ -70,17 +73,98 @@ void ExpectPngShows(const fs::path& png, const FrameImage& image) {
   EXPECT_EQ(mismatches, 0);
 }
 
+namespace {
+
+// The colouring written out again from its rules, apart from the core's: a
+// cell deeper than 0.001 (finite, not its NODATA) takes index c of its depth
+// over the H range, red c and blue 255 - c; any other cell the grey of its
+// terrain over the Z range, or black without ground there.
+int ReferenceIndex(float x, float lo, float hi) {
+  if (hi == lo) return 0;
+  const long double s =
+      (static_cast<long double>(x) - lo) / (static_cast<long double>(hi) - lo) * 255.0L;
+  return static_cast<int>(static_cast<uint64_t>(static_cast<int64_t>(s)) & 0xFFu);
+}
+
+bool ReferenceValue(float v, std::optional<float> noData) {
+  return std::isfinite(v) && !(noData && v == *noData);
+}
+
+}  // namespace
+
+FrameImage ReferencePicture(const FrameSequence& sequence, const Grid* h,
+                            std::optional<float> hNoData) {
+  const Grid* dem = sequence.DemGrid();
+  const int32_t cols = h ? h->Cols() : dem->Cols();
+  const int32_t rows = h ? h->Rows() : dem->Rows();
+  FrameImage image(cols, rows);
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < cols; ++c) {
+      uint32_t word = 0;
+      const float v = h ? h->At(r, c) : 0.0f;
+      if (v > 0.001f && ReferenceValue(v, hNoData)) {
+        const auto i = static_cast<uint32_t>(ReferenceIndex(v, sequence.HMin(), sequence.HMax()));
+        word = i << 16 | (255u - i);
+      } else if (dem && c < dem->Cols() && r < dem->Rows() &&
+                 ReferenceValue(dem->At(r, c), sequence.DemNoData())) {
+        const auto g =
+            static_cast<uint32_t>(ReferenceIndex(dem->At(r, c), sequence.ZMin(), sequence.ZMax()));
+        word = g * 0x010101u;
+      }
+      image.Row(r)[c] = word;
+    }
+  }
+  return image;
+}
+
 void ExpectPngsShow(const fs::path& dir, const FrameSequence& sequence) {
   if (sequence.TerrainOnly()) {
-    ASSERT_NE(sequence.Shown(), nullptr);
-    ExpectPngShows(dir / "terrain.png", ColourPicture(*sequence.Shown()));
+    ExpectPngShows(dir / "terrain.png", ReferencePicture(sequence, nullptr, std::nullopt));
     return;
   }
   for (int32_t i = 0; i < sequence.PictureCount(); ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%04d.png", i);
-    ExpectPngShows(dir / name, ColourPicture(sequence.PictureOf(i)));
+    const FramePicture picture = sequence.PictureOf(i);
+    const float noData = picture.params.HNoData;
+    ExpectPngShows(dir / name,
+                   ReferencePicture(sequence, picture.h.get(),
+                                    std::isnan(noData) ? std::nullopt : std::optional(noData)));
   }
+}
+
+void ExpectCountMapShows(const fs::path& png, const FrameSequence& sequence, const Grid& counts,
+                         float lo, float hi) {
+  SCOPED_TRACE(png.string());
+  const FrameImage terrain = ReferencePicture(sequence, nullptr, std::nullopt);
+  const QImage read =
+      QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(read.width(), counts.Cols());
+  ASSERT_EQ(read.height(), counts.Rows());
+  // The ramp's ends are its first and last stops; values between take a
+  // colour of their own, the same wherever they occur.
+  std::map<float, uint32_t> seen;
+  for (int32_t r = 0; r < counts.Rows(); ++r) {
+    for (int32_t c = 0; c < counts.Cols(); ++c) {
+      SCOPED_TRACE("cell " + std::to_string(c) + " " + std::to_string(r));
+      const uint32_t got = reinterpret_cast<const uint32_t*>(read.constScanLine(r))[c] & 0xFFFFFFu;
+      const float v = counts.At(r, c);
+      if (!(v >= lo && v <= hi)) {
+        EXPECT_EQ(got, terrain.Row(r)[c]);
+        continue;
+      }
+      if (v == lo) {
+        EXPECT_EQ(got, 0x440154u);
+      } else if (v == hi) {
+        EXPECT_EQ(got, 0xFDE725u);
+      }
+      const auto [at, added] = seen.emplace(v, got);
+      EXPECT_EQ(got, at->second);
+    }
+  }
+  std::set<uint32_t> colours;
+  for (const auto& [v, colour] : seen) colours.insert(colour);
+  EXPECT_EQ(colours.size(), seen.size()) << "two values share a colour";
 }
 
 const fs::path& SampleFolder() {

@@ -1,5 +1,5 @@
 // Shared by the export tests: where the programs and fixtures are, a fresh
-// folder per test, and the viewer's own colouring to compare PNGs with.
+// folder per test, and a colouring of their own to compare PNGs with.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,8 +33,17 @@ FrameSequence LoadLikeTheViewer(const std::optional<std::string>& dem,
 
 // The PNG is 8-bit RGB, the image's size, and every pixel is the image's word.
 void ExpectPngShows(const std::filesystem::path& png, const FrameImage& image);
-// frame-0000.png ... for every frame, or terrain.png for the terrain-only view.
+// The frame of H grid `h` (none: the terrain alone) over the sequence's
+// ranges and terrain, coloured by the test's own reference rules.
+FrameImage ReferencePicture(const FrameSequence& sequence, const Grid* h,
+                            std::optional<float> hNoData);
+// frame-0000.png ... for every frame, or terrain.png for the terrain-only view,
+// each as ReferencePicture colours it.
 void ExpectPngsShow(const std::filesystem::path& dir, const FrameSequence& sequence);
+// A map of frame counts (arrival, duration): cells from lo to hi on the
+// violet-to-yellow ramp, every other cell the reference terrain.
+void ExpectCountMapShows(const std::filesystem::path& png, const FrameSequence& sequence,
+                         const Grid& counts, float lo, float hi);
 // The bundled sample (make-sample's dem.asc, h-0000.asc ...), made once.
 const std::filesystem::path& SampleFolder();
 // Its frame file `index`.

@@ -152,8 +152,13 @@ TEST_F(FloodExport, MapsMatchTheirDefinitionAndReadBackExactly) {
         EXPECT_EQ(back.grid.Data()[i], (*want)[i]) << "cell " << i;
         EXPECT_EQ(gdal[i], (*want)[i]) << "cell " << i << " in GDAL";
       }
-      ExpectPngShows(out / (stem + ".png"),
-                     ColourFloodMap(viewer.Maps(), map, viewer.ColourParams()));
+      const auto n = static_cast<float>(frames);
+      if (map == FloodMap::MaxDepth)
+        ExpectPngShows(out / "max.png", ReferencePicture(viewer, &back.grid, -9999.0f));
+      else if (map == FloodMap::Arrival)
+        ExpectCountMapShows(out / "arrival.png", viewer, back.grid, 0.0f, n - 1.0f);
+      else
+        ExpectCountMapShows(out / "duration.png", viewer, back.grid, 1.0f, n);
     }
   }
 }
