@@ -54,8 +54,11 @@ void Same(const Outcome& a, const Outcome& b) {
   if (!a.read) return;
   const qm::GridHeader& x = a.file.header;
   const qm::GridHeader& y = b.file.header;
-  if (std::memcmp(&x.XllCorner, &y.XllCorner, sizeof(float) * 3) != 0 ||
-      std::memcmp(&x.CellHeight, &y.CellHeight, sizeof x.CellHeight) != 0 ||
+  const auto sameBits = [](const double& p, const double& q) {
+    return std::memcmp(&p, &q, sizeof p) == 0;
+  };
+  if (!sameBits(x.XllCorner, y.XllCorner) || !sameBits(x.YllCorner, y.YllCorner) ||
+      !sameBits(x.CellSize, y.CellSize) || !sameBits(x.CellHeight, y.CellHeight) ||
       x.HasNoData != y.HasNoData || std::memcmp(&x.NoData, &y.NoData, sizeof x.NoData) != 0)
     Fail("headers differ", a, b);
   const std::size_t n = a.file.grid.CellCount() * sizeof(float);

@@ -9,13 +9,10 @@
 namespace qm {
 namespace {
 
-std::string Extent(const GridHeader& g) {
-  const double east = static_cast<double>(g.XllCorner) +
-                      static_cast<double>(g.Cols) * static_cast<double>(g.CellSize);
-  const double north = static_cast<double>(g.YllCorner) +
-                       static_cast<double>(g.Rows) * static_cast<double>(CellHeightOf(g));
-  return "x " + ExactNumber(static_cast<double>(g.XllCorner)) + " to " + ExactNumber(east) +
-         ", y " + ExactNumber(static_cast<double>(g.YllCorner)) + " to " + ExactNumber(north);
+std::string Extent(const GridHeader& header) {
+  const GridGeometry g = GridGeometry::Of(header);
+  return "x " + ExactNumber(g.west) + " to " + ExactNumber(g.East()) + ", y " +
+         ExactNumber(g.south) + " to " + ExactNumber(g.North());
 }
 
 void CheckPoint(const GridHeader& g, MapPoint p) {

@@ -213,7 +213,7 @@ TEST(ReadGrid, ReadsEveryWriterLayoutAsGdalDoes) {
 TEST(ReadGrid, KeepsHeaderValuesExactly) {
   struct Case {
     const char* header;
-    float xll, yll, cellsize;
+    double xll, yll, cellsize;
     float nodata;
   };
   const std::vector<Case> cases = {
@@ -222,10 +222,14 @@ TEST(ReadGrid, KeepsHeaderValuesExactly) {
       {"xllcorner 1 yllcorner 2 cellsize 0.5 NODATA_value -1e300", 1, 2, 0.5f, -kInf},
       {"xllcorner 1 yllcorner 2 cellsize 0.5 NODATA_value -1.234567890123", 1, 2, 0.5f,
        -1.2345679f},
-      // The centre moves half a cell, computed before rounding to float.
-      {"xllcenter 0.1 yllcenter 16777217 cellsize 3 nodata_value 0", static_cast<float>(0.1 - 1.5),
-       16777216, 3, 0},
-      {"xllcorner 16777217 yllcorner 0 cellsize 3 nodata_value 0", 16777216, 0, 3, 0},
+      // The georeference stays in double, where a float would step by 2 here.
+      {"xllcenter 0.1 yllcenter 16777217 cellsize 3 nodata_value 0", 0.1 - 1.5, 16777215.5, 3, 0},
+      {"xllcorner 16777217 yllcorner 0 cellsize 3 nodata_value 0", 16777217, 0, 3, 0},
+      {"xllcorner 500000.25 yllcorner 4600000.25 cellsize 0.25 nodata_value 0", 500000.25,
+       4600000.25, 0.25, 0},
+      {"xllcorner 12.000138888888889 yllcorner 41.99986111111111 cellsize 0.0002777777777777778 "
+       "nodata_value 0",
+       12.000138888888889, 41.99986111111111, 0.0002777777777777778, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);

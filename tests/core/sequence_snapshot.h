@@ -51,7 +51,8 @@ struct Snapshot {
   int32_t current = 0;
   bool terrainOnly = false;
   int32_t gridCols = 0, gridRows = 0, demCols = 0, demRows = 0;
-  uint32_t xll = 0, yll = 0, cellSize = 0, hMin = 0, hMax = 0, zMin = 0, zMax = 0;
+  uint64_t xll = 0, yll = 0, cellSize = 0;
+  uint32_t hMin = 0, hMax = 0, zMin = 0, zMax = 0;
   std::string hText, zText;
   std::vector<std::vector<uint32_t>> grids;
   std::vector<std::vector<uint32_t>> images;
@@ -74,9 +75,9 @@ inline Snapshot Snap(const FrameSequence& s) {
   out.gridRows = s.GridRows();
   out.demCols = s.DemCols();
   out.demRows = s.DemRows();
-  out.xll = std::bit_cast<uint32_t>(s.XllCorner());
-  out.yll = std::bit_cast<uint32_t>(s.YllCorner());
-  out.cellSize = std::bit_cast<uint32_t>(s.CellSize());
+  out.xll = std::bit_cast<uint64_t>(s.XllCorner());
+  out.yll = std::bit_cast<uint64_t>(s.YllCorner());
+  out.cellSize = std::bit_cast<uint64_t>(s.CellSize());
   out.hMin = std::bit_cast<uint32_t>(s.HMin());
   out.hMax = std::bit_cast<uint32_t>(s.HMax());
   out.zMin = std::bit_cast<uint32_t>(s.ZMin());

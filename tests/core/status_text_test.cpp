@@ -145,11 +145,26 @@ TEST(PointerReadout, CellMapAndValues) {
        0,
        0,
        {"File:    0    0", "Map:   500000.0  4110000.0", "H:   0.500  Z:    +INF"}},
-      {"map y rounded to float",
-       with([](auto& in) { in.ZoomSixteenths = 16, in.CellSize = 0.1f, in.GridRows = 1000; }),
+      // In double the north edge of row 3 is 4100099.7 exactly as printed,
+      // with a second decimal so that rows 0.1 apart never print alike.
+      {"map y in double, decimals to the cell size",
+       with([](auto& in) { in.ZoomSixteenths = 16, in.CellSize = 0.1, in.GridRows = 1000; }),
        0,
        3,
-       {"File:    0    3", "Map:   500000.0  4100099.8", "H:   0.500  Z: 123.250"}},
+       {"File:    0    3", "Map:  500000.00 4100099.70", "H:   0.500  Z: 123.250"}},
+      {"0.25 m cells at a northing of 4.6 million",
+       with([](auto& in) { in.ZoomSixteenths = 16, in.CellSize = 0.25, in.YllCorner = 4600000.0; }),
+       1,
+       399,
+       {"File:    1  399", "Map:  500000.25 4600000.25", "H:   0.500  Z: 123.250"}},
+      {"1 arc-second cells in degrees",
+       with([](auto& in) {
+         in.ZoomSixteenths = 16, in.CellSize = 1.0 / 3600, in.XllCorner = 12.0, in.YllCorner = 42.0,
+         in.GridRows = 400;
+       }),
+       1,
+       399,
+       {"File:    1  399", "Map:   12.00028   42.00028", "H:   0.500  Z: 123.250"}},
       {"nothing loaded", ReadoutInput{16, 0.0f, 0.0f, 0.0f, -1, -1, nullptr, nullptr}, 5, 5, {}},
   };
   for (const Case& c : cases) {

@@ -10,7 +10,6 @@
 #include "core/asc/grid_messages.h"
 #include "core/asc/grid_tokens.h"
 #include "core/asc/other_formats.h"
-#include "core/raster/float_rounding.h"
 
 namespace qm {
 
@@ -158,8 +157,8 @@ class HeaderParser {
     h.Rows = Count(*entries_[kRows]);
     const Entry& across = entries_[kCellSize] ? *entries_[kCellSize] : *entries_[kDx];
     const Entry& down = entries_[kDy] ? *entries_[kDy] : across;  // dx alone: square cells
-    h.CellSize = Real<float>(across);
-    h.CellHeight = Real<float>(down);
+    h.CellSize = Real<double>(across);
+    h.CellHeight = Real<double>(down);
     h.XllCorner = Corner(*entries_[kX], Real<double>(across));
     h.YllCorner = Corner(*entries_[kY], Real<double>(down));
     if (entries_[kNoData]) {
@@ -265,9 +264,9 @@ class HeaderParser {
 
   // The lower-left corner from a corner entry, or from a centre entry half a
   // cell further east and north.
-  float Corner(const Entry& e, double cell) {
-    if (!e.keyword->centre) return Real<float>(e);
-    return RoundToFloat(Real<double>(e) - cell / 2);
+  double Corner(const Entry& e, double cell) {
+    if (!e.keyword->centre) return Real<double>(e);
+    return Real<double>(e) - cell / 2;
   }
 
   Entry ReadValue(const char* what) {

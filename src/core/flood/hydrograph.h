@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/raster/grid_geometry.h"
+
 namespace qm {
 
 class FrameCells;
-
-struct CellIndex {
-  int32_t col = 0;
-  int32_t row = 0;
-};
 
 // H of every frame at `cell` of frames `cols` cells wide; NaN where a frame
 // has no data there (see no_data.h).

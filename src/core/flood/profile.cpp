@@ -14,66 +14,44 @@ namespace {
 
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 
-// Cells are CellSize across and CellHeightOf down.
-double Height(const GridHeader& g) {
-  return static_cast<double>(CellHeightOf(g));
-}
-
-double Top(const GridHeader& g) {
-  return static_cast<double>(g.YllCorner) + static_cast<double>(g.Rows) * Height(g);
-}
-
-int32_t Index(double cells, int32_t count) {
-  return static_cast<int32_t>(std::clamp(std::floor(cells), 0.0, static_cast<double>(count - 1)));
-}
-
 }  // namespace
 
 bool OnGrid(const GridHeader& g, MapPoint p) {
-  const double west = g.XllCorner;
-  const double east = west + static_cast<double>(g.Cols) * static_cast<double>(g.CellSize);
-  const double south = g.YllCorner;
-  return g.Cols > 0 && g.Rows > 0 && p.x >= west && p.x <= east && p.y >= south && p.y <= Top(g);
+  return GridGeometry::Of(g).Holds(p);
 }
 
 CellIndex CellAt(const GridHeader& g, MapPoint p) {
-  const double size = g.CellSize;
-  return {Index((p.x - static_cast<double>(g.XllCorner)) / size, g.Cols),
-          Index((Top(g) - p.y) / Height(g), g.Rows)};
+  return GridGeometry::Of(g).CellAt(p);
 }
 
 MapPoint ViewToMap(const GridHeader& g, int32_t zoomSixteenths, double x, double y) {
   const double cellsPerPixel = 16.0 / zoomSixteenths;
-  const double size = g.CellSize;
-  return {static_cast<double>(g.XllCorner) + x * cellsPerPixel * size,
-          Top(g) - y * cellsPerPixel * Height(g)};
+  return GridGeometry::Of(g).MapAt({x * cellsPerPixel, y * cellsPerPixel});
 }
 
 ViewPoint MapToView(const GridHeader& g, int32_t zoomSixteenths, MapPoint p) {
   const double pixelsPerCell = zoomSixteenths / 16.0;
-  return {
-      (p.x - static_cast<double>(g.XllCorner)) / static_cast<double>(g.CellSize) * pixelsPerCell,
-      (Top(g) - p.y) / Height(g) * pixelsPerCell};
+  const CellPoint c = GridGeometry::Of(g).CellsAt(p);
+  return {c.col * pixelsPerCell, c.row * pixelsPerCell};
 }
 
 MapPoint OntoGrid(const GridHeader& g, MapPoint p) {
-  const double west = g.XllCorner;
-  const double east = west + static_cast<double>(g.Cols) * static_cast<double>(g.CellSize);
-  const double south = g.YllCorner;
-  return {std::clamp(p.x, west, east), std::clamp(p.y, south, Top(g))};
+  const GridGeometry geo = GridGeometry::Of(g);
+  return {std::clamp(p.x, geo.west, geo.East()), std::clamp(p.y, geo.south, geo.North())};
 }
 
 std::vector<ProfileSample> ProfileCells(const GridHeader& g, MapPoint a, MapPoint b) {
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   // At most one cell apart, across or down.
-  const double step = std::min(static_cast<double>(g.CellSize), Height(g));
+  const GridGeometry geo = GridGeometry::Of(g);
+  const double step = std::min(geo.dx, geo.dy);
   const auto steps = static_cast<int64_t>(std::ceil(length / step));
   std::vector<ProfileSample> samples;
   samples.reserve(static_cast<std::size_t>(steps + 1));
   for (int64_t i = 0; i <= steps; ++i) {
     const double t = steps == 0 ? 0.0 : static_cast<double>(i) / static_cast<double>(steps);
     const MapPoint p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-    samples.push_back({length * t, CellAt(g, p), kNone, kNone});
+    samples.push_back({length * t, geo.CellAt(p), kNone, kNone});
   }
   return samples;
 }

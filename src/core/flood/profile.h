@@ -15,16 +15,12 @@
 
 #include "core/flood/hydrograph.h"
 #include "core/raster/grid_file.h"
+#include "core/raster/grid_geometry.h"
 
 namespace qm {
 
 class FrameCells;
 class Grid;
-
-struct MapPoint {
-  double x = 0.0;
-  double y = 0.0;
-};
 
 // Whether `p` lies on the grid of `georef` (its edges included).
 bool OnGrid(const GridHeader& georef, MapPoint p);

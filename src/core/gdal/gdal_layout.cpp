@@ -150,7 +150,7 @@ GridHeader GdalHeader(const GdalDataset& dataset, int band, const std::string& n
   flip = false;
   if (GDALGetGeoTransform(dataset.Handle(), gt) != CE_None) {
     // No georeference: cells count from the lower-left corner.
-    h.CellSize = 1.0f;
+    h.CellSize = 1.0;
   } else {
     if (gt[2] != 0 || gt[4] != 0)
       throw GridError(name + ": the grid is rotated (geotransform " + Shortest(gt[2]) + ", " +
@@ -161,10 +161,10 @@ GridHeader GdalHeader(const GdalDataset& dataset, int band, const std::string& n
                       "; only grids whose columns run east are supported");
     flip = gt[5] > 0;
     const double south = flip ? gt[3] : gt[3] + h.Rows * gt[5];
-    h.XllCorner = static_cast<float>(gt[0]);
-    h.YllCorner = static_cast<float>(south);
-    h.CellSize = static_cast<float>(gt[1]);
-    const float height = static_cast<float>(std::fabs(gt[5]));
+    h.XllCorner = gt[0];
+    h.YllCorner = south;
+    h.CellSize = gt[1];
+    const double height = std::fabs(gt[5]);
     if (height != h.CellSize) h.CellHeight = height;
   }
   int has = 0;

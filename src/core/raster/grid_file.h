@@ -18,17 +18,19 @@ namespace qm {
 class ThreadPool;
 
 // The header values of one file. Cells may be oblong (dx and dy): CellSize is
-// the width, across, and CellHeight the height, down. NODATA is optional and
-// held as the cells are, a float: a cell holds no data when it equals it.
+// the width, across, and CellHeight the height, down. The georeference is
+// held in double: at a northing of millions a float steps by half a metre.
+// NODATA is optional and held as the cells are, a float: a cell holds no
+// data when it equals it.
 struct GridHeader {
   int32_t Cols = 0;
   int32_t Rows = 0;
-  float XllCorner = 0.0f;
-  float YllCorner = 0.0f;
-  float CellSize = 0.0f;
+  double XllCorner = 0.0;
+  double YllCorner = 0.0;
+  double CellSize = 0.0;
   bool HasNoData = false;
   float NoData = 0.0f;
-  float CellHeight = 0.0f;  // 0: square cells, CellSize
+  double CellHeight = 0.0;  // 0: square cells, CellSize
 };
 
 // Every read failure. The message names the file and the problem, with the
@@ -77,7 +79,7 @@ struct GridFile {
   std::optional<CellExtremes> extremes = std::nullopt;  // what the reader gathered, if it did
 };
 
-inline float CellHeightOf(const GridHeader& h) {
+inline double CellHeightOf(const GridHeader& h) {
   return h.CellHeight != 0 ? h.CellHeight : h.CellSize;
 }
 

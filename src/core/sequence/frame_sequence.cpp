@@ -435,10 +435,10 @@ void FrameSequence::Clear() {
   terrainOnly_ = false;
   gridCols_ = -1;
   gridRows_ = -1;
-  xll_ = 0.0f;
-  yll_ = 0.0f;
-  cellSize_ = 0.0f;
-  cellHeight_ = 0.0f;
+  xll_ = 0.0;
+  yll_ = 0.0;
+  cellSize_ = 0.0;
+  cellHeight_ = 0.0;
   h_ = ValueRange{0.0f, 0.0f};
   z_ = ValueRange{0.0f, 0.0f};
   hRangeSet_ = false;
@@ -541,8 +541,8 @@ std::optional<GeoReadout> FrameSequence::LonLatAt(int32_t zoomSixteenths, int32_
   const CoordinateSystem* crs = Crs();
   const ReadoutInput in = ReadoutIn(zoomSixteenths);
   if (!crs || PointerReadout(in, x, y).Map.empty()) return std::nullopt;
-  const PointerMap map = PointerMapPoint(in, x, y);
-  const std::optional<LonLat> at = crs->ToLonLat(map.X, map.Y);
+  const MapPoint map = PointerMapPoint(in, x, y);
+  const std::optional<LonLat> at = crs->ToLonLat(map.x, map.y);
   if (!at) return std::nullopt;
   return GeoReadout{at->Lon, at->Lat, LonLatText(at->Lon, at->Lat)};
 }

@@ -117,10 +117,10 @@ class FrameSequence {
   int32_t GridRows() const { return gridRows_; }
   int32_t DemCols() const { return dem_ ? dem_->Cols() : 0; }
   int32_t DemRows() const { return dem_ ? dem_->Rows() : 0; }
-  float XllCorner() const { return xll_; }
-  float YllCorner() const { return yll_; }
-  float CellSize() const { return cellSize_; }      // dx, across
-  float CellHeight() const { return cellHeight_; }  // dy, down
+  double XllCorner() const { return xll_; }
+  double YllCorner() const { return yll_; }
+  double CellSize() const { return cellSize_; }      // dx, across
+  double CellHeight() const { return cellHeight_; }  // dy, down
   float HMin() const { return h_.Min; }
   float HMax() const { return h_.Max; }
   float ZMin() const { return z_.Min; }
@@ -222,10 +222,10 @@ class FrameSequence {
   bool terrainOnly_ = false;
   int32_t gridCols_ = -1;
   int32_t gridRows_ = -1;
-  float xll_ = 0.0f;
-  float yll_ = 0.0f;
-  float cellSize_ = 0.0f;
-  float cellHeight_ = 0.0f;
+  double xll_ = 0.0;
+  double yll_ = 0.0;
+  double cellSize_ = 0.0;
+  double cellHeight_ = 0.0;
   ValueRange h_{0.0f, 0.0f};
   ValueRange z_{0.0f, 0.0f};
   bool hRangeSet_ = false;  // panel 0 has been written

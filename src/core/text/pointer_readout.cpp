@@ -1,6 +1,6 @@
+#include <algorithm>
 #include <cmath>
 
-#include "core/raster/float_rounding.h"
 #include "core/text/number_format.h"
 #include "core/text/status_text.h"
 
@@ -21,22 +21,37 @@ std::string ValuePart(const char* label, const Grid* grid, int64_t row, int64_t 
   return label + FormatFixed(grid->At(r, c), 7, 3);
 }
 
+GridGeometry GeometryOf(const ReadoutInput& in) {
+  return {in.GridCols,  in.GridRows, in.XllCorner,
+          in.YllCorner, in.CellSize, in.CellHeight != 0 ? in.CellHeight : in.CellSize};
+}
+
 }  // namespace
 
 std::string LonLatText(double lon, double lat) {
   return "Lon " + FormatFixed(lon, 0, 5) + " Lat " + FormatFixed(lat, 0, 5);
 }
 
-PointerMap PointerMapPoint(const ReadoutInput& in, int32_t x, int32_t y) {
+MapPoint PointerMapPoint(const ReadoutInput& in, int32_t x, int32_t y) {
   if (in.ZoomSixteenths < 1) return {};
   const int64_t col = int64_t{x} * 16 / in.ZoomSixteenths;
   const int64_t row = int64_t{y} * 16 / in.ZoomSixteenths;
-  // The north-west corner of the cell, from col and row before limiting.
-  const long double across = in.CellSize;
-  const long double down = in.CellHeight != 0 ? in.CellHeight : in.CellSize;
-  return {RoundToFloat(static_cast<long double>(col) * across + in.XllCorner),
-          RoundToFloat((static_cast<long double>(in.GridRows) * down + in.YllCorner) -
-                       static_cast<long double>(row) * down)};
+  return GeometryOf(in).MapAt({static_cast<double>(col), static_cast<double>(row)});
+}
+
+int MapDecimals(double step) {
+  // The last printed digit at most a tenth of a step: neighbours then differ
+  // by ten of its units, and a corner of 0.25 m cells prints exactly.
+  static constexpr double kUnits[] = {1e-1, 1e-2, 1e-3, 1e-4,  1e-5,  1e-6,
+                                      1e-7, 1e-8, 1e-9, 1e-10, 1e-11, 1e-12};
+  const double tenth = std::fabs(step) / 10 * (1 + 1e-9);  // 1 m is one decimal
+  if (!(tenth > 0) || !std::isfinite(tenth)) return 1;
+  int decimals = 1;
+  for (const double unit : kUnits) {
+    if (unit <= tenth) break;
+    ++decimals;
+  }
+  return std::min(decimals, 12);
 }
 
 Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
@@ -44,12 +59,14 @@ Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
   if (nothingLoaded || in.ZoomSixteenths < 1) return {};
   const int64_t col = int64_t{x} * 16 / in.ZoomSixteenths;
   const int64_t row = int64_t{y} * 16 / in.ZoomSixteenths;
-  const PointerMap map = PointerMapPoint(in, x, y);
+  const MapPoint map = PointerMapPoint(in, x, y);
   const int64_t c = Limit(col, in.GridCols);
   const int64_t r = Limit(row, in.GridRows);
   Readout out;
   out.File = "File: " + FormatInt(c, 4) + " " + FormatInt(r, 4);
-  out.Map = "Map: " + FormatFixed(map.X, 10, 1) + " " + FormatFixed(map.Y, 10, 1);
+  const GridGeometry g = GeometryOf(in);
+  const int decimals = MapDecimals(std::min(g.dx, g.dy));
+  out.Map = "Map: " + FormatFixed(map.x, 10, decimals) + " " + FormatFixed(map.y, 10, decimals);
   out.Value = ValuePart("H: ", in.H, r, c) + ValuePart("  Z: ", in.Dem, r, c);
   out.Col = static_cast<int32_t>(c);
   out.Row = static_cast<int32_t>(r);

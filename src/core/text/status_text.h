@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/raster/grid.h"
+#include "core/raster/grid_geometry.h"
 #include "core/text/number_format.h"  // the numbers its texts are made of
 
 namespace qm {
@@ -15,14 +16,14 @@ std::string RangeText(std::string_view prefix, float lo, float hi);
 
 struct ReadoutInput {
   int32_t ZoomSixteenths = 16;
-  float CellSize = 0.0f;  // dx: map units across one cell
-  float XllCorner = 0.0f;
-  float YllCorner = 0.0f;
+  double CellSize = 0.0;  // dx: map units across one cell
+  double XllCorner = 0.0;
+  double YllCorner = 0.0;
   int32_t GridCols = -1;
   int32_t GridRows = -1;
   const Grid* H = nullptr;    // the current frame's grid, or none
   const Grid* Dem = nullptr;  // the terrain, or none
-  float CellHeight = 0.0f;    // dy: map units down one cell; 0: square cells
+  double CellHeight = 0.0;    // dy: map units down one cell; 0: square cells
 };
 
 struct Readout {
@@ -33,13 +34,12 @@ struct Readout {
   int32_t Row = -1;
 };
 
-// The map point panel 3 names for a position on the view (the north-west
-// corner of the cell under it), as 32-bit floats.
-struct PointerMap {
-  float X = 0.0f;
-  float Y = 0.0f;
-};
-PointerMap PointerMapPoint(const ReadoutInput& in, int32_t x, int32_t y);
+// The map point panel 3 names for a position on the view: the north-west
+// corner of the cell under it, from the column and row before limiting.
+MapPoint PointerMapPoint(const ReadoutInput& in, int32_t x, int32_t y);
+// The decimals panel 3 shows for cells `step` map units apart: at least one,
+// and enough that neighbouring cells never print alike (degrees included).
+int MapDecimals(double step);
 
 // Longitude and latitude under the pointer, when the grid names its
 // coordinate system.
