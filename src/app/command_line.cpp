@@ -40,6 +40,10 @@ bool IsHelp(const QString& argument) {
   return argument == QLatin1String("--help") || argument == QLatin1String("-h");
 }
 
+bool IsVersion(const QString& argument) {
+  return argument == QLatin1String("--version");
+}
+
 }  // namespace
 
 StartupFiles ParseCommandLine(const QStringList& arguments) {
@@ -53,6 +57,8 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
       optionsEnded = true;
     } else if (IsHelp(argument)) {
       files.Help = true;
+    } else if (IsVersion(argument)) {
+      files.Version = true;
     } else if (argument == kDem) {
       if (i + 1 == arguments.size()) {
         files.Error = QStringLiteral("The option --dem needs a terrain file");
@@ -91,28 +97,36 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
 
 QString UsageText() {
   return QStringLiteral(
-      "Usage: quillmere [--dem FILE] [--follow] [--settle SECONDS] [FRAME-FILE ...]\n"
+      "Usage: quillmere [--dem FILE] [--variable NAME] [--cache-memory SIZE]\n"
+      "                 [--follow [--settle SECONDS]] [FRAME-FILE ...]\n"
+      "       quillmere --help | --version\n"
       "\n"
       "Shows flood-model output: a sequence of grids of water depth (Esri ASCII,\n"
       "gzip'd or not, GeoTIFF and any raster GDAL opens, NetCDF time series) as\n"
       "the frames of an animation, over a terrain grid.\n"
       "\n"
       "  --dem FILE    load FILE as the terrain (as File > Load DEM would)\n"
+      "  FRAME-FILE    open these grids as the frames (as File > Open would);\n"
+      "                they are sorted by name\n"
       "  --variable NAME  the variable shown of files that hold several (NetCDF)\n"
       "  --cache-memory SIZE\n"
       "                memory for frames held at once (250M, 2G ...); the rest\n"
       "                wait in the cache folder. Default: half the memory free\n"
-      "  FRAME-FILE    open these grids as the frames (as File > Open would);\n"
-      "                they are sorted by name\n"
       "  --follow      follow the frames' folder while a model writes it (as\n"
       "                View > Follow would): new frames of the same name pattern\n"
       "                join, changed ones are read again\n"
       "  --settle SECONDS  how long a file must hold still before it is read\n"
       "                while following (default 0.5)\n"
       "  -h, --help    show this text and exit\n"
+      "  --version     show the version and exit\n"
+      "  --            every later argument is a frame file, even one starting with -\n"
       "\n"
       "The terrain is loaded first, then the frames. Without arguments the\n"
       "window opens empty.\n");
+}
+
+QString VersionText() {
+  return QStringLiteral("quillmere " QM_VERSION "\n");
 }
 
 }  // namespace qm

@@ -1,4 +1,5 @@
-// quillmere [--dem FILE] [--follow [--settle SECONDS]] [FRAME-FILE ...]
+// quillmere [--dem FILE] [--variable NAME] [--cache-memory SIZE] [--follow [--settle SECONDS]]
+// [FRAME-FILE ...], or --help, --version
 #pragma once
 
 #include <QString>
@@ -10,6 +11,7 @@ namespace qm {
 
 struct StartupFiles {
   bool Help = false;
+  bool Version = false;
   std::optional<QString> Terrain;  // --dem
   QStringList Frames;
   std::optional<uint64_t> CacheMemory;  // --cache-memory
@@ -23,5 +25,6 @@ struct StartupFiles {
 StartupFiles ParseCommandLine(const QStringList& arguments);
 
 QString UsageText();
+QString VersionText();  // "quillmere 0.1"
 
 }  // namespace qm

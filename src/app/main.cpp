@@ -1,4 +1,4 @@
-// quillmere [--dem FILE] [--cache-memory SIZE] [--follow [--settle SECONDS]] [FRAME-FILE ...]:
+// quillmere [options] [FRAME-FILE ...] (see UsageText):
 // the viewer's window, with the given files opened as if chosen in its dialogs.
 #include <QApplication>
 #include <cstdio>
@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
   qm::StartupFiles files = qm::ParseCommandLine(Arguments(argc, argv));
   if (files.Help) {
     std::fputs(qm::UsageText().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (files.Version) {
+    std::fputs(qm::VersionText().toLocal8Bit().constData(), stdout);
     return 0;
   }
   QApplication app(argc, argv);

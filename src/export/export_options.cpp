@@ -61,6 +61,9 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--help" || arg == "-h") {
       parsed.kind = ParsedCommandLine::Kind::Help;
       return parsed;
+    } else if (arg == "--version") {
+      parsed.kind = ParsedCommandLine::Kind::Version;
+      return parsed;
     } else if (IsOption(arg, "--dem")) {
       if (!TakeValue("--dem", args, i, o.dem, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--out")) {
@@ -125,6 +128,11 @@ const char* ExportUsage() {
           "                        [--label | --label-format TEXT] FRAME-FILE ...\n"
           "       quillmere-export --follow (--until N | --idle SECONDS) [--settle SECONDS]\n"
           "                        [--dem FILE] [--out DIR] FRAME-FILE ...\n"
+          "       quillmere-export [--dem FILE] --out DIR (--max | --arrival | --duration)\n"
+          "                        [--grids] FRAME-FILE ...\n"
+          "       quillmere-export --series COL,ROW FRAME-FILE ...\n"
+          "       quillmere-export [--dem FILE] --profile X0,Y0:X1,Y1 --frame K FRAME-FILE ...\n"
+          "       quillmere-export --help | --version\n"
           "Reads flood frames (grids of water depth: Esri ASCII, gzip'd or not, or any\n"
           "raster GDAL opens, a NetCDF time series or a multi-band file giving one frame\n"
           "per step) and a terrain exactly as the Quillmere viewer does, and prints the\n"
@@ -153,11 +161,16 @@ const char* ExportUsage() {
           "  --idle SECONDS  with --follow: export once nothing has changed for SECONDS\n"
           "  --settle SECONDS  with --follow: how long a file must hold still (0.5)\n") +
       FloodUsage() +
-      "  --help      show this text\n"
+      "  -h, --help  show this text\n"
+      "  --version   show the version\n"
       "\n"
       "Exit status: 0 on success, 1 when a file is refused (nothing is written),\n"
       "2 for a wrong command line, or a cell, point or frame the frames do not have.\n";
   return usage.c_str();
+}
+
+const char* ExportVersion() {
+  return "quillmere-export " QM_VERSION "\n";
 }
 
 }  // namespace qm

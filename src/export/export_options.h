@@ -29,7 +29,7 @@ struct ExportOptions {
 };
 
 struct ParsedCommandLine {
-  enum class Kind { Run, Help, UsageError };
+  enum class Kind { Run, Help, Version, UsageError };
   Kind kind = Kind::Run;
   ExportOptions options;
   std::string problem;  // for UsageError
@@ -37,5 +37,6 @@ struct ParsedCommandLine {
 
 ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args);
 const char* ExportUsage();
+const char* ExportVersion();  // "quillmere-export 0.1"
 
 }  // namespace qm

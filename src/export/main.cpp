@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     case qm::ParsedCommandLine::Kind::Help:
       std::cout << qm::ExportUsage();
       return 0;
+    case qm::ParsedCommandLine::Kind::Version:
+      std::cout << qm::ExportVersion();
+      return 0;
     case qm::ParsedCommandLine::Kind::UsageError:
       std::cerr << "quillmere-export: " << parsed.problem << "\n\n" << qm::ExportUsage();
       return 2;

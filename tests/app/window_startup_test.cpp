@@ -40,6 +40,7 @@ void WindowStartupTest::Arguments_data() {
                                   << false;
   QTest::newRow("help") << QStringList{"--help"} << true << "-" << QStringList{} << false;
   QTest::newRow("short help") << QStringList{"-h", "a"} << true << "-" << QStringList{"a"} << false;
+  QTest::newRow("version") << QStringList{"--version"} << false << "-" << QStringList{} << false;
   QTest::newRow("after --") << QStringList{"--", "--dem", "-x"} << false << "-"
                             << QStringList{"--dem", "-x"} << false;
   QTest::newRow("stdin-like name") << QStringList{"-"} << false << "-" << QStringList{"-"} << false;
@@ -69,14 +70,27 @@ void WindowStartupTest::Arguments() {
   QCOMPARE(!files.Error.isEmpty(), error);
 }
 
+// --help names every option the viewer takes; --version needs no display.
 void WindowStartupTest::HelpFromTheProgram() {
-  QProcess program;
-  program.start(QStringLiteral(QM_PROGRAM), {QStringLiteral("--help")});
-  QVERIFY(program.waitForFinished());
-  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-  QCOMPARE(program.exitCode(), 0);
-  QString text = QString::fromLocal8Bit(program.readAllStandardOutput());
-  QVERIFY(text.startsWith(QStringLiteral("Usage: quillmere [--dem FILE] [--follow]")));
+  const auto run = [](const QString& option) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QM_PROGRAM), {option});
+    if (!program.waitForFinished() || program.exitStatus() != QProcess::NormalExit ||
+        program.exitCode() != 0)
+      return QString();
+    return QString::fromLocal8Bit(program.readAllStandardOutput());
+  };
+  const QString help = run(QStringLiteral("--help"));
+  QVERIFY2(help.startsWith(QStringLiteral("Usage: quillmere [--dem FILE]")), qPrintable(help));
+  for (const char* option : {"--dem", "--variable", "--cache-memory", "--follow", "--settle",
+                             "--help", "--version", "FRAME-FILE"})
+    QVERIFY2(help.contains(QLatin1String(option)), option);
+  QCOMPARE(run(QStringLiteral("--version")), QStringLiteral("quillmere " QM_VERSION "\n"));
 }
 
 // Relative names are taken from the current folder and listed in full.

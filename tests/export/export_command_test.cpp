@@ -255,8 +255,20 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     {"need --video", kUsage},
                     ""},
-        RefusalCase{"Help", {"--help", "--out", "OUT", "@flood-1.asc"}, 0, {}, kUsage}),
+        RefusalCase{"Help", {"--help", "--out", "OUT", "@flood-1.asc"}, 0, {}, kUsage},
+        RefusalCase{"Version", {"--version"}, 0, {}, "quillmere-export " QM_VERSION "\n"}),
     CaseName<RefusalCase>);
+
+TEST_F(ExportRefusals, HelpNamesEveryOption) {
+  const ProgramResult r = Export({"--help"});
+  ASSERT_EQ(r.status, 0);
+  for (const char* option :
+       {"--dem",    "--out",     "--variable", "--cache-memory", "--video",    "--fps",
+        "--scale",  "--legend",  "--label",    "--label-format", "--follow",   "--until",
+        "--idle",   "--settle",  "--max",      "--arrival",      "--duration", "--grids",
+        "--series", "--profile", "--frame",    "--help",         "--version"})
+    EXPECT_NE(r.out.find(std::string(option) + " "), std::string::npos) << option;
+}
 
 // ---- The output folder ----
 
