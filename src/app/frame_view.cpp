@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
+
+#include "core/platform/usable_cores.h"
 
 namespace qm {
 
@@ -118,9 +119,7 @@ void FrameView::FillPixels(const QRect& exposed) {
     for (int b = 0; b < bands; ++b) fillBand(static_cast<std::size_t>(b));
     return;
   }
-  if (!bands_)
-    bands_ = std::make_unique<ThreadPool>(
-        std::min(kPaintThreads, std::max(1u, std::thread::hardware_concurrency())));
+  if (!bands_) bands_ = std::make_unique<ThreadPool>(std::min(kPaintThreads, UsableCores()));
   bands_->ParallelFor(static_cast<std::size_t>(bands), fillBand);
 }
 

@@ -5,20 +5,18 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
-#include "sequence_fixture.h"
+#include "fake_system.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FakeFiles;
+using testing::FakeSystem;
 
 constexpr uint64_t kMiB = 1024 * 1024;
-
-// A fake system: file path (absolute, as the process sees it) -> contents.
-using FakeFiles = std::map<std::string, std::string>;
 
 const char* const kMeminfo16G = "MemTotal: 33554432 kB\nMemAvailable: 16777216 kB\n";
 
@@ -33,21 +31,6 @@ struct Case {
   const char* what;
   FakeFiles files;
   std::optional<uint64_t> expected;
-};
-
-class FakeSystem {
- public:
-  explicit FakeSystem(const FakeFiles& files) {
-    for (const auto& [path, text] : files) {
-      const fs::path p = fs::path(dir_.Path("root")) / fs::path(path).relative_path();
-      fs::create_directories(p.parent_path());
-      std::ofstream(p) << text;
-    }
-  }
-  MemorySources Sources() const { return {dir_.Path("root")}; }
-
- private:
-  testing::TempDir dir_;
 };
 
 TEST(AvailableMemory, TakesTheSmallerOfMeminfoAndTheCgroupRoom) {
@@ -117,7 +100,7 @@ TEST(AvailableMemory, TakesTheSmallerOfMeminfoAndTheCgroupRoom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const FakeSystem system(c.files);
-    EXPECT_EQ(AvailableMemory(system.Sources()), c.expected);
+    EXPECT_EQ(AvailableMemory({system.Root()}), c.expected);
   }
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <sstream>
 #include <string_view>
-#include <vector>
+
+#include "core/platform/cgroup_folders.h"
 
 namespace qm {
 
@@ -48,69 +48,6 @@ struct Controller {
 constexpr Controller kV2{"memory.max", "memory.current", "inactive_file"};
 constexpr Controller kV1{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"};
 
-struct Hierarchy {
-  std::string mount;   // where the hierarchy is mounted
-  std::string folder;  // the process's cgroup below the mount, "" or "/a/b"
-  const Controller* files = nullptr;
-};
-
-std::vector<std::string> Split(const std::string& line, char sep) {
-  std::vector<std::string> parts;
-  std::stringstream in(line);
-  std::string part;
-  while (std::getline(in, part, sep)) parts.push_back(part);
-  return parts;
-}
-
-// The process's cgroup path in the v2 hierarchy ("0::/a/b") or in the v1
-// hierarchy that holds the memory controller ("4:memory:/a/b").
-std::optional<std::string> CgroupPath(const std::string& file, bool v2) {
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t a = line.find(':');
-    const std::size_t b = a == std::string::npos ? a : line.find(':', a + 1);
-    if (b == std::string::npos) continue;
-    const std::vector<std::string> controllers = Split(line.substr(a + 1, b - a - 1), ',');
-    const bool match =
-        v2 ? (line.compare(0, a, "0") == 0 && controllers.empty())
-           : std::find(controllers.begin(), controllers.end(), "memory") != controllers.end();
-    if (match) return line.substr(b + 1);
-  }
-  return std::nullopt;
-}
-
-// Finds the mounts of the memory hierarchies in mountinfo and the process's
-// folder in each. A mount's root (a container sees only its own subtree) is
-// taken off the process's path.
-std::vector<Hierarchy> MemoryHierarchies(const MemorySources& s) {
-  std::vector<Hierarchy> out;
-  std::ifstream in(s.root + "/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t dash = line.find(" - ");
-    if (dash == std::string::npos) continue;
-    const std::vector<std::string> left = Split(line.substr(0, dash), ' ');
-    const std::vector<std::string> right = Split(line.substr(dash + 3), ' ');
-    if (left.size() < 5 || right.size() < 3) continue;
-    const bool v2 = right[0] == "cgroup2";
-    if (!v2) {
-      if (right[0] != "cgroup") continue;
-      const std::vector<std::string> options = Split(right[2], ',');
-      if (std::find(options.begin(), options.end(), "memory") == options.end()) continue;
-    }
-    const std::optional<std::string> path = CgroupPath(s.root + "/proc/self/cgroup", v2);
-    if (!path) continue;
-    std::string rel = *path;
-    const std::string& mountRoot = left[3];
-    if (mountRoot != "/" && rel.compare(0, mountRoot.size(), mountRoot) == 0)
-      rel = rel.substr(mountRoot.size());
-    while (!rel.empty() && rel.back() == '/') rel.pop_back();
-    out.push_back({s.root + left[4], rel, v2 ? &kV2 : &kV1});
-  }
-  return out;
-}
-
 // The room left under one folder's limit, or none when it sets none.
 std::optional<uint64_t> RoomAt(const std::string& folder, const Controller& files) {
   const std::optional<uint64_t> limit = ReadValueFile(folder + "/" + files.limit);
@@ -119,18 +56,6 @@ std::optional<uint64_t> RoomAt(const std::string& folder, const Controller& file
   const uint64_t cache = ReadStat(folder + "/memory.stat", files.inactiveFile).value_or(0);
   used -= std::min(used, cache);
   return *limit > used ? *limit - used : 0;
-}
-
-// The process's cgroup and every parent up to the mount: a parent's limit
-// binds its children.
-std::optional<uint64_t> RoomUp(const Hierarchy& h) {
-  std::optional<uint64_t> room;
-  std::string folder = h.folder;
-  for (;;) {
-    if (const auto r = RoomAt(h.mount + folder, *h.files)) room = std::min(room.value_or(*r), *r);
-    if (folder.empty()) return room;
-    folder.resize(folder.rfind('/'));
-  }
 }
 
 }  // namespace
@@ -147,8 +72,10 @@ std::optional<uint64_t> ReadMemAvailable(const std::string& path) {
 
 std::optional<uint64_t> CgroupMemoryRoom(const MemorySources& sources) {
   std::optional<uint64_t> room;
-  for (const Hierarchy& h : MemoryHierarchies(sources)) {
-    if (const auto r = RoomUp(h)) room = std::min(room.value_or(*r), *r);
+  for (const CgroupHierarchy& h : CgroupHierarchies(sources.root, "memory")) {
+    for (const std::string& folder : h.foldersUp) {
+      if (const auto r = RoomAt(folder, h.v2 ? kV2 : kV1)) room = std::min(room.value_or(*r), *r);
+    }
   }
   return room;
 }

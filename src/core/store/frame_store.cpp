@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/platform/usable_cores.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
@@ -178,8 +179,7 @@ void FrameStore::Prefetch(std::size_t k, int step) {
   }
   if (ahead_.empty()) return;
   if (!fetcher_.joinable()) {
-    aheadPool_ = std::make_unique<ThreadPool>(
-        std::min(kAheadThreads, std::max(1u, std::thread::hardware_concurrency())));
+    aheadPool_ = std::make_unique<ThreadPool>(std::min(kAheadThreads, UsableCores()));
     fetcher_ = std::thread([this] { FetchAhead(); });
   }
   wanted_.notify_one();

@@ -5,10 +5,12 @@
 #include <exception>
 #include <memory>
 
+#include "core/platform/usable_cores.h"
+
 namespace qm {
 
 ThreadPool::ThreadPool(unsigned threads) {
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = UsableCores();
   for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 

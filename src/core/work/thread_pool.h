@@ -14,7 +14,7 @@ namespace qm {
 
 class ThreadPool {
  public:
-  explicit ThreadPool(unsigned threads = 0);  // 0: one per hardware thread
+  explicit ThreadPool(unsigned threads = 0);  // 0: one per core it may use
   ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
