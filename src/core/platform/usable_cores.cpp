@@ -55,7 +55,9 @@ std::optional<unsigned> CoresAt(const std::string& folder, bool v2) {
                       FileText(folder + "/cpu.cfs_period_us"));
 }
 
-unsigned MachineCores() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned MachineCores() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 }  // namespace
 
