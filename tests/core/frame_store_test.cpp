@@ -20,6 +20,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/sequence/frame_sequence.h"
@@ -78,7 +79,10 @@ std::vector<testing::Snapshot> Session(FrameSequence& seq, const FiveFrames& run
   std::vector<testing::Snapshot> seen;
   const auto note = [&] {
     testing::Snapshot s = Snap(seq);
-    s.hText += "|" + seq.ReadoutAt(16, 2, 1).Value + "|" + seq.ReadoutAt(32, 9, 5).Value;
+    for (const auto& [col, row, frame] : {std::tuple{16, 2, 1}, std::tuple{32, 9, 5}}) {
+      s.hText += '|';
+      s.hText += seq.ReadoutAt(col, row, frame).Value;
+    }
     seen.push_back(std::move(s));
   };
   seq.Open(run.frames, kOrder);
@@ -306,8 +310,8 @@ TEST(GridCache, TwoWritersNeverLeaveAPartCopy) {
   std::vector<CacheKey> keys;
   std::vector<Grid> grids;
   for (int k = 0; k < kKeys; ++k) {
-    keys.push_back(
-        CacheKey{dir.Path("f" + std::to_string(k)), 0, FileIdentity{100, 5'000'000'000 + k, 7, 8}});
+    keys.push_back(CacheKey{dir.Path(std::string("f").append(std::to_string(k))), 0,
+                            FileIdentity{100, 5'000'000'000 + k, 7, 8}});
     Grid g(300, 200);
     for (std::size_t i = 0; i < g.CellCount(); ++i)
       g.Data()[i] = static_cast<float>(i) + static_cast<float>(k);

@@ -216,20 +216,27 @@ class ClipErrors : public ExportTest {
   }
 };
 
-TEST_F(ClipErrors, AnyPathWorksSpacesAndNonAsciiIncluded) {
+// Also a name of 245 bytes, near the 255 a file name may have, with a
+// two-byte character where the hidden partial name is cut.
+TEST_F(ClipErrors, AnyPathWorksSpacesNonAsciiAndLongNamesIncluded) {
   const fs::path in = dir_ / "Modell ä ö" / "run 1 (final)";
-  const fs::path out = dir_ / "Ausgabe – Überflutung";
   fs::create_directories(in);
-  fs::create_directories(out);
   fs::copy_file(SampleFrame(0), in / "Tiefe 0 é.asc");
   fs::copy_file(SampleFrame(1), in / "Tiefe 1 é.asc");
-  const fs::path clip = out / "-Flut; rm -rf x 'ß' $(echo).mp4";
-  const ProgramResult r =
-      Export({"--video", clip.string(), "--label", (in / "Tiefe 0 é.asc").string(),
-              (in / "Tiefe 1 é.asc").string()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{clip.filename().string()});
-  EXPECT_EQ(ProbeClip(clip, dir_ / "probe").frames, 2);
+  const std::string names[] = {"-Flut; rm -rf x 'ß' $(echo).mp4",
+                               std::string(238, 't') + "é" + "x.mp4"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const fs::path out = dir_ / "Ausgabe – Überflutung" / std::to_string(name.size());
+    fs::create_directories(out);
+    const fs::path clip = out / name;
+    const ProgramResult r =
+        Export({"--video", clip.string(), "--label", (in / "Tiefe 0 é.asc").string(),
+                (in / "Tiefe 1 é.asc").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{name});
+    EXPECT_EQ(ProbeClip(clip, dir_ / "probe").frames, 2);
+  }
 }
 
 TEST_F(ClipErrors, WithoutFfmpegTheMessageNamesThePackageAndNothingIsWritten) {

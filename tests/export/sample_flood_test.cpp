@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,9 +75,20 @@ TEST_F(SampleFlood, IsAValleyWithNoDataBeyondItsEdge) {
   EXPECT_LT(noData, dem.grid.CellCount() / 2);
 }
 
+// -9999, or digits, a point and three decimals.
+bool IsDepthText(const std::string& token) {
+  const auto digits = [&](std::size_t from, std::size_t to) {
+    return from < to && std::all_of(token.begin() + static_cast<std::ptrdiff_t>(from),
+                                    token.begin() + static_cast<std::ptrdiff_t>(to),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::size_t point = token.find('.');
+  return token == "-9999" || (point != std::string::npos && point + 4 == token.size() &&
+                              digits(0, point) && digits(point + 1, token.size()));
+}
+
 TEST_F(SampleFlood, SpreadsDownhillFromTheBreachInDepthsOfThreeDecimals) {
   const GridFile dem = ReadGrid(Dem());
-  const std::regex depth(R"(-9999|\d+\.\d{3})");
   std::vector<WetArea> areas;
   for (const std::string& path : Frames()) {
     SCOPED_TRACE(path);
@@ -97,7 +107,7 @@ TEST_F(SampleFlood, SpreadsDownhillFromTheBreachInDepthsOfThreeDecimals) {
     std::string token;
     for (int i = 0; i < 12; ++i) text >> token;  // the header
     for (int i = 0; i < 2000 && text >> token; ++i) {
-      ASSERT_TRUE(std::regex_match(token, depth)) << token;
+      ASSERT_TRUE(IsDepthText(token)) << token;
     }
   }
   // Frame 0: a small pool at the breach on the upstream (western) edge.

@@ -1,5 +1,6 @@
 #include "core/video/video_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -24,10 +25,22 @@ std::string MakeHiddenFile(const std::string& pattern, int suffix, const std::st
   return name;
 }
 
+// The clip's name, cut where needed so that the hidden name stays within the
+// 255 bytes a file name may have (ffmpeg is told the format, not the name).
 std::string PartialPattern(const std::string& clip) {
+  constexpr std::size_t kNameBytes = 255;
+  const std::string tail = ".partial-XXXXXX";
   const fs::path p(clip);
   const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  return (dir / ("." + p.filename().string() + ".partial-XXXXXX")).string();
+  std::string name = p.filename().string();
+  std::size_t keep = std::min(name.size(), kNameBytes - 1 - tail.size());
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+    --keep;  // not inside a UTF-8 character
+  name.resize(keep);
+  std::string hidden = ".";
+  hidden += name;
+  hidden += tail;
+  return (dir / hidden).string();
 }
 
 std::string PalettePattern() {
