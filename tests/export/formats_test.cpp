@@ -2,6 +2,12 @@
 // (GeoTIFF, a multi-band GeoTIFF, NetCDF with a time axis, gzip'd ASCII)
 // exports to exactly the ASCII run's ranges and PNGs; broken files of those
 // formats are refused with the file's name and nothing written.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -28,6 +34,33 @@ void RunTool(const std::string& tool, const std::vector<std::string>& args,
   const ProgramResult r = RunProgram(tool, args, scratch);
   ASSERT_EQ(r.status, 0) << tool << ": " << r.err;
 }
+
+// A TCP listener on a loopback port: whether anything connected to it.
+class Listener {
+ public:
+  Listener() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&at), size), 0);
+    EXPECT_EQ(::listen(fd_, 8), 0);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size);
+    port_ = ntohs(at.sin_port);
+  }
+  ~Listener() { ::close(fd_); }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  int Port() const { return port_; }
+  bool Called() const {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
 
 void WriteGzip(const fs::path& from, const fs::path& to) {
   const std::string text = ReadFileBytes(from);
@@ -247,6 +280,7 @@ TEST_F(Formats, PrjLayoutsOfEveryWriterAreRead) {
     std::string crs;  // empty: no system
   } cases[] = {
       {"one line", wkt, "EPSG:32633"},
+      {"a PROJ string", "+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs\n", "*"},
       {"a blank line first and line ends after", "\r\n" + wkt + "\r\n\r\n", "EPSG:32633"},
       {"over several lines", pretty, "EPSG:32633"},
       {"Arc/Info lines",
@@ -327,6 +361,25 @@ TEST_F(Formats, BadFilesAreRefusedAndNothingIsWritten) {
   // A .prj that PROJ cannot read.
   fs::copy_file(ascFrames_.front(), bad / "odd.asc");
   std::ofstream(bad / "odd.prj") << "PROJCS[\"nonsense\",GEOGCS[";
+  // .prj files that are no coordinate system: an address, a file name, too
+  // much text, a named pipe and a device; none is fetched, opened or waited on.
+  const Listener listener;
+  const std::string wkt = ReadFileBytes(GdalFixture() / "utm33.prj");
+  const std::pair<const char*, std::string> texts[] = {
+      {"url", "http://127.0.0.1:" + std::to_string(listener.Port()) + "/utm33.prj"},
+      {"named", (GdalFixture() / "utm33.prj").string()},
+      {"init", "+init=" + (GdalFixture() / "utm33.prj").string() + ":1"},
+      {"big", wkt.substr(0, wkt.size() - 1) + std::string(70 << 10, ' ') + "]"},
+  };
+  for (const auto& [name, text] : texts) {
+    fs::copy_file(ascFrames_.front(), bad / (std::string(name) + ".asc"));
+    std::ofstream(bad / (std::string(name) + ".prj"), std::ios::binary) << text;
+  }
+  fs::copy_file(ascFrames_.front(), bad / "pipe.asc");
+  ASSERT_EQ(::mkfifo((bad / "pipe.prj").c_str(), 0600), 0);
+  fs::copy_file(ascFrames_.front(), bad / "zero.asc");
+  fs::create_symlink("/dev/zero", bad / "zero.prj");
+  ASSERT_EQ(::mkfifo((bad / "fifo.tif").c_str(), 0600), 0);
   // Frames and terrain in different systems.
   RunTool(
       QM_GDAL_TRANSLATE,
@@ -348,6 +401,27 @@ TEST_F(Formats, BadFilesAreRefusedAndNothingIsWritten) {
       {"unreadable .prj",
        {(bad / "odd.asc").string()},
        "odd.asc: PROJ cannot read this coordinate system"},
+      {"an address in a .prj",
+       {(bad / "url.asc").string()},
+       "url.prj: not a coordinate system: neither WKT nor a PROJ string"},
+      {"a file name in a .prj",
+       {(bad / "named.asc").string()},
+       "named.prj: not a coordinate system: neither WKT nor a PROJ string"},
+      {"a PROJ string from a file",
+       {(bad / "init.asc").string()},
+       "init.prj: not a coordinate system: neither WKT nor a PROJ string"},
+      {"a .prj too big",
+       {(bad / "big.asc").string()},
+       "big.prj: not a coordinate system: it is larger than 64 KiB"},
+      {"a .prj that is a pipe",
+       {(bad / "pipe.asc").string()},
+       "pipe.prj: cannot read the coordinate system: it is not a regular file"},
+      {"a .prj that is a device",
+       {(bad / "zero.asc").string()},
+       "zero.prj: cannot read the coordinate system: it is not a regular file"},
+      {"a frame that is a pipe",
+       {(bad / "fifo.tif").string()},
+       "fifo.tif: cannot open the file: it is not a regular file"},
       {"frames and terrain in two systems",
        {"--dem", (bad / "dem33.asc").string(), (bad / "zone32.tif").string()},
        "zone32.tif is in EPSG:32632, but the terrain dem33.asc is in EPSG:32633"},
@@ -366,6 +440,7 @@ TEST_F(Formats, BadFilesAreRefusedAndNothingIsWritten) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(out) && !FileNamesIn(out).empty());
   }
+  EXPECT_FALSE(listener.Called());
 
   // A NetCDF without a time variable opens, one frame per step, said in the label.
   FrameSequence steps;

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "core/asc/grid_read_tuning.h"
 #include "core/asc/grid_reader.h"
+#include "core/asc/gzip_input.h"
+#include "core/platform/platform.h"
 #include "core/text/ascii_case.h"
+#include "core/text/crs_form.h"
 
 namespace qm {
 
@@ -28,6 +29,35 @@ KnownHeader AsciiGridSource::ReadKnownHeader(const std::string& path, const Fram
   return ReadGridKnownHeader(path);
 }
 
+namespace {
+
+// A coordinate system takes a few KiB; anything far bigger is not one.
+constexpr uint64_t kPrjBytesAtMost = 64 << 10;
+
+// The text of a .prj, trimmed; only a regular file is opened, so a named
+// pipe or a device cannot hold the load up or fill memory.
+std::string ReadPrj(const std::filesystem::path& prj) {
+  const std::string name = DisplayName(prj.string());
+  try {
+    const ReadOnlyFile file(prj.string());
+    if (file.Size() > kPrjBytesAtMost)
+      throw GridError(name + ": not a coordinate system: it is larger than 64 KiB");
+    std::string text(static_cast<std::size_t>(file.Size()), '\0');
+    text.resize(file.ReadAt(0, text.data(), text.size()));
+    // Writers put blank lines before and after it; blanks alone name no system.
+    const std::size_t from = text.find_first_not_of(" \t\r\n");
+    if (from == std::string::npos) return "";
+    text = text.substr(from, text.find_last_not_of(" \t\r\n") - from + 1);
+    if (CrsFormOf(text) == CrsForm::Unknown)
+      throw GridError(name + ": not a coordinate system: neither WKT nor a PROJ string");
+    return text;
+  } catch (const FileError& e) {
+    throw GridError(name + ": cannot read the coordinate system: " + e.what());
+  }
+}
+
+}  // namespace
+
 std::string AsciiGridSource::CrsWkt(const std::string& path) const {
   std::filesystem::path base(path);
   if (AsciiLower(base.extension().string()) == ".gz") base.replace_extension();
@@ -38,23 +68,21 @@ std::string AsciiGridSource::CrsWkt(const std::string& path) const {
     prjs.push_back(base.string() + prj);
   }
   for (const std::filesystem::path& prj : prjs) {
-    std::ifstream in(prj, std::ios::binary);
-    if (!in) continue;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    // Writers put blank lines before and after it; blanks alone name no system.
-    const std::size_t from = text.find_first_not_of(" \t\r\n");
-    if (from != std::string::npos)
-      return text.substr(from, text.find_last_not_of(" \t\r\n") - from + 1);
+    std::error_code ec;
+    if (!std::filesystem::exists(prj, ec)) continue;
+    std::string text = ReadPrj(prj);
+    if (!text.empty()) return text;
   }
   return "";
 }
 
 bool AsciiGridSource::IsPlainText(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
   char mark[2] = {};
-  in.read(mark, sizeof mark);
-  return !(in.gcount() == 2 && static_cast<unsigned char>(mark[0]) == 0x1f &&
-           static_cast<unsigned char>(mark[1]) == 0x8b);
+  try {
+    return ReadOnlyFile(path).ReadAt(0, mark, sizeof mark) < 2 || !IsGzip({mark, sizeof mark});
+  } catch (const FileError&) {
+    return true;
+  }
 }
 
 uint64_t AsciiGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t threads) const {

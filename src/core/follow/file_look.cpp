@@ -1,8 +1,6 @@
 #include "core/follow/file_look.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "core/asc/grid_reader.h"
@@ -38,11 +36,14 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 namespace {
 
 std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw GridError(DisplayName(path) + ": cannot be opened");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw GridError(DisplayName(path) + ": cannot be read");
-  return bytes;
+  try {
+    const ReadOnlyFile file(path);
+    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
+    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+    return bytes;
+  } catch (const FileError& e) {
+    throw GridError(DisplayName(path) + ": cannot be read: " + e.what());
+  }
 }
 
 bool EndsWithLineEnd(const std::string& bytes) {

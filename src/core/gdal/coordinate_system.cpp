@@ -6,6 +6,7 @@
 
 #include "core/gdal/gdal_dataset.h"
 #include "core/raster/grid_file.h"
+#include "core/text/crs_form.h"
 
 namespace qm {
 
@@ -32,13 +33,26 @@ std::string NameOf(OGRSpatialReferenceH srs) {
   return own && *own ? own : "an unnamed coordinate system";
 }
 
-// WKT, ESRI's or OGC's, or the older Arc/Info .prj lines ("Projection UTM").
+// Each form by its own parser only: the one that takes any input also
+// takes file names and addresses, and would open or fetch them.
 bool Import(OGRSpatialReferenceH srs, const std::string& text) {
-  if (OSRSetFromUserInput(srs, text.c_str()) == OGRERR_NONE) return true;
-  char** lines = CSLTokenizeStringComplex(text.c_str(), "\r\n", FALSE, FALSE);
-  const bool read = lines && OSRImportFromESRI(srs, lines) == OGRERR_NONE;
-  CSLDestroy(lines);
-  return read;
+  switch (CrsFormOf(text)) {
+    case CrsForm::Wkt: {
+      char* wkt = const_cast<char*>(text.c_str());
+      return OSRImportFromWkt(srs, &wkt) == OGRERR_NONE;
+    }
+    case CrsForm::Proj:
+      return OSRImportFromProj4(srs, text.c_str()) == OGRERR_NONE;
+    case CrsForm::ArcInfo: {
+      char** lines = CSLTokenizeStringComplex(text.c_str(), "\r\n", FALSE, FALSE);
+      const bool read = lines && OSRImportFromESRI(srs, lines) == OGRERR_NONE;
+      CSLDestroy(lines);
+      return read;
+    }
+    case CrsForm::Unknown:
+      break;
+  }
+  return false;
 }
 
 }  // namespace

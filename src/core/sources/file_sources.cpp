@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <string_view>
 
 #include "core/asc/ascii_grid_source.h"
 #include "core/gdal/gdal_grid_source.h"
+#include "core/platform/platform.h"
 #include "core/text/ascii_case.h"
 
 namespace qm {
@@ -26,11 +26,14 @@ bool TextGridName(const std::string& path) {
 // gzip's mark, or the first word of an Esri ASCII header; a file that
 // cannot be opened counts too, so that our reader says why.
 bool TextGridStart(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return true;
   char head[64] = {};
-  in.read(head, sizeof head);
-  const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
+  std::size_t got = 0;
+  try {
+    got = ReadOnlyFile(path).ReadAt(0, head, sizeof head);
+  } catch (const FileError&) {
+    return true;  // a pipe or a device too: never waited on
+  }
+  const std::string_view bytes(head, got);
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
       static_cast<unsigned char>(bytes[1]) == 0x8b)
     return true;
