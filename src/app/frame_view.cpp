@@ -129,4 +129,8 @@ void FrameView::mouseMoveEvent(QMouseEvent* event) {
                   static_cast<int32_t>(std::floor(at.y())));
 }
 
+void FrameView::leaveEvent(QEvent*) {
+  emit MouseLeft();
+}
+
 }  // namespace qm

@@ -39,10 +39,14 @@ class FrameView : public QWidget {
   // The pointer's position in whole pixels from the view's top-left corner; it
   // may lie outside the view while a button held over it drags beyond it.
   void MouseMoved(int32_t x, int32_t y);
+  // The pointer is no longer over the view: over the space beside it, a
+  // dock, the status bar or outside the window.
+  void MouseLeft();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   void FillPixels(const QRect& exposed);

@@ -288,6 +288,11 @@ void TMainWin::ShowReadoutAt(int32_t x, int32_t y) {
   FitStatusBar();
 }
 
+void TMainWin::PointerLeft() {
+  pointer_.reset();
+  ShowReadoutAt(-1, -1);  // names no cell
+}
+
 void TMainWin::UpdateReadout() {
   if (!pointer_) return;
   const QPoint at = MainImage->mapFrom(ScrollBox->viewport(), *pointer_);

@@ -213,6 +213,7 @@ class TMainWin : public QMainWindow {
   // The pointer readout again for the frame now shown, where the pointer rests.
   void UpdateReadout();
   void ShowReadoutAt(int32_t x, int32_t y);
+  void PointerLeft();  // no cell is under the pointer: the readout is cleared
   void ShowPlaybackFrame(int32_t frame);
   // The flood map shown in place of the frame, picked from the frame list.
   std::shared_ptr<const FramePicture> FloodMapShown();

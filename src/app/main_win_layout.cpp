@@ -269,6 +269,7 @@ void TMainWin::BindEvents() {
   connect(animation_, &AnimationRunner::Finished, this, &TMainWin::AnimationFinished);
   connect(MainImage, &FrameView::MouseMoved, this,
           [this](int32_t x, int32_t y) { Guarded([this, x, y] { MainImageMouseMove(x, y); }); });
+  connect(MainImage, &FrameView::MouseLeft, this, [this] { Guarded([this] { PointerLeft(); }); });
 }
 
 }  // namespace qm

@@ -347,7 +347,7 @@ void WindowBadInputTest::SmallerTerrainLeavesUncoveredCellsBare() {
 }
 
 // Depth files whose NODATA is positive open without a message: their NODATA
-// cells show the terrain as dry cells do, and the readout gives their value.
+// cells show the terrain as dry cells do, and the readout says they hold no data.
 void WindowBadInputTest::PositiveNoDataDepthsShowTheTerrain() {
   GridFolder folder;
   const QString dem = folder.Write("dem.asc", GridText(2, 2, {10.0, 20.0, 30.0, 40.0}));
@@ -367,8 +367,7 @@ void WindowBadInputTest::PositiveNoDataDepthsShowTheTerrain() {
     const QString display = DisplayFault(w);
     QVERIFY2(display.isEmpty(), qPrintable(display));
     w.MoveMouse(1, 1);
-    QVERIFY2(w.Win->PanelText(4).startsWith(noData == "9999" ? "H: 9999.000" : "H: 99999998"),
-             qPrintable(w.Win->PanelText(4)));
+    QCOMPARE(w.Win->PanelText(4), QStringLiteral("H: no data  Z:  40.000"));
   }
 }
 

@@ -1,9 +1,13 @@
 // The image area: sizes at every zoom, the picture cell for cell, and the
 // pointer readout that names the cell under the pointer.
+#include <QApplication>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <set>
 
+#include "app/legend_dock.h"
 #include "window_test_support.h"
 
 using namespace qm;
@@ -36,6 +40,7 @@ class WindowDisplayTest : public QObject {
   void LoadResetsZoom();
   void Readout_data();
   void Readout();
+  void ReadoutClearsWhenNoCellIsUnderThePointer();
 };
 
 void WindowDisplayTest::ZoomLevels_data() {
@@ -143,18 +148,19 @@ void WindowDisplayTest::Readout_data() {
       << false << true << -1 << 10 << 0 << "File:   20    0"
       << "Map:   500500.0  4100800.0"
       << "H:   0.000";
-  QTest::newRow("dragged just left of the view")
-      << false << true << 1 << -1 << 0 << "File:    0    0"
-      << "Map:   500000.0  4100800.0"
-      << "H:   0.000";
-  QTest::newRow("dragged far left of the view")
-      << false << true << 1 << -40 << 0 << "File:    0    0"
-      << "Map:   499500.0  4100800.0"
-      << "H:   0.000";
-  QTest::newRow("dragged below and right of the view")
-      << false << true << 1 << 200 << 70 << "File:   63   31"
-      << "Map:   502500.0  4099925.0"
-      << "H:   0.000";
+  // Dragged beyond the picture: no cell is under the pointer, nothing is named.
+  QTest::newRow("dragged just left of the view") << false << true << 1 << -1 << 0 << ""
+                                                 << ""
+                                                 << "";
+  QTest::newRow("dragged far left of the view") << false << true << 1 << -40 << 0 << ""
+                                                << ""
+                                                << "";
+  QTest::newRow("dragged below and right of the view") << false << true << 1 << 200 << 70 << ""
+                                                       << ""
+                                                       << "";
+  QTest::newRow("a NODATA cell") << true << true << 1 << 4 << 0 << "File:    2    0"
+                                 << "Map:   500050.0  4100800.0"
+                                 << "H: no data  Z: 100.000";
   QTest::newRow("terrain only") << true << false << 0 << 0 << 0 << "File:    0    0"
                                 << "Map:   500000.0  4100800.0"
                                 << "H:   0.000  Z: 200.000";
@@ -187,6 +193,7 @@ void WindowDisplayTest::Readout() {
     std::vector<double> water(64 * 32, 0.0);
     water[cell] = 0.5;
     water[1] = 1.0;
+    water[2] = -9999.0;  // the file's NODATA
     w.Open({folder.Write("h.asc", GridText(64, 32, water, 500000, 4100000, 25))});
   }
   QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
@@ -195,6 +202,49 @@ void WindowDisplayTest::Readout() {
   QCOMPARE(w.Win->PanelText(2), file);
   QCOMPARE(w.Win->PanelText(3), map);
   QCOMPARE(w.Win->PanelText(4), value);
+}
+
+// The pointer moved from the picture to the space beside it, the legend, the
+// status bar and out of the window, and a zoom out that leaves the resting
+// pointer beside the shrunk picture: each time the readout names no cell.
+void WindowDisplayTest::ReadoutClearsWhenNoCellIsUnderThePointer() {
+  GridFolder folder;
+  TestWindow w;
+  w.Open({TenBySix(folder)});
+  QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
+  const auto readout = [&] {
+    return QStringList{w.Win->PanelText(2), w.Win->PanelText(3), w.Win->PanelText(4)};
+  };
+  const QStringList empty{"", "", ""};
+  QWidget* viewport = w.Win->ScrollBox->viewport();
+  struct Away {
+    const char* what;
+    QWidget* to;
+    QPoint at;
+  };
+  const Away aways[] = {{"beside the picture", viewport, {150, 100}},
+                        {"over the legend", w.Win->Legend, {20, 40}},
+                        {"over the status bar", w.Win->StatusBar, {300, 5}}};
+  for (const Away& away : aways) {
+    QTest::mouseMove(w.Win->MainImage, QPoint(3, 2));
+    QTRY_COMPARE(w.Win->PanelText(2), QStringLiteral("File:    3    2"));
+    QTest::mouseMove(away.to, away.at);
+    QTRY_VERIFY2(readout() == empty, away.what);
+  }
+  QTest::mouseMove(w.Win->MainImage, QPoint(3, 2));
+  QTRY_COMPARE(w.Win->PanelText(2), QStringLiteral("File:    3    2"));
+  QEvent leave(QEvent::Leave);  // out of the window
+  QApplication::sendEvent(w.Win->MainImage, &leave);
+  QCOMPARE(readout(), empty);
+
+  Zoom(w, 1);
+  QTest::mouseMove(w.Win->MainImage, QPoint(19, 11));
+  QTRY_COMPARE(w.Win->PanelText(2), QStringLiteral("File:    9    5"));
+  Zoom(w, -1);  // the picture now ends at (10, 6); the pointer rests at (19, 11)
+  QCOMPARE(w.Win->MainImage->size(), QSize(10, 6));
+  QCOMPARE(readout(), empty);
+  Zoom(w, 1);  // under the pointer again
+  QCOMPARE(w.Win->PanelText(2), QStringLiteral("File:    9    5"));
 }
 
 QTEST_MAIN(WindowDisplayTest)

@@ -144,7 +144,27 @@ TEST(FrameSequenceOpen, PositiveNoDataCellsAreDryInEveryPicture) {
     EXPECT_EQ(maps.duration.At(2, 2), 0.0f);
     EXPECT_EQ(maps.duration.At(1, 2), 1.0f);  // a's wet, b's NODATA
     EXPECT_EQ(maps.maxDepth.At(1, 2), 0.25f);
+    // Each frame's own NODATA reads as no data; the other's value is a depth.
+    EXPECT_EQ(seq.ReadoutAt(16, 0, 0).Value, "H: no data  Z:  10.000");
+    EXPECT_EQ(seq.ReadoutAt(16, 2, 1).Value, "H:   0.250  Z:  16.000");
+    seq.Forward();
+    EXPECT_EQ(seq.ReadoutAt(16, 2, 1).Value, "H: no data  Z:  16.000");
+    EXPECT_EQ(seq.ReadoutAt(16, 0, 0).Value, "H: no data  Z:  10.000");
   }
+}
+
+TEST(FrameSequenceReadout, TerrainNoDataReadsAsNoData) {
+  TempDir dir;
+  ThreeFrames files(dir);
+  GridSpec terrain{4, 3, Ramp(4, 3, 10.0f, 1.0f)};
+  terrain.noData = -32768;
+  terrain.cells[1] = -32768.0f;
+  FrameSequence seq;
+  seq.LoadTerrain(dir.Write("dem.asc", terrain));
+  EXPECT_EQ(seq.ReadoutAt(16, 1, 0).Value, "H:   0.000  Z: no data");
+  seq.Open({files.a}, kOrder);
+  EXPECT_EQ(seq.ReadoutAt(16, 1, 0).Value, "H:   0.250  Z: no data");
+  EXPECT_EQ(seq.ReadoutAt(16, 2, 0).Value, "H:   0.500  Z:  12.000");
 }
 
 // A NODATA cell far outside the range the other cells give, which no colour

@@ -533,6 +533,8 @@ ReadoutInput FrameSequence::ReadoutIn(int32_t zoomSixteenths) const {
   in.GridRows = gridRows_;
   in.H = shown_ ? shown_->h.get() : nullptr;
   in.Dem = DemGrid();
+  if (shown_) in.HNoData = shown_->params.HNoData;
+  in.DemNoData = TerrainParams().DemNoData;
   return in;
 }
 

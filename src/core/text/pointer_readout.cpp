@@ -7,18 +7,11 @@
 namespace qm {
 namespace {
 
-// The lower bound first, so an empty axis ends at -1.
-int64_t Limit(int64_t v, int32_t count) {
-  if (v < 0) v = 0;
-  if (v > int64_t{count} - 1) v = int64_t{count} - 1;
-  return v;
-}
-
-std::string ValuePart(const char* label, const Grid* grid, int64_t row, int64_t col) {
-  const auto r = static_cast<int32_t>(row);
-  const auto c = static_cast<int32_t>(col);
-  if (!grid || !grid->Covers(r, c)) return {};
-  return label + FormatFixed(grid->At(r, c), 7, 3);
+// "no data" fills the number's field of 7 exactly.
+std::string ValuePart(const char* label, const Grid* grid, float noData, int32_t row, int32_t col) {
+  if (!grid || !grid->Covers(row, col)) return {};
+  const float v = grid->At(row, col);
+  return label + (v == noData ? std::string("no data") : FormatFixed(v, 7, 3));
 }
 
 GridGeometry GeometryOf(const ReadoutInput& in) {
@@ -55,21 +48,22 @@ int MapDecimals(double step) {
 }
 
 Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
-  const bool nothingLoaded = !in.H && !in.Dem && (in.GridCols < 1 || in.GridRows < 1);
-  if (nothingLoaded || in.ZoomSixteenths < 1) return {};
+  if (in.ZoomSixteenths < 1 || x < 0 || y < 0) return {};
   const int64_t col = int64_t{x} * 16 / in.ZoomSixteenths;
   const int64_t row = int64_t{y} * 16 / in.ZoomSixteenths;
+  if (col >= in.GridCols || row >= in.GridRows) return {};
   const MapPoint map = PointerMapPoint(in, x, y);
-  const int64_t c = Limit(col, in.GridCols);
-  const int64_t r = Limit(row, in.GridRows);
+  const auto c = static_cast<int32_t>(col);
+  const auto r = static_cast<int32_t>(row);
   Readout out;
   out.File = "File: " + FormatInt(c, 4) + " " + FormatInt(r, 4);
   const GridGeometry g = GeometryOf(in);
   const int decimals = MapDecimals(std::min(g.dx, g.dy));
   out.Map = "Map: " + FormatFixed(map.x, 10, decimals) + " " + FormatFixed(map.y, 10, decimals);
-  out.Value = ValuePart("H: ", in.H, r, c) + ValuePart("  Z: ", in.Dem, r, c);
-  out.Col = static_cast<int32_t>(c);
-  out.Row = static_cast<int32_t>(r);
+  out.Value =
+      ValuePart("H: ", in.H, in.HNoData, r, c) + ValuePart("  Z: ", in.Dem, in.DemNoData, r, c);
+  out.Col = c;
+  out.Row = r;
   return out;
 }
 

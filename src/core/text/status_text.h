@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ struct ReadoutInput {
   const Grid* H = nullptr;    // the current frame's grid, or none
   const Grid* Dem = nullptr;  // the terrain, or none
   double CellHeight = 0.0;    // dy: map units down one cell; 0: square cells
+  // Cells equal to their file's NODATA read "no data"; NaN equals no cell.
+  float HNoData = std::numeric_limits<float>::quiet_NaN();
+  float DemNoData = std::numeric_limits<float>::quiet_NaN();
 };
 
 struct Readout {
@@ -53,7 +57,9 @@ struct GeoReadout {
 std::string LonLatText(double lon, double lat);
 
 // The pointer readout for a position on the view in screen pixels. With
-// nothing loaded all three texts are empty.
+// nothing loaded, or no cell of the frame under the position, all three
+// texts are empty: a clamped edge cell would read as the one under the
+// pointer.
 Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y);
 
 }  // namespace qm
