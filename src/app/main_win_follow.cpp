@@ -28,9 +28,9 @@ void TMainWin::OpenFollowingAtStart(const std::optional<QString>& terrain, QStri
     for (const QString& frame : frames) paths << QFileInfo(frame).absoluteFilePath();
     std::vector<std::string> names;
     for (const QString& path : paths) names.push_back(QFile::encodeName(path).toStdString());
-    std::stable_sort(
-        names.begin(), names.end(),
-        [this](const std::string& a, const std::string& b) { return order_.Less(a, b); });
+    const StepOrder steps(names, order_);
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const std::string& a, const std::string& b) { return steps.Less(a, b); });
     const QString newest = QFile::decodeName(QByteArray::fromStdString(names.back()));
     try {
       Remember(paths.front(), Dialog::Frames);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/follow/folder_follower.h"
 #include "core/sources/file_sources.h"
+#include "follow_test_support.h"
 #include "netcdf_fixture.h"
 #include "sequence_fixture.h"
 
@@ -122,6 +124,45 @@ TEST(PackedValues, ReadAsRawTimesScalePlusOffset) {
       EXPECT_EQ(CellsOf(f.grid), GdalUnpacked(c.gdalSource, c.frame + 1));
     }
   }
+}
+
+// Gerris names its steps with %g: the frames, and the files that join while
+// following, come in the order of the step's value.
+TEST(DecimalSteps, FramesComeInTheOrderOfTheStep) {
+  TempDir dir;
+  const auto write = [&](const std::string& name, float h) {
+    return dir.Write(name, testing::GridSpec{2, 1, {h, h}});
+  };
+  std::vector<std::string> paths;
+  for (const auto& [name, h] : {std::pair{"h-1.asc", 4.0f},
+                                {"h-0.25.asc", 2.0f},
+                                {"h-0.asc", 1.0f},
+                                {"h-0.5.asc", 3.0f},
+                                {"h-1e+06.asc", 6.0f}})
+    paths.push_back(write(name, h));
+  const testing::NumericOrder order;
+  FrameSequence seq;
+  seq.Open(paths, order);
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const std::string& p : seq.FileNames()) out.emplace_back(NameOf(p));
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"h-0.asc", "h-0.25.asc", "h-0.5.asc", "h-1.asc",
+                                               "h-1e+06.asc"}));
+
+  FolderFollower follower(seq.FileNames(), true, FollowTiming{}, 0);
+  write("h-0.75.asc", 3.5f);
+  write("h-2.5.asc", 5.0f);
+  constexpr int64_t kSecond = 1'000'000'000;
+  follower.Step(seq, order, nullptr, kSecond);  // settling
+  const FollowStep step = follower.Step(seq, order, nullptr, 3 * kSecond);
+  EXPECT_EQ(step.merge.joined.size(), 2u);
+  EXPECT_EQ(names(), (std::vector<std::string>{"h-0.asc", "h-0.25.asc", "h-0.5.asc", "h-0.75.asc",
+                                               "h-1.asc", "h-2.5.asc", "h-1e+06.asc"}));
+  const std::vector<float> depths = {1, 2, 3, 3.5f, 4, 5, 6};
+  for (int32_t k = 0; k < seq.FrameCount(); ++k)
+    EXPECT_EQ(seq.PictureOf(k).h->At(0, 0), depths[static_cast<std::size_t>(k)]) << k;
 }
 
 }  // namespace

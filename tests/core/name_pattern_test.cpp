@@ -1,4 +1,4 @@
-#include "core/follow/name_pattern.h"
+#include "core/sequence/name_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,18 @@ TEST(NamePattern, TheTextAroundTheStepNumber) {
        {"flood_v2_0006.asc"},
        {"flood_v3_0006.asc"}},
       {{"h1.asc", "h2.asc"}, "", "h", ".asc", {"h3.asc"}, {}},
+      // Decimal steps, as printf's %g writes them; a '.' with no digit after
+      // it is the extension's.
+      {{"/g/h-0.asc", "/g/h-0.25.asc", "/g/h-1.5.asc", "/g/h-1e+06.asc"},
+       "/g/",
+       "h-",
+       ".asc",
+       {"h-1.25.asc", "h-2.asc", "h-1.5e+06.asc", "h-3E-2.asc"},
+       {"h-1..asc", "h-.5.asc", "h-1e.asc", "h-1e+.asc", "h-1.5.asc.tmp"}},
+      {{"/g/h-1.25.asc", "/g/h-1.5.asc"}, "/g/", "h-", ".asc", {"h-10.asc"}, {"h-x.asc"}},
+      {{"/g/h-1e+05.asc", "/g/h-1e+06.asc"}, "/g/", "h-", ".asc", {"h-2.asc"}, {}},
+      {{"/g/out.1.asc", "/g/out.2.asc"}, "/g/", "out.", ".asc", {"out.3.asc"}, {"out3.asc"}},
+      {{"/g/h-0.75.asc"}, "/g/", "h-", ".asc", {"h-1.asc"}, {}},
       // Names that differ in more than one number, or hold none, or folders that differ.
       {{"/m/a1b1.asc", "/m/a2b2.asc"}, "", "-", "", {}, {}},
       {{"/m/dem.asc"}, "", "-", "", {}, {}},
@@ -69,6 +81,16 @@ TEST(NamePattern, TheTextAroundTheStepNumber) {
     for (const std::string& name : c.joins) EXPECT_TRUE(p->Matches(name)) << name;
     for (const std::string& name : c.ignored) EXPECT_FALSE(p->Matches(name)) << name;
   }
+}
+
+TEST(NamePattern, StepValues) {
+  const auto p = NamePattern::FromPaths({"/g/h-0.25.asc", "/g/h-0.5.asc"});
+  ASSERT_TRUE(p);
+  const std::vector<std::pair<std::string, std::optional<double>>> cases = {
+      {"h-0.25.asc", 0.25},     {"h-0030.asc", 30.0},        {"h-1e+06.asc", 1e6},
+      {"h-2.5E-3.asc", 2.5e-3}, {"h-max.asc", std::nullopt}, {"g-1.asc", std::nullopt},
+  };
+  for (const auto& [name, step] : cases) EXPECT_EQ(p->StepOf(name), step) << name;
 }
 
 TEST(NamePattern, PathsOfNewNamesLieInTheFolder) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/follow/name_pattern.h"
 #include "core/follow/readiness.h"
 #include "core/sequence/frame_merge.h"
+#include "core/sequence/name_pattern.h"
 
 namespace qm {
 

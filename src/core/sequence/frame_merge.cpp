@@ -121,11 +121,14 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
     refs_[static_cast<std::size_t>(slots[k])].label = taken[k].label;
     result.replaced.push_back(taken[k].frame.Path);
   }
+  std::vector<std::string> all = fileNames_;
+  for (const TakenFrame& t : taken) all.push_back(t.frame.Path);
+  const StepOrder steps(all, order);
   for (std::size_t k = 0; k < taken.size(); ++k) {
     if (slots[k] >= 0) continue;
     const auto at = std::upper_bound(
         fileNames_.begin(), fileNames_.end(), taken[k].frame.Path,
-        [&](const std::string& a, const std::string& b) { return order.Less(a, b); });
+        [&](const std::string& a, const std::string& b) { return steps.Less(a, b); });
     store_->Insert(static_cast<std::size_t>(at - fileNames_.begin()), taken[k].frame,
                    taken[k].cells);
     // A frame a file of many gained goes after that file's others.

@@ -258,8 +258,9 @@ void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder&
   const FilesKeptOpen open(*sources_);
   NewFrames loaded = AllOrNothing(what, progress, [&] {
     std::vector<std::string> sorted = paths;
+    const StepOrder steps(paths, order);
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const std::string& a, const std::string& b) { return order.Less(a, b); });
+                     [&](const std::string& a, const std::string& b) { return steps.Less(a, b); });
     // A file of many frames keeps its own order among them.
     frames = FramesOfFiles(sorted, variable_, *sources_);
     crs = SharedCrs(sorted, *sources_);

@@ -12,4 +12,19 @@ bool AsciiCaseInsensitiveOrder::Less(const std::string& a, const std::string& b)
   });
 }
 
+StepOrder::StepOrder(const std::vector<std::string>& paths, const NameOrder& names)
+    : pattern_(NamePattern::FromPaths(paths)), names_(names) {}
+
+std::optional<double> StepOrder::StepOf(const std::string& path) const {
+  if (!pattern_ || FolderOf(path) != pattern_->Folder()) return std::nullopt;
+  return pattern_->StepOf(NameOf(path));
+}
+
+bool StepOrder::Less(const std::string& a, const std::string& b) const {
+  const std::optional<double> x = StepOf(a);
+  const std::optional<double> y = StepOf(b);
+  if (x && y && *x != *y) return *x < *y;
+  return names_.Less(a, b);
+}
+
 }  // namespace qm

@@ -3,7 +3,11 @@
 // collator (qtsupport's CollatorOrder); the core only sorts with it, stably.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "core/sequence/name_pattern.h"
 
 namespace qm {
 
@@ -17,6 +21,22 @@ class NameOrder {
 class AsciiCaseInsensitiveOrder : public NameOrder {
  public:
   bool Less(const std::string& a, const std::string& b) const override;
+};
+
+// The files of one run by the value of their step, when their names share a
+// pattern around it (NamePattern): h-0.25.asc, h-0.5.asc, h-1.asc, h-1e+06.asc.
+// Names of equal steps, names outside the pattern and files without one
+// take `names`' order.
+class StepOrder : public NameOrder {
+ public:
+  StepOrder(const std::vector<std::string>& paths, const NameOrder& names);
+  bool Less(const std::string& a, const std::string& b) const override;
+
+ private:
+  std::optional<double> StepOf(const std::string& path) const;
+
+  std::optional<NamePattern> pattern_;
+  const NameOrder& names_;
 };
 
 }  // namespace qm

@@ -1,7 +1,9 @@
-// The name rule of a followed sequence: one folder, and the text around the
-// step number that every name of the sequence shares. h-0030.asc and
-// h-0031.asc give "h-" before and ".asc" after, so h-0032.asc and h-10000.asc
-// belong to it and h-max.asc does not.
+// The name rule of a run's files: one folder, and the text around the step
+// number that every name shares. h-0030.asc and h-0031.asc give "h-" before
+// and ".asc" after, so h-0032.asc and h-10000.asc belong to it and h-max.asc
+// does not. The step may be decimal, as printf's %g writes it: h-0.25.asc,
+// h-1.asc, h-1e+06.asc. Follow takes new files by it; the frames are sorted
+// by the step's value.
 #pragma once
 
 #include <optional>
@@ -14,12 +16,14 @@ namespace qm {
 class NamePattern {
  public:
   // From the paths of a sequence (existing or not). None when they lie in
-  // different folders or their names do not differ only in one run of digits.
+  // different folders or their names do not differ only in one number.
   static std::optional<NamePattern> FromPaths(const std::vector<std::string>& paths);
 
   // `name` is a file name without its folder.
   bool Matches(std::string_view name) const;
   std::string PathOf(std::string_view name) const;
+  // The value of the step of a name that matches; none for one that does not.
+  std::optional<double> StepOf(std::string_view name) const;
 
   const std::string& Folder() const { return folder_; }
   const std::string& Prefix() const { return prefix_; }
@@ -29,6 +33,7 @@ class NamePattern {
 
  private:
   NamePattern(std::string folder, std::string prefix, std::string suffix);
+  std::string_view StepText(std::string_view name) const;
 
   std::string folder_;  // with its trailing separator, or empty for the working folder
   std::string prefix_;
