@@ -12,6 +12,7 @@ class CollatorOrder : public NameOrder {
  public:
   CollatorOrder();
   bool Less(const std::string& a, const std::string& b) const override;
+  bool ComparesNumbers() const override { return true; }
 
  private:
   QCollator numeric_;

@@ -35,6 +35,7 @@ class NumericOrder : public NameOrder {
     }
     return a.size() - i < b.size() - j;
   }
+  bool ComparesNumbers() const override { return true; }
 };
 
 inline ReadFrame FrameOf(const std::string& path, const GridSpec& spec) {

@@ -13,7 +13,9 @@ bool AsciiCaseInsensitiveOrder::Less(const std::string& a, const std::string& b)
 }
 
 StepOrder::StepOrder(const std::vector<std::string>& paths, const NameOrder& names)
-    : pattern_(NamePattern::FromPaths(paths)), names_(names) {}
+    : names_(names) {
+  if (names.ComparesNumbers()) pattern_ = NamePattern::FromPaths(paths);
+}
 
 std::optional<double> StepOrder::StepOf(const std::string& path) const {
   if (!pattern_ || FolderOf(path) != pattern_->Folder()) return std::nullopt;
