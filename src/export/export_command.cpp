@@ -119,6 +119,43 @@ void MakeFolder(const fs::path& dir) {
   if (ec) throw ExportError(dir.string() + ": cannot create folder: " + ec.message());
 }
 
+// The names of the targets not written, as runs: "frame-0003.png to
+// frame-0009.png, frame-0012.png".
+std::string UnwrittenNames(const std::vector<PngTarget>& targets,
+                           const std::vector<char>& written) {
+  std::string names;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (written[i]) continue;
+    std::size_t last = i;
+    while (last + 1 < targets.size() && !written[last + 1]) ++last;
+    if (!names.empty()) names += ", ";
+    names += targets[i].path.filename().string();
+    if (last > i) names += " to " + targets[last].path.filename().string();
+    i = last;
+  }
+  return names;
+}
+
+// After a PNG could not be written: what is missing, and the files this run
+// wrote removed again, so that no set with holes is taken for a whole one.
+std::string UnwrittenMessage(const std::string& why, const std::vector<PngTarget>& targets,
+                             const std::vector<char>& written) {
+  std::size_t removed = 0;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    std::error_code ec;
+    if (written[i] && fs::remove(targets[i].path, ec)) ++removed;
+  }
+  const std::size_t count = static_cast<std::size_t>(std::count(written.begin(), written.end(), 1));
+  std::string message = why + "; not written: " + UnwrittenNames(targets, written) + " (" +
+                        std::to_string(targets.size() - count) + " of " +
+                        std::to_string(targets.size()) + ")";
+  if (count == 0) return message;
+  message += "; the " + std::to_string(count) + " written are removed again";
+  if (removed < count)
+    message += ", but " + std::to_string(count - removed) + " of them could not be removed";
+  return message + ", so that no partial set is left";
+}
+
 // Each frame is coloured and written as it comes, a few at once: the memory
 // taken does not grow with the number of frames.
 void WritePngs(const FrameSequence& sequence, const std::vector<PngTarget>& targets,
@@ -134,14 +171,20 @@ void WritePngs(const FrameSequence& sequence, const std::vector<PngTarget>& targ
     throw ExportError(MemoryShortfallMessage("write the PNG files", perFrame, *available));
   const std::size_t atOnce = static_cast<std::size_t>(std::clamp<uint64_t>(
       sequence.MemoryBudget() / std::max<uint64_t>(1, perFrame), 1, pool.Size()));
-  ForEachInOrder(&pool, targets.size(), atOnce, [&](std::size_t i) {
-    if (targets[i].image) {
-      WritePng(*targets[i].image, targets[i].path.string(), &pool);
-    } else {
-      WritePng(sequence.PictureOf(targets[i].picture), targets[i].path.string(), &pool);
-    }
-    ++progress.done;
-  });
+  std::vector<char> written(targets.size(), 0);  // each set by its own task only
+  try {
+    ForEachInOrder(&pool, targets.size(), atOnce, [&](std::size_t i) {
+      if (targets[i].image) {
+        WritePng(*targets[i].image, targets[i].path.string(), &pool);
+      } else {
+        WritePng(sequence.PictureOf(targets[i].picture), targets[i].path.string(), &pool);
+      }
+      written[i] = 1;
+      ++progress.done;
+    });
+  } catch (const PngWriteError& e) {
+    throw ExportError(UnwrittenMessage(e.what(), targets, written));
+  }
 }
 
 }  // namespace

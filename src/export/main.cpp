@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/platform.h"
 #include "export/export_command.h"
 #include "export/export_options.h"
 
@@ -21,6 +22,8 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Stopped by Ctrl-C or a batch system: no partial file stays, no ffmpeg runs on.
+  qm::CleanUpOnStopSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const qm::ParsedCommandLine parsed = qm::ParseExportCommandLine(args);
   // An application object sets up the locale as the viewer's does. Text burnt

@@ -1,9 +1,7 @@
 #include "export/png_file.h"
 
-#include <QFile>
-#include <filesystem>
+#include <cstring>
 #include <functional>
-#include <system_error>
 
 #include "core/platform/platform.h"
 #include "core/png/png_encoder.h"
@@ -12,51 +10,21 @@ namespace qm {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Beside the final file, so the rename stays within one file system; the
-// process id keeps two exports into one folder apart.
-std::string TemporaryPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, at) + "." + path.substr(at) + ".part-" + std::to_string(ProcessId());
-}
-
-// A link is written through, as an open would: the file it names is replaced.
-std::string WrittenPath(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_symlink(path, ec)) return path;
-  const fs::path link = fs::read_symlink(path, ec);
-  return (link.is_absolute() ? link : fs::path(path).parent_path() / link).string();
-}
-
-// The file under a temporary name, renamed once whole; `encode` hands its
-// bytes to the sink it is given.
+// The file under a hidden name, renamed once whole; `encode` hands its bytes
+// to the sink it is given. A link at `path` is replaced, never written
+// through: in a shared folder it may point at any of the user's files.
 void WriteWhole(const std::function<void(const PngSink&)>& encode, const std::string& path) {
-  const std::string target = WrittenPath(path);
-  const std::string temporary = TemporaryPath(target);
-  QFile file(QFile::decodeName(QByteArray::fromStdString(temporary)));
-  const auto fail = [&] {
-    return PngWriteError(path + ": cannot write PNG: " + file.errorString().toStdString());
+  WholeFile file(path);
+  const auto fail = [&](int error) {
+    return PngWriteError(path + ": cannot write PNG: " + std::strerror(error));
   };
-  try {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw fail();
-    bool written = true;
-    encode([&](const void* data, std::size_t n) {
-      written = written && file.write(static_cast<const char*>(data), static_cast<qint64>(n)) ==
-                               static_cast<qint64>(n);
-    });
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) throw fail();
-    std::error_code ec;
-    fs::rename(temporary, target, ec);
-    if (ec) throw PngWriteError(path + ": cannot write PNG: " + ec.message());
-  } catch (...) {
-    file.close();
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw;
-  }
+  if (const int error = file.Open(); error != 0) throw fail(error);
+  int error = 0;
+  encode([&](const void* data, std::size_t n) {
+    if (error == 0) error = file.Write(static_cast<const char*>(data), n);
+  });
+  if (error != 0) throw fail(error);
+  if ((error = file.Commit()) != 0) throw fail(error);
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 // other file has: the platform layer the clip writer stands on.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,6 +114,43 @@ TEST(UniqueFile, TheUsualModeIsWhatTheUmaskLeaves) {
   struct stat st {};
   ASSERT_EQ(::stat(name.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+// Whether a running process has `marker` among its arguments.
+bool Running(const std::string& marker) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(e.path() / "cmdline", std::ios::binary);
+    const std::string cmdline{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (cmdline.find(marker) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// In a child that a stop signal ends: the files still on the list are
+// removed, a released one stays, and the program it started is killed.
+TEST(StopSignals, RemoveThePartialFilesOnTheListAndEndThePrograms) {
+  TempDir dir;
+  for (const char* name : {"listed", "released"}) std::ofstream(dir.Path(name)) << name;
+  const std::string marker = "quillmere-test-" + dir.Path("sleeper");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CleanUpOnStopSignals();
+    const CleanupToken listed = RemoveIfStopped(dir.Path("listed"));
+    CleanupToken released = RemoveIfStopped(dir.Path("released"));
+    released.Release();
+    ChildProcess sleeper("/bin/sh", {"-c", "sleep 60", marker});
+    while (!Running(marker)) ::usleep(1000);
+    ::raise(SIGTERM);
+    ::_exit(0);  // not reached: the signal ends the process
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("listed")));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("released")));
+  for (int i = 0; i < 5000 && Running(marker); ++i) ::usleep(1000);
+  EXPECT_FALSE(Running(marker));
 }
 
 }  // namespace

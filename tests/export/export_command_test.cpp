@@ -1,6 +1,15 @@
 // quillmere-export end to end on small fixtures: what it prints, what it
 // writes, and what it refuses.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -8,6 +17,8 @@
 #include <vector>
 
 #include "export_fixture.h"
+
+extern char** environ;
 
 namespace qm::test {
 namespace {
@@ -319,13 +330,107 @@ TEST_F(ExportFolder, ReplacesEachPngWholeAndLeavesNoTemporaryFile) {
   ExpectPngsShow(out, LoadLikeTheViewer(std::nullopt, frames));
 }
 
+// sysfs refuses new files to everyone, the superuser too.
 TEST_F(ExportFolder, SaysSoWhenAPngCannotBeWritten) {
-  const fs::path out = dir_ / "png";
-  fs::create_directories(out);
-  fs::create_symlink(dir_ / "no-such-folder" / "x.png", out / "frame-0000.png");
-  const ProgramResult r = Export({"--out", out.string(), Fixture("flood-1.asc")});
+  const ProgramResult r = Export({"--out", "/sys", Fixture("flood-1.asc")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("frame-0000.png: cannot write PNG"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists("/sys/frame-0000.png"));
+}
+
+// In a shared folder another user may plant links at the names the export
+// writes, pointing at this user's files: the link is replaced, the file it
+// points at never written.
+TEST_F(ExportFolder, ALinkPlantedAtAnOutputNameIsReplacedNotWrittenThrough) {
+  const fs::path thesis = dir_ / "thesis.tex";
+  std::ofstream(thesis) << "my thesis";
+  const fs::path out = dir_ / "shared";
+  fs::create_directories(out);
+  fs::create_symlink(thesis, out / "frame-0000.png");
+  ProgramResult r = Export({"--out", out.string(), Fixture("flood-1.asc")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(thesis), "my thesis");
+  EXPECT_FALSE(fs::is_symlink(out / "frame-0000.png"));
+  ExpectPngsShow(out, LoadLikeTheViewer(std::nullopt, {Fixture("flood-1.asc")}));
+
+  const fs::path maps = dir_ / "maps";
+  fs::create_directories(maps);
+  for (const char* name : {"max.asc", "max.asc.part"}) fs::create_symlink(thesis, maps / name);
+  r = Export({"--out", maps.string(), "--max", "--grids", Fixture("flood-1.asc")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(thesis), "my thesis");
+  EXPECT_FALSE(fs::is_symlink(maps / "max.asc"));
+}
+
+// A disk that fills in the middle of the frames (a small tmpfs): the message
+// names the frames not written, and the ones written are removed so that no
+// set with holes is left to be taken for a whole one.
+TEST_F(ExportFolder, AFullDiskNamesTheFramesNotWrittenAndLeavesNoPartialSet) {
+  const fs::path out = dir_ / "small disk";
+  fs::create_directories(out);
+  if (::mount("quillmere-test", out.c_str(), "tmpfs", 0, "size=48k") != 0)
+    GTEST_SKIP() << "a small tmpfs cannot be mounted here: " << std::strerror(errno);
+  std::vector<std::string> args = {"--out", out.string()};
+  for (int i = 0; i < 12; ++i) args.push_back(SampleFrame(i));
+  const ProgramResult r = Export(args);
+  const std::vector<std::string> left = FileNamesIn(out);
+  ::umount(out.c_str());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(": cannot write PNG: No space left on device; not written: frame-"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(" of 12); the "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" written are removed again, so that no partial set is left"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+// The encoder's processes that write into `dir` (none once they have ended).
+std::vector<int> EncodersWritingInto(const fs::path& dir) {
+  std::vector<int> found;
+  for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+    const std::string pid = e.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string cmdline = ReadFileBytes(e.path() / "cmdline");
+    const std::string program = cmdline.substr(0, cmdline.find('\0'));
+    if (fs::path(program).filename() == "ffmpeg" && cmdline.find(dir.string()) != std::string::npos)
+      found.push_back(std::stoi(pid));
+  }
+  return found;
+}
+
+// Stopped while ffmpeg encodes: the export ends by the signal, ffmpeg with
+// it, and no hidden partial file stays.
+TEST_F(ExportFolder, AStopSignalLeavesNoPartialFileAndNoEncoderRunning) {
+  const fs::path out = dir_ / "stopped";
+  fs::create_directories(out);
+  std::vector<std::string> argv = {Paths().exportProgram,        "--out",   out.string(), "--video",
+                                   (out / "clip.webm").string(), "--scale", "8"};
+  for (int i = 0; i < 30; ++i) argv.push_back(SampleFrame(i));
+  std::vector<char*> pointers;
+  for (std::string& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  bool encoding = false;
+  for (int i = 0; i < 60000 && !encoding; ++i) {
+    encoding = !EncodersWritingInto(out).empty();
+    if (!encoding) ::usleep(1000);
+  }
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(encoding) << "the encoder never started";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  for (int i = 0; i < 5000 && !EncodersWritingInto(out).empty(); ++i) ::usleep(1000);
+  EXPECT_EQ(EncodersWritingInto(out), std::vector<int>{});
+  for (const std::string& name : FileNamesIn(out)) EXPECT_NE(name[0], '.') << name;
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ void CloseIfOpen(int& fd) {
 
 struct ChildProcess::Handle {
   pid_t pid = -1;
+  CleanupToken cleanup;  // killed if a signal stops us
   int input = -1;
   int errors = -1;
   int status = -1;
@@ -113,6 +114,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
   }
   handle_->pid = pid;
+  handle_->cleanup = EndIfStopped(pid);
   handle_->input = in[1];
   handle_->errors = err[0];
 }
@@ -143,6 +145,7 @@ int ChildProcess::Wait() {
     int wstatus = 0;
     while (::waitpid(handle_->pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
+    handle_->cleanup.Release();  // its number may be another's now
     handle_->status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     handle_->pid = -1;
   }

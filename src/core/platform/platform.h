@@ -134,6 +134,51 @@ class NewFile {
   std::unique_ptr<Handle> handle_;
 };
 
+// What a stop signal (SIGINT, SIGTERM, SIGHUP) leaves behind once
+// CleanUpOnStopSignals has been called: each partial file on the list is
+// removed and each program on it killed before the process ends by that
+// signal. A token takes its entry off the list when it ends or is released.
+class CleanupToken {
+ public:
+  CleanupToken() = default;
+  explicit CleanupToken(int slot) : slot_(slot) {}
+  ~CleanupToken() { Release(); }
+  CleanupToken(CleanupToken&& other) noexcept;
+  CleanupToken& operator=(CleanupToken&& other) noexcept;
+  void Release();
+
+ private:
+  int slot_ = -1;
+};
+CleanupToken RemoveIfStopped(const std::string& path);
+CleanupToken EndIfStopped(long pid);
+void CleanUpOnStopSignals();
+
+// A file that appears whole or not at all: written under a hidden name
+// beside `path` (".NAME.part-PID"), made new so that a link planted under
+// that name is never followed, and renamed over `path` once complete, which
+// replaces a link there instead of writing through it. Until committed it is
+// removed when this ends, or when a stop signal ends the process. Errors
+// are errno values, 0 when there is none.
+class WholeFile {
+ public:
+  explicit WholeFile(std::string path);
+  ~WholeFile();
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+
+  int Open();
+  int Write(const char* data, std::size_t n);
+  int Commit();  // closes and renames; removes the partial file on failure
+
+ private:
+  std::string path_;
+  std::string partial_;
+  NewFile file_;
+  CleanupToken cleanup_;
+  bool open_ = false;
+};
+
 // This process's number, or a token of its own where there is none.
 uint64_t ProcessId();
 

@@ -75,9 +75,11 @@ VideoWriter::VideoWriter(const VideoSettings& settings) : settings_(settings) {
     throw VideoError(settings.path + ": cannot write the clip: it is a folder");
   }
   partial_ = MakeHiddenFile(PartialPattern(settings.path), 0, settings.path);
+  partialCleanup_ = RemoveIfStopped(partial_);
   if (Passes() > 1) {
     try {
       palette_ = MakeHiddenFile(PalettePattern(), 4, "the GIF palette");
+      paletteCleanup_ = RemoveIfStopped(palette_);
     } catch (...) {
       RemoveQuietly(partial_);
       throw;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/platform/platform.h"
 #include "core/video/video_format.h"
 
 namespace qm {
@@ -57,8 +58,10 @@ class VideoWriter {
 
   VideoSettings settings_;
   std::string program_;
-  std::string partial_;  // the hidden file ffmpeg writes
-  std::string palette_;  // GIF: the first pass's palette
+  std::string partial_;          // the hidden file ffmpeg writes
+  std::string palette_;          // GIF: the first pass's palette
+  CleanupToken partialCleanup_;  // both removed if a signal stops the export
+  CleanupToken paletteCleanup_;
   std::unique_ptr<EncoderProcess> encoder_;
   int32_t pass_ = -1;
   bool committed_ = false;
