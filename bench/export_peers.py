@@ -43,10 +43,10 @@ def _frames(dem, frames):
 
 
 def pil_pngs(dem, frames, out_dir):
-    """Seconds to write out_dir/frame-0000.png ... with PIL's defaults."""
+    """Seconds to write out_dir/frame-0001.png ... with PIL's defaults."""
     start = time.perf_counter()
     for i, rgb in enumerate(_frames(dem, frames)):
-        Image.fromarray(rgb, "RGB").save("%s/frame-%04d.png" % (out_dir, i))
+        Image.fromarray(rgb, "RGB").save("%s/frame-%04d.png" % (out_dir, i + 1))
     return time.perf_counter() - start
 
 

@@ -211,13 +211,13 @@ void FloodDocks::ShowHydrograph() {
     s.colour = PinColours()[static_cast<std::size_t>(p.colour)];
     const std::vector<float> h = HydrographAt(cells, sequence_.FramesGeoref().Cols, p.cell);
     for (std::size_t k = 0; k < h.size(); ++k) {
-      s.x.push_back(static_cast<double>(k));
+      s.x.push_back(static_cast<double>(k + 1));  // frames count from 1
       s.y.push_back(static_cast<double>(h[k]));
     }
     series.push_back(std::move(s));
   }
   hydrograph_->SetSeries(std::move(series));
-  hydrograph_->SetMarker(static_cast<double>(sequence_.CurrentFrame()));
+  hydrograph_->SetMarker(static_cast<double>(sequence_.CurrentFrame()) + 1.0);
   hydrographDock_->setWindowTitle(QString::fromStdString(
       HydrographTitle(pins_.Pins(), sequence_.DemGrid(), sequence_.DemNoData())));
   hydrographDock_->show();
@@ -243,7 +243,7 @@ void FloodDocks::ShowProfile() {
   profileZ_->SetSeries({z});
   profileDock_->setWindowTitle(
       QStringLiteral("Profile: frame %1, %2 long")
-          .arg(sequence_.CurrentFrame())
+          .arg(sequence_.CurrentFrame() + 1)
           .arg(samples.empty() ? 0.0 : samples.back().distance, 0, 'f', 1));
   profileDock_->show();
 }
@@ -282,7 +282,7 @@ void FloodDocks::Update() {
     }
     ShowHydrograph();
   }
-  hydrograph_->SetMarker(static_cast<double>(sequence_.CurrentFrame()));
+  hydrograph_->SetMarker(static_cast<double>(sequence_.CurrentFrame()) + 1.0);
   if (line_) ShowProfile();
   MarkTheMap();
 }

@@ -110,8 +110,10 @@ void TMainWin::SyncDesktop() {
   const std::string inFile =
       named ? sequence_.FrameRefs()[static_cast<std::size_t>(current)].label : "";
   const std::string note = follower_ ? follower_->FrameNote(path) : std::string();
-  FrameSliderBar->Show(count, current, FrameLabel(current, count, path, inFile) + note,
-                       ZoomPercentText(zoomSixteenths_));
+  // A flood map stands for all frames, so the label names it, not a frame.
+  const std::string label = shownMap_ ? std::string(FloodMapEntryName(*shownMap_))
+                                      : FrameLabel(current, count, path, inFile) + note;
+  FrameSliderBar->Show(count, current, label, ZoomPercentText(zoomSixteenths_));
   LegendRanges ranges = LegendRangesOf(sequence_);
   if (shownMap_) ranges = FloodMapLegend(*shownMap_, count, ranges);
   Legend->View()->SetRanges(ranges);

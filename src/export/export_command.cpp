@@ -41,7 +41,7 @@ struct PngTarget {
 
 std::string FramePngName(std::size_t index) {
   char name[32];
-  std::snprintf(name, sizeof name, "frame-%04zu.png", index);
+  std::snprintf(name, sizeof name, "frame-%04zu.png", index + 1);  // numbered from 1
   return name;
 }
 

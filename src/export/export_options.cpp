@@ -139,7 +139,7 @@ const char* ExportUsage() {
           "\"H Range\" and \"Z Range\" lines of its status bar.\n"
           "\n"
           "  --dem FILE  the terrain (DEM) drawn beneath the frames\n"
-          "  --out DIR   write one PNG per frame, DIR/frame-0000.png ..., in the viewer's\n"
+          "  --out DIR   write one PNG per frame, DIR/frame-0001.png ..., in the viewer's\n"
           "              frame order; with --dem and no frames, DIR/terrain.png.\n"
           "              DIR is created if needed; only those files are overwritten.\n"
           "  --variable NAME  the variable read from files that hold several (NetCDF)\n"

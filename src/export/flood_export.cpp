@@ -37,9 +37,9 @@ void CheckFloodRequest(const FrameSequence& sequence, const FloodRequest& reques
     CheckPoint(g, line->first);
     CheckPoint(g, line->second);
   }
-  if (request.frame && *request.frame >= sequence.FrameCount()) {
+  if (request.frame && *request.frame > sequence.FrameCount()) {
     throw OutsideGridError("there is no frame " + std::to_string(*request.frame) +
-                           ": the frames are 0 to " + std::to_string(sequence.FrameCount() - 1));
+                           ": the frames are 1 to " + std::to_string(sequence.FrameCount()));
   }
 }
 
@@ -90,7 +90,7 @@ void PrintFloodCsv(const FrameSequence& sequence, const FloodRequest& request, s
   }
   if (request.profile) {
     out << ProfileCsv(ProfileAlong(g, request.profile->first, request.profile->second, cells,
-                                   *request.frame, sequence.DemGrid(), sequence.DemNoData()));
+                                   *request.frame - 1, sequence.DemGrid(), sequence.DemNoData()));
   }
 }
 

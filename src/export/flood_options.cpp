@@ -31,6 +31,13 @@ std::optional<int32_t> Count(std::string_view text) {
   return n;
 }
 
+// Frames are numbered from 1, as the viewer's label counts them.
+std::optional<int32_t> FrameNumber(std::string_view text) {
+  const std::optional<int32_t> n = Count(text);
+  if (!n || *n < 1) return std::nullopt;
+  return n;
+}
+
 std::optional<CellIndex> Cell(std::string_view text) {
   const auto parts = Split(text, ',');
   if (!parts) return std::nullopt;
@@ -96,7 +103,7 @@ bool TakeFloodOption(const std::vector<std::string>& args, std::size_t& i, Flood
     TakeParsed("--profile", "X0,Y0:X1,Y1 (map coordinates)", args, i, request.profile, Line,
                problem);
   } else if (IsOption(arg, "--frame")) {
-    TakeParsed("--frame", "a frame number from 0", args, i, request.frame, Count, problem);
+    TakeParsed("--frame", "a frame number from 1", args, i, request.frame, FrameNumber, problem);
   } else {
     return false;
   }
@@ -117,8 +124,8 @@ std::string FloodRequestProblem(const FloodRequest& r, bool hasOut, bool hasFram
 const char* FloodUsage() {
   return "  --max       with --out: write DIR/max.png, the largest depth of every cell over\n"
          "              all frames, in place of the frames\n"
-         "  --arrival   with --out: write DIR/arrival.png, the first frame (from 0) in\n"
-         "              which each cell is wet (deeper than 0.001)\n"
+         "  --arrival   with --out: write DIR/arrival.png, the first frame (numbered\n"
+         "              from 1) in which each cell is wet (deeper than 0.001)\n"
          "  --duration  with --out: write DIR/duration.png, the number of frames in\n"
          "              which each cell is wet\n"
          "  --grids     also write each of those maps as an Esri ASCII grid (max.asc,\n"
@@ -128,7 +135,7 @@ const char* FloodUsage() {
          "              print the hydrograph of the cell as CSV: frame,file,h (no range\n"
          "              lines); h is empty where the frame has no data\n"
          "  --profile X0,Y0:X1,Y1 --frame K\n"
-         "              print H of frame K (from 0) and Z along the line between the two\n"
+         "              print H of frame K (from 1) and Z along the line between the two\n"
          "              map positions as CSV: distance,col,row,h,z. Samples lie evenly\n"
          "              along the line, both ends included, at most one cell size apart;\n"
          "              each takes the cell that holds it (a cell's west and north edges\n"

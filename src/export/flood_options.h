@@ -20,7 +20,7 @@ struct FloodRequest {
   bool grids = false;               // --grids
   std::optional<CellIndex> series;  // --series COL,ROW
   std::optional<std::pair<MapPoint, MapPoint>> profile;  // --profile X0,Y0:X1,Y1
-  std::optional<int32_t> frame;                          // --frame K
+  std::optional<int32_t> frame;                          // --frame K, from 1
 
   bool PrintsCsv() const { return series.has_value() || profile.has_value(); }
 };

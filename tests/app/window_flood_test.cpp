@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
@@ -103,7 +104,7 @@ void WindowFloodTest::MapsFollowTheFramesInTheList() {
   QCOMPARE(f.w.MapEntries(),
            (QStringList{QStringLiteral("Maximum depth"), QStringLiteral("Arrival (frame)"),
                         QStringLiteral("Duration (frames)")}));
-  const char* readouts[] = {"Max H:   2.000  Z:  13.000", "Arrival:    0  Z:  13.000",
+  const char* readouts[] = {"Max H:   2.000  Z:  13.000", "Arrival:    1  Z:  13.000",
                             "Wet for:    3  Z:  13.000"};
   for (FloodMap map : kFloodMaps) {
     f.Pick(EntryOfFloodMap(map, 3));
@@ -118,6 +119,9 @@ void WindowFloodTest::MapsFollowTheFramesInTheList() {
     }
     f.w.MoveMouse(8, 24);  // cell 0, 1
     QCOMPARE(f.w.Win->PanelText(4), QString::fromLatin1(readouts[static_cast<int>(map)]));
+    // The label names the map, which stands for all frames, not frame 1.
+    QCOMPARE(f.w.Win->findChild<QLabel*>(QStringLiteral("FrameLabel"))->text(),
+             QString::fromLatin1(FloodMapEntryName(map)));
     // The legend shows the map's own ramp and range.
     const LegendRanges& legend = f.w.Win->Legend->View()->Ranges();
     const LegendBar bars[] = {LegendBar::Depth, LegendBar::Arrival, LegendBar::Duration};
@@ -132,6 +136,9 @@ void WindowFloodTest::MapsFollowTheFramesInTheList() {
   QCOMPARE(f.w.Win->Legend->View()->Ranges().Bar, LegendBar::Depth);
   f.w.MoveMouse(8, 24);
   QCOMPARE(f.w.Win->PanelText(4), QStringLiteral("H:   2.000  Z:  13.000"));
+  QVERIFY(f.w.Win->findChild<QLabel*>(QStringLiteral("FrameLabel"))
+              ->text()
+              .startsWith(QStringLiteral("Frame 2 of 3")));
 }
 
 void WindowFloodTest::HydrographOfPinnedCellsFollowsTheFrame() {
@@ -150,6 +157,7 @@ void WindowFloodTest::HydrographOfPinnedCellsFollowsTheFrame() {
   for (std::size_t s = 0; s < 3; ++s) {
     for (std::size_t k = 0; k < 3; ++k) {
       const double want = kFrames[k][static_cast<std::size_t>(cells[s])];
+      QCOMPARE(series[s].x[k], static_cast<double>(k + 1));  // frames count from 1
       if (want == -9999) {
         QVERIFY(std::isnan(series[s].y[k]));
       } else {
@@ -157,9 +165,9 @@ void WindowFloodTest::HydrographOfPinnedCellsFollowsTheFrame() {
       }
     }
   }
-  QCOMPARE(f.Docks().HydrographPlot()->Marker(), std::optional<double>(0.0));
-  f.w.Win->FwdBtn->click();
   QCOMPARE(f.Docks().HydrographPlot()->Marker(), std::optional<double>(1.0));
+  f.w.Win->FwdBtn->click();
+  QCOMPARE(f.Docks().HydrographPlot()->Marker(), std::optional<double>(2.0));
 
   // Copy as CSV from the dock's menu, cell by cell against the grids.
   auto* copy =
@@ -170,7 +178,7 @@ void WindowFloodTest::HydrographOfPinnedCellsFollowsTheFrame() {
   QCOMPARE(lines.size(), 4);
   QCOMPARE(lines[0], QStringLiteral("frame,file,h_1_0,h_2_1,h_0_0"));
   for (int k = 0; k < 3; ++k) {
-    QStringList expected = {QString::number(k), QStringLiteral("h%1.asc").arg(k)};
+    QStringList expected = {QString::number(k + 1), QStringLiteral("h%1.asc").arg(k)};
     for (int c : cells)
       expected << Field(kFrames[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]);
     QCOMPARE(lines[k + 1], expected.join(u','));
@@ -193,6 +201,8 @@ void WindowFloodTest::ProfileAlongADraggedLineFollowsStepping() {
     const std::string want = ProfileCsv(ProfileAlong(f.Seq().Maps().georef, a, b, f.Seq().Cells(),
                                                      frame, f.Seq().DemGrid(), std::nullopt));
     QCOMPARE(QString::fromStdString(f.Docks().ProfileCsvText()), QString::fromStdString(want));
+    QVERIFY(f.Docks().ProfileDock()->windowTitle().startsWith(
+        QStringLiteral("Profile: frame %1,").arg(frame + 1)));
     // And against the grids: each line's cell holds its h and z.
     const QStringList lines = QString::fromStdString(want).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1 + 4);  // 22.4 long: three steps, four samples

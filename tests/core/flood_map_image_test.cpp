@@ -21,7 +21,7 @@ using testing::GridOf;
 // Four frames' maps of 3 x 2 cells over a terrain.
 struct Fixture {
   FloodMaps maps{GridOf(3, 2, {kNaN, 0.0f, 0.5f, 2.0f, 1.25f, 0.001f}),
-                 GridOf(3, 2, {kNaN, kNaN, 0.0f, 3.0f, 1.0f, kNaN}),
+                 GridOf(3, 2, {kNaN, kNaN, 1.0f, 4.0f, 2.0f, kNaN}),
                  GridOf(3, 2, {kNaN, 0.0f, 4.0f, 1.0f, 2.0f, 0.0f}), 4, GridHeader{}};
   Grid dem = GridOf(3, 2, {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f});
   RenderParams Params() const {
@@ -47,13 +47,13 @@ TEST(FloodMapImage, MaximumDepthTakesTheWaterRampAndCountsTheSequentialOne) {
   EXPECT_EQ(std::vector<uint32_t>(max.Words(), max.Words() + 6),
             std::vector<uint32_t>(expected.Words(), expected.Words() + 6));
 
-  // Arrival over frames 0..3, duration over 1..4 frames: written out here.
+  // Arrival over frames 1..4, duration over 1..4 frames: written out here.
   const auto seq = [](float v, float lo, float hi) {
     return SequentialColour(static_cast<uint32_t>(ColourIndex(v, lo, hi)));
   };
   const FrameImage arrival = ColourFloodMap(f.maps, FloodMap::Arrival, f.Params());
   EXPECT_EQ(std::vector<uint32_t>(arrival.Words(), arrival.Words() + 6),
-            (std::vector<uint32_t>{Grey(10), Grey(20), seq(0, 0, 3), seq(3, 0, 3), seq(1, 0, 3),
+            (std::vector<uint32_t>{Grey(10), Grey(20), seq(1, 1, 4), seq(4, 1, 4), seq(2, 1, 4),
                                    Grey(60)}));
   const FrameImage duration = ColourFloodMap(f.maps, FloodMap::Duration, f.Params());
   EXPECT_EQ(std::vector<uint32_t>(duration.Words(), duration.Words() + 6),
@@ -62,7 +62,7 @@ TEST(FloodMapImage, MaximumDepthTakesTheWaterRampAndCountsTheSequentialOne) {
 }
 
 TEST(FloodMapImage, OneFrameGivesTheRampsFirstColour) {
-  FloodMaps maps{GridOf(2, 1, {0.5f, 0.0f}), GridOf(2, 1, {0.0f, kNaN}), GridOf(2, 1, {1.0f, 0.0f}),
+  FloodMaps maps{GridOf(2, 1, {0.5f, 0.0f}), GridOf(2, 1, {1.0f, kNaN}), GridOf(2, 1, {1.0f, 0.0f}),
                  1, GridHeader{}};
   RenderParams p;  // no terrain: black
   for (FloodMap map : {FloodMap::Arrival, FloodMap::Duration}) {
@@ -113,8 +113,8 @@ TEST(FloodMapLegend, CountingMapsShowTheirFramesOnTheSequentialBar) {
   EXPECT_EQ(max.HMax, 2.5f);
   const LegendRanges arrival = FloodMapLegend(FloodMap::Arrival, 30, depth);
   EXPECT_EQ(arrival.Bar, LegendBar::Arrival);
-  EXPECT_EQ(arrival.HMin, 0.0f);
-  EXPECT_EQ(arrival.HMax, 29.0f);
+  EXPECT_EQ(arrival.HMin, 1.0f);
+  EXPECT_EQ(arrival.HMax, 30.0f);
   EXPECT_TRUE(arrival.HasTerrain);
   const LegendRanges duration = FloodMapLegend(FloodMap::Duration, 30, depth);
   EXPECT_EQ(duration.Bar, LegendBar::Duration);
@@ -139,7 +139,7 @@ TEST(FloodMapReadout, ShowsTheMapsValueAndTheTerrain) {
   const Case cases[] = {
       {FloodMap::MaxDepth, 0, 1, "Max H:   2.000  Z:  40.000"},
       {FloodMap::MaxDepth, 0, 0, "Max H: no data  Z:  10.000"},
-      {FloodMap::Arrival, 0, 1, "Arrival:    3  Z:  40.000"},
+      {FloodMap::Arrival, 0, 1, "Arrival:    4  Z:  40.000"},
       {FloodMap::Arrival, 1, 0, "Arrival: never  Z:  20.000"},
       {FloodMap::Duration, 2, 0, "Wet for:    4  Z:  30.000"},
       {FloodMap::Duration, 1, 0, "Wet for:    0  Z:  20.000"},

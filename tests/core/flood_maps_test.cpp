@@ -74,7 +74,7 @@ Expected Reference(const Frames& f) {
       max = anyData ? std::max(max, h) : h;
       anyData = true;
       if (h > kWet) {
-        if (wetFrames == 0) e.arrival[i] = static_cast<float>(k);
+        if (wetFrames == 0) e.arrival[i] = static_cast<float>(k + 1);  // numbered from 1
         ++wetFrames;
       }
     }
@@ -131,12 +131,12 @@ TEST(FloodMaps, MatchThePlainComputationForEveryKindOfCell) {
   EXPECT_TRUE(std::isnan(maps.maxDepth.At(0, 0)));  // NODATA in every frame
   EXPECT_TRUE(std::isnan(maps.duration.At(0, 1)));  // NaN in every frame
   EXPECT_EQ(maps.maxDepth.At(0, 2), 0.2f);          // NODATA, +inf, then data
-  EXPECT_EQ(maps.arrival.At(0, 3), 0.0f);           // wet from the first frame
+  EXPECT_EQ(maps.arrival.At(0, 3), 1.0f);           // wet from the first frame
   EXPECT_TRUE(std::isnan(maps.arrival.At(1, 0)));   // never wet
   EXPECT_EQ(maps.duration.At(1, 0), 0.0f);
   EXPECT_EQ(maps.duration.At(1, 1), 3.0f);   // always wet
   EXPECT_EQ(maps.maxDepth.At(1, 3), -0.2f);  // depths below zero are data
-  EXPECT_EQ(maps.arrival.At(2, 1), 2.0f);    // wet in the last frame only
+  EXPECT_EQ(maps.arrival.At(2, 1), 3.0f);    // wet in the last frame only
   EXPECT_EQ(maps.duration.At(2, 2), 1.0f);   // 0.001 is dry, the next float wet
   EXPECT_EQ(maps.georef.Cols, 4);
   EXPECT_FALSE(maps.georef.HasNoData);
@@ -232,7 +232,7 @@ TEST(FloodMaps, OneFrameOnly) {
   const FloodMaps maps = ComputeFloodMaps(f.Cells(), f.Georef(), kWet);
   ExpectMaps(maps, f);
   ExpectCells(maps.maxDepth, {kNaN, kNaN, 0.0f, 0.5f, 0.001f, 3.0f}, "maximum depth");
-  ExpectCells(maps.arrival, {kNaN, kNaN, kNaN, 0.0f, kNaN, 0.0f}, "arrival");
+  ExpectCells(maps.arrival, {kNaN, kNaN, kNaN, 1.0f, kNaN, 1.0f}, "arrival");
   ExpectCells(maps.duration, {kNaN, kNaN, 0.0f, 1.0f, 0.0f, 1.0f}, "duration");
 }
 
@@ -272,7 +272,7 @@ TEST(FloodMaps, FollowOpenAndRefreshOfTheFiles) {
   dir.Write("h-1.asc", GridSpec{4, 3, std::vector<float>(12, 9.0f), 10.0f, 20.0f, 5.0f});
   seq.Refresh();
   EXPECT_EQ(seq.Maps().maxDepth.At(0, 0), 9.0f);
-  EXPECT_EQ(seq.Maps().arrival.At(1, 0), 1.0f);
+  EXPECT_EQ(seq.Maps().arrival.At(1, 0), 2.0f);
 
   // A frame that joins later (a followed folder) is in the maps at once.
   std::vector<ReadFrame> later;
@@ -281,7 +281,7 @@ TEST(FloodMaps, FollowOpenAndRefreshOfTheFiles) {
   seq.MergeFrames(std::move(later), AsciiCaseInsensitiveOrder());
   ASSERT_EQ(seq.FrameCount(), 4);
   EXPECT_EQ(seq.Maps().frameCount, 4);
-  EXPECT_EQ(seq.Maps().arrival.At(1, 0), 1.0f);
+  EXPECT_EQ(seq.Maps().arrival.At(1, 0), 2.0f);
   EXPECT_EQ(seq.Maps().duration.At(1, 0), 2.0f);
   EXPECT_EQ(seq.Maps().maxDepth.At(0, 0), 9.0f);
 

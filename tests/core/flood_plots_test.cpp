@@ -57,9 +57,9 @@ TEST(Hydrograph, GivesEveryFramesValueAtTheCellAndNoneForNoData) {
 TEST(Hydrograph, CsvHasOneLinePerFrameAndAColumnPerCell) {
   const std::vector<std::string> files = {"/run/h-0001.asc", "/run/a,b \"x\".asc"};
   EXPECT_EQ(HydrographCsv(files, {{{2, 0}, {0.1f, kNaN}}}),
-            "frame,file,h\n0,h-0001.asc,0.1\n1,\"a,b \"\"x\"\".asc\",\n");
+            "frame,file,h\n1,h-0001.asc,0.1\n2,\"a,b \"\"x\"\".asc\",\n");
   EXPECT_EQ(HydrographCsv(files, {{{2, 0}, {0.1f, 2.5f}}, {{0, 1}, {3.0f, 1e-7f}}}),
-            "frame,file,h_2_0,h_0_1\n0,h-0001.asc,0.1,3\n1,\"a,b \"\"x\"\".asc\",2.5,1e-07\n");
+            "frame,file,h_2_0,h_0_1\n1,h-0001.asc,0.1,3\n2,\"a,b \"\"x\"\".asc\",2.5,1e-07\n");
 }
 
 TEST(Profile, PointsOnTheGridAndTheCellsThatHoldThem) {

@@ -25,12 +25,6 @@ std::vector<std::string> SampleArgs() {
   return args;
 }
 
-std::string PngName(int index) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%04d.png", index);
-  return name;
-}
-
 struct FormatCase {
   const char* name;
   const char* extension;

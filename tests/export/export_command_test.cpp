@@ -113,10 +113,10 @@ TEST_F(ExportRunsOfLayouts, PositiveNoDataDepthsAreDry) {
   FrameImage expected(3, 2);
   const uint32_t words[] = {0, 0x00FF0000, 0, 0, 0x000000FF, 0};
   std::copy(std::begin(words), std::end(words), expected.Words());
-  ExpectPngShows(out / "frame-0000.png", expected);
+  ExpectPngShows(out / "frame-0001.png", expected);
 }
 
-const std::vector<std::string> kThreePngs = {"frame-0000.png", "frame-0001.png", "frame-0002.png"};
+const std::vector<std::string> kThreePngs = {"frame-0001.png", "frame-0002.png", "frame-0003.png"};
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ExportRuns,
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"flood-1.asc"},
                 true,
                 "H Range:  0.00    0.50\nZ Range: 101.25   245.50\n",
-                {"frame-0000.png"}},
+                {"frame-0001.png"}},
         RunCase{"RangesOnlyWithoutOut",
                 "dem.asc",
                 kFrames,
@@ -158,7 +158,7 @@ TEST_P(ExportRefusals, ExitWithTheMessageAndWriteNoPng) {
   const fs::path out = dir_ / "png";
   fs::create_directories(out);
   const std::string earlier = "an earlier export";
-  std::ofstream(out / "frame-0000.png") << earlier;
+  std::ofstream(out / "frame-0001.png") << earlier;
   std::ofstream(dir_ / "a-file") << "not a folder";
   std::vector<std::string> args;
   for (const std::string& a : c.args) {
@@ -179,8 +179,8 @@ TEST_P(ExportRefusals, ExitWithTheMessageAndWriteNoPng) {
   if (c.status != 0) {
     EXPECT_EQ(r.out.find("Range"), std::string::npos) << r.out;
   }
-  EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0000.png"});
-  EXPECT_EQ(ReadFileBytes(out / "frame-0000.png"), earlier);
+  EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0001.png"});
+  EXPECT_EQ(ReadFileBytes(out / "frame-0001.png"), earlier);
 }
 
 const char* const kUsage =
@@ -288,16 +288,16 @@ using ExportFolder = ExportTest;
 TEST_F(ExportFolder, CreatesNestedFoldersAndOverwritesOnlyTheFilesItNames) {
   const fs::path out = dir_ / "a" / "b";
   ASSERT_EQ(Export({"--out", out.string(), Fixture("flood-1.asc")}).status, 0);
-  EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0000.png"});
+  EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0001.png"});
 
   // A later, shorter export into the same folder leaves the rest alone.
   std::ofstream(out / "notes.txt") << "mine";
   std::ofstream(out / "frame-0007.png") << "older run";
   std::ofstream(out / "terrain.png") << "older terrain";
-  std::ofstream(out / "frame-0000.png") << "stale";
+  std::ofstream(out / "frame-0001.png") << "stale";
   const ProgramResult r = Export({"--out", out.string(), Fixture("flood-10.asc")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(FileNamesIn(out), (std::vector<std::string>{"frame-0000.png", "frame-0007.png",
+  EXPECT_EQ(FileNamesIn(out), (std::vector<std::string>{"frame-0001.png", "frame-0007.png",
                                                         "notes.txt", "terrain.png"}));
   EXPECT_EQ(ReadFileBytes(out / "notes.txt"), "mine");
   EXPECT_EQ(ReadFileBytes(out / "frame-0007.png"), "older run");
@@ -307,12 +307,12 @@ TEST_F(ExportFolder, CreatesNestedFoldersAndOverwritesOnlyTheFilesItNames) {
 
 TEST_F(ExportFolder, RefusesANamedFileThatIsAFolderBeforeWritingAny) {
   const fs::path out = dir_ / "png";
-  fs::create_directories(out / "frame-0001.png");
+  fs::create_directories(out / "frame-0002.png");
   const ProgramResult r = Export({"--out", out.string(), Fixture("flood-1.asc"),
                                   Fixture("flood-10.asc"), Fixture("Flood_2.asc")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("frame-0001.png"), std::string::npos) << r.err;
-  EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0001.png"});
+  EXPECT_NE(r.err.find("frame-0002.png"), std::string::npos) << r.err;
+  EXPECT_EQ(FileNamesIn(out), std::vector<std::string>{"frame-0002.png"});
 }
 
 // Each PNG is written under a temporary name and renamed when complete: an
@@ -320,7 +320,7 @@ TEST_F(ExportFolder, RefusesANamedFileThatIsAFolderBeforeWritingAny) {
 TEST_F(ExportFolder, ReplacesEachPngWholeAndLeavesNoTemporaryFile) {
   const fs::path out = dir_ / "png";
   fs::create_directories(out);
-  std::ofstream(out / "frame-0001.png") << "a PNG cut short by a killed export";
+  std::ofstream(out / "frame-0002.png") << "a PNG cut short by a killed export";
   const std::vector<std::string> frames = Fixtures(kFrames);
   std::vector<std::string> args = {"--out", out.string()};
   args.insert(args.end(), frames.begin(), frames.end());
@@ -334,8 +334,8 @@ TEST_F(ExportFolder, ReplacesEachPngWholeAndLeavesNoTemporaryFile) {
 TEST_F(ExportFolder, SaysSoWhenAPngCannotBeWritten) {
   const ProgramResult r = Export({"--out", "/sys", Fixture("flood-1.asc")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("frame-0000.png: cannot write PNG"), std::string::npos) << r.err;
-  EXPECT_FALSE(fs::exists("/sys/frame-0000.png"));
+  EXPECT_NE(r.err.find("frame-0001.png: cannot write PNG"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists("/sys/frame-0001.png"));
 }
 
 // In a shared folder another user may plant links at the names the export
@@ -346,11 +346,11 @@ TEST_F(ExportFolder, ALinkPlantedAtAnOutputNameIsReplacedNotWrittenThrough) {
   std::ofstream(thesis) << "my thesis";
   const fs::path out = dir_ / "shared";
   fs::create_directories(out);
-  fs::create_symlink(thesis, out / "frame-0000.png");
+  fs::create_symlink(thesis, out / "frame-0001.png");
   ProgramResult r = Export({"--out", out.string(), Fixture("flood-1.asc")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFileBytes(thesis), "my thesis");
-  EXPECT_FALSE(fs::is_symlink(out / "frame-0000.png"));
+  EXPECT_FALSE(fs::is_symlink(out / "frame-0001.png"));
   ExpectPngsShow(out, LoadLikeTheViewer(std::nullopt, {Fixture("flood-1.asc")}));
 
   const fs::path maps = dir_ / "maps";

@@ -117,17 +117,21 @@ FrameImage ReferencePicture(const FrameSequence& sequence, const Grid* h,
   return image;
 }
 
+std::string PngName(int index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%04d.png", index + 1);
+  return name;
+}
+
 void ExpectPngsShow(const fs::path& dir, const FrameSequence& sequence) {
   if (sequence.TerrainOnly()) {
     ExpectPngShows(dir / "terrain.png", ReferencePicture(sequence, nullptr, std::nullopt));
     return;
   }
   for (int32_t i = 0; i < sequence.PictureCount(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%04d.png", i);
     const FramePicture picture = sequence.PictureOf(i);
     const float noData = picture.params.HNoData;
-    ExpectPngShows(dir / name,
+    ExpectPngShows(dir / PngName(i),
                    ReferencePicture(sequence, picture.h.get(),
                                     std::isnan(noData) ? std::nullopt : std::optional(noData)));
   }

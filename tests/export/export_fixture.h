@@ -37,7 +37,9 @@ void ExpectPngShows(const std::filesystem::path& png, const FrameImage& image);
 // ranges and terrain, coloured by the test's own reference rules.
 FrameImage ReferencePicture(const FrameSequence& sequence, const Grid* h,
                             std::optional<float> hNoData);
-// frame-0000.png ... for every frame, or terrain.png for the terrain-only view,
+// The PNG of frame `index` (from 0): frame-0001.png for the first.
+std::string PngName(int index);
+// frame-0001.png ... for every frame, or terrain.png for the terrain-only view,
 // each as ReferencePicture colours it.
 void ExpectPngsShow(const std::filesystem::path& dir, const FrameSequence& sequence);
 // A map of frame counts (arrival, duration): cells from lo to hi on the

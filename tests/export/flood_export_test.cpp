@@ -79,7 +79,7 @@ Expected Reference(std::size_t frames) {
       }
       max = std::max(max, h);
       if (h > 0.001f) {
-        if (arrival == -9999.0f) arrival = static_cast<float>(k);
+        if (arrival == -9999.0f) arrival = static_cast<float>(k + 1);  // numbered from 1
         duration += 1.0f;
       }
     }
@@ -156,7 +156,7 @@ TEST_F(FloodExport, MapsMatchTheirDefinitionAndReadBackExactly) {
       if (map == FloodMap::MaxDepth)
         ExpectPngShows(out / "max.png", ReferencePicture(viewer, &back.grid, -9999.0f));
       else if (map == FloodMap::Arrival)
-        ExpectCountMapShows(out / "arrival.png", viewer, back.grid, 0.0f, n - 1.0f);
+        ExpectCountMapShows(out / "arrival.png", viewer, back.grid, 1.0f, n);
       else
         ExpectCountMapShows(out / "duration.png", viewer, back.grid, 1.0f, n);
     }
@@ -201,7 +201,7 @@ TEST_F(FloodExport, SeriesGivesEveryFramesCellInOrder) {
       EXPECT_EQ(rows[0], (std::vector<std::string>{"frame", "file", "h"}));
       for (std::size_t k = 0; k < 3; ++k) {
         ASSERT_EQ(rows[k + 1].size(), 3u) << r.out;
-        EXPECT_EQ(rows[k + 1][0], std::to_string(k));
+        EXPECT_EQ(rows[k + 1][0], std::to_string(k + 1));  // frames count from 1
         EXPECT_EQ(rows[k + 1][1], "h-000" + std::to_string(k) + ".asc");
         ExpectField(rows[k + 1][2], kFrameCells[k][static_cast<std::size_t>(row * kCols + col)]);
       }
@@ -214,7 +214,7 @@ TEST_F(FloodExport, ProfileGivesHAndZOfTheCellsAlongTheLine) {
   const GridFile dem = ReadGrid(Fixture("dem5x3.asc"));
   struct Case {
     const char* line;
-    int frame;
+    int frame;  // of kFrameCells; the command line counts from 1
     std::size_t samples;
   };
   const Case cases[] = {{"1005,2025:1045,2025", 1, 5},   // along row 0
@@ -222,8 +222,8 @@ TEST_F(FloodExport, ProfileGivesHAndZOfTheCellsAlongTheLine) {
                         {"1032,2011:1032,2011", 0, 1}};  // one point
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<std::string> args = {"--dem",   Fixture("dem5x3.asc"),  "--profile", c.line,
-                                     "--frame", std::to_string(c.frame)};
+    std::vector<std::string> args = {"--dem",   Fixture("dem5x3.asc"),      "--profile", c.line,
+                                     "--frame", std::to_string(c.frame + 1)};
     args.insert(args.end(), paths.begin(), paths.end());
     const ProgramResult r = Export(args);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -257,12 +257,12 @@ TEST_F(FloodExport, RefusesWhatTheFramesDoNotHave) {
   const Case cases[] = {
       {{"--series", "5,0"}, "the cell 5,0 is outside the grid: columns 0 to 4, rows 0 to 2.\n"},
       {{"--series", "0,3"}, "the cell 0,3 is outside the grid: columns 0 to 4, rows 0 to 2.\n"},
-      {{"--profile", "1000,2030:1050.5,2000", "--frame", "0"},
+      {{"--profile", "1000,2030:1050.5,2000", "--frame", "1"},
        "the point 1050.5,2000 is outside the grid, which spans x 1000 to 1050, y 2000 to 2030.\n"},
-      {{"--profile", "999,2010:1010,2010", "--frame", "0"},
+      {{"--profile", "999,2010:1010,2010", "--frame", "1"},
        "the point 999,2010 is outside the grid, which spans x 1000 to 1050, y 2000 to 2030.\n"},
-      {{"--profile", "1000,2030:1050,2000", "--frame", "2"},
-       "there is no frame 2: the frames are 0 to 1.\n"},
+      {{"--profile", "1000,2030:1050,2000", "--frame", "3"},
+       "there is no frame 3: the frames are 1 to 2.\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -280,7 +280,8 @@ TEST_F(FloodExport, RefusesWhatTheFramesDoNotHave) {
       {{"--profile", "1,2:3"}, "--profile needs X0,Y0:X1,Y1 (map coordinates), not '1,2:3'"},
       {{"--profile", "1,2:3,4"}, "--profile needs --frame K"},
       {{"--frame", "1"}, "--frame goes with --profile"},
-      {{"--series", "1,1", "--profile", "1,2:3,4", "--frame", "0"},
+      {{"--profile", "1,2:3,4", "--frame", "0"}, "--frame needs a frame number from 1, not '0'"},
+      {{"--series", "1,1", "--profile", "1,2:3,4", "--frame", "1"},
        "--series and --profile both print CSV; give one of them"},
   };
   for (const auto& [given, problem] : usage) {
@@ -313,7 +314,7 @@ TEST_F(FloodExport, CellsThatAreNotSquareKeepTheirHeight) {
   EXPECT_EQ(max.header.CellSize, 10.0f);
   EXPECT_EQ(CellHeightOf(max.header), 5.0f);
 
-  args = {"--profile", "1000,2015:1020,2000", "--frame", "0"};
+  args = {"--profile", "1000,2015:1020,2000", "--frame", "1"};
   args.insert(args.end(), paths.begin(), paths.end());
   const ProgramResult outside = Export(args);
   EXPECT_EQ(outside.status, 2);

@@ -34,10 +34,9 @@ bool CountsFrames(FloodMap map) {
   return map != FloodMap::MaxDepth;
 }
 
-ValueRange CountRange(FloodMap map, int32_t frameCount) {
-  const auto last = static_cast<float>(frameCount - 1);
-  if (map == FloodMap::Arrival) return {0.0f, last};
-  return {1.0f, last + 1.0f};
+ValueRange CountRange(FloodMap, int32_t frameCount) {
+  // Arrival holds frame numbers and duration counts of frames: both 1 to n.
+  return {1.0f, static_cast<float>(frameCount)};
 }
 
 LegendRanges FloodMapLegend(FloodMap map, int32_t frameCount, LegendRanges ranges) {

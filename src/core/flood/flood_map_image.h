@@ -27,7 +27,7 @@ int32_t EntryOfFloodMap(FloodMap map, int32_t frameCount);
 // water ramp.
 bool CountsFrames(FloodMap map);
 // The sequential ramp's range for a map that counts frames: arrival from
-// frame 0 to the last, duration from 1 frame to all of them.
+// frame 1 to the last, duration from 1 frame to all of them.
 ValueRange CountRange(FloodMap map, int32_t frameCount);
 
 // The legend while `map` is shown over the sequence's `ranges`: the depth

@@ -128,7 +128,8 @@ void ComputeBlock(const FrameCells& frames, std::size_t first, std::size_t count
   for (std::size_t i = 0; i < count; ++i) {
     const bool seen = s.max[i] > -std::numeric_limits<float>::infinity();
     out.max[first + i] = seen ? s.max[i] : kNone;
-    out.arrival[first + i] = s.arrival[i] == kNever ? kNone : static_cast<float>(s.arrival[i]);
+    // Frames are numbered from 1 wherever they are shown or written.
+    out.arrival[first + i] = s.arrival[i] == kNever ? kNone : static_cast<float>(s.arrival[i] + 1);
     out.duration[first + i] = seen ? static_cast<float>(s.duration[i]) : kNone;
   }
 }

@@ -19,7 +19,7 @@ inline constexpr FloodMap kFloodMaps[] = {FloodMap::MaxDepth, FloodMap::Arrival,
 // Cells without a value hold NaN.
 struct FloodMaps {
   Grid maxDepth;  // the largest H with data; none where no frame has data
-  Grid arrival;   // the first wet frame, from 0; none where never wet
+  Grid arrival;   // the first wet frame's number, from 1; none where never wet
   Grid duration;  // the number of wet frames; none where no frame has data
   int32_t frameCount = 0;
   GridHeader georef;  // the frames' size and georeference (no NODATA)

@@ -26,7 +26,7 @@ std::string HydrographCsv(const std::vector<std::string>& fileNames,
   }
   out += '\n';
   for (std::size_t k = 0; k < fileNames.size(); ++k) {
-    out += std::to_string(k) + "," + CsvField(DisplayName(fileNames[k]));
+    out += std::to_string(k + 1) + "," + CsvField(DisplayName(fileNames[k]));
     for (const Hydrograph& s : series) {
       out += ',';
       if (k < s.h.size()) out += CsvNumber(s.h[k]);

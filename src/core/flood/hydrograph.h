@@ -20,7 +20,7 @@ struct Hydrograph {
   std::vector<float> h;  // one per frame
 };
 
-// "frame,file,h" and one line per frame (frame from 0, the file's name, H;
+// "frame,file,h" and one line per frame (frame from 1, the file's name, H;
 // an empty field for no data). With several cells, one H column for each,
 // named "h_COL_ROW".
 std::string HydrographCsv(const std::vector<std::string>& fileNames,
