@@ -2,7 +2,7 @@
 
 #include "core/flood/flood_map_image.h"
 #include "core/flood/map_grid_file.h"
-#include "core/gdal/coordinate_system.h"
+#include "core/raster/coordinate_system.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/text/exact_number.h"
 

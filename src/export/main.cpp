@@ -26,18 +26,6 @@ int main(int argc, char** argv) {
   qm::CleanUpOnStopSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const qm::ParsedCommandLine parsed = qm::ParseExportCommandLine(args);
-  // An application object sets up the locale as the viewer's does. Text burnt
-  // into a clip needs fonts, so a GUI one then, on the offscreen platform
-  // unless another is asked for: the export never needs a display.
-  const qm::ExportOptions& o = parsed.options;
-  std::unique_ptr<QCoreApplication> app;
-  if (parsed.kind == qm::ParsedCommandLine::Kind::Run && (o.label || o.legend)) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(QuietMessages);
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  } else {
-    app = std::make_unique<QCoreApplication>(argc, argv);
-  }
   switch (parsed.kind) {
     case qm::ParsedCommandLine::Kind::Help:
       std::cout << qm::ExportUsage();
@@ -50,6 +38,18 @@ int main(int argc, char** argv) {
       return 2;
     case qm::ParsedCommandLine::Kind::Run:
       break;
+  }
+  // An application object sets up the locale as the viewer's does. Text burnt
+  // into a clip needs fonts, so a GUI one then, on the offscreen platform
+  // unless another is asked for: the export never needs a display.
+  const qm::ExportOptions& o = parsed.options;
+  std::unique_ptr<QCoreApplication> app;
+  if (o.label || o.legend) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
   }
   return qm::RunExport(parsed.options, std::cout, std::cerr);
 }

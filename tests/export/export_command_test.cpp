@@ -281,6 +281,40 @@ TEST_F(ExportRefusals, HelpNamesEveryOption) {
     EXPECT_NE(r.out.find(std::string(option) + " "), std::string::npos) << option;
 }
 
+// ---- The GDAL module ----
+
+// Loaded only for a file that needs it, here for the coordinate system of a
+// .prj; the dynamic loader's log of the files it maps shows whether a run did.
+struct ModuleCase {
+  const char* name;
+  bool withPrj;
+  bool loads;
+};
+
+class ExportModule : public ExportTest, public ::testing::WithParamInterface<ModuleCase> {};
+
+TEST_P(ExportModule, OnlyForAFileThatNeedsIt) {
+  const ModuleCase& c = GetParam();
+  const fs::path grid = dir_ / "h.asc";
+  fs::copy_file(Fixture("flood-1.asc"), grid);
+  if (c.withPrj)
+    std::ofstream(dir_ / "h.prj")
+        << "PROJCS[\"WGS_1984_UTM_Zone_33N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\","
+           "SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],"
+           "UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+           "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],"
+           "PARAMETER[\"Central_Meridian\",15.0],PARAMETER[\"Scale_Factor\",0.9996],"
+           "PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+  const ProgramResult r = Export({grid.string()}, {"LD_DEBUG=files"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("quillmere-gdal.so") != std::string::npos, c.loads) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Module, ExportModule,
+                         ::testing::Values(ModuleCase{"TextGridAlone", false, false},
+                                           ModuleCase{"TextGridWithPrj", true, true}),
+                         CaseName<ModuleCase>);
+
 // ---- The output folder ----
 
 using ExportFolder = ExportTest;

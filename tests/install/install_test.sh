@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# cmake --install into a fresh prefix puts the programs, the launcher, the
-# MIME type and every icon size where a desktop looks for them, and a file
-# manager's MIME database then takes a grid for the type the launcher opens.
+# cmake --install into a fresh prefix puts the programs, the GDAL module, the
+# launcher, the MIME type and every icon size where a desktop looks for them,
+# and a file manager's MIME database then takes a grid for the type the
+# launcher opens. The installed export finds its module, and without it says
+# which file needs what.
 set -euo pipefail
 build=$1
+fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -11,6 +14,8 @@ fail=0
 need() { [ -e "$prefix/$1" ] || { echo "missing: $1"; fail=1; }; }
 need bin/quillmere
 need bin/quillmere-export
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+need "${libdir:-lib}/quillmere/quillmere-gdal.so"
 need share/applications/quillmere.desktop
 need share/mime/packages/quillmere.xml
 for size in 16 22 24 32 48 64 128 256; do
@@ -38,6 +43,19 @@ if command -v update-mime-database >/dev/null; then
     { echo "the MIME database has no grid type"; fail=1; }
   grep -q 'application/x-esri-ascii-grid' "$prefix/share/mime/magic" ||
     { echo "the MIME database has no grid header"; fail=1; }
+fi
+# A NetCDF file through the installed module; without it, a message that names
+# the file and the module and no crash.
+export_cmd=("$prefix/bin/quillmere-export" "$fixtures/gdal/no-time.nc")
+out=$("${export_cmd[@]}" 2>&1) || { echo "the installed export cannot read NetCDF: $out"; fail=1; }
+grep -q '^H Range:' <<<"$out" || { echo "the installed export printed: $out"; fail=1; }
+if [ -e "$prefix/${libdir:-lib}/quillmere/quillmere-gdal.so" ]; then
+  rm "$prefix/${libdir:-lib}/quillmere/quillmere-gdal.so"
+  status=0
+  out=$("${export_cmd[@]}" 2>&1) || status=$?
+  [ "$status" = 1 ] || { echo "without its module the export ended with status $status: $out"; fail=1; }
+  grep -q 'no-time.nc: needs the GDAL module, which cannot be loaded: .*quillmere-gdal.so' <<<"$out" ||
+    { echo "without its module the export said: $out"; fail=1; }
 fi
 [ "$fail" = 0 ] && echo "installed: 1 passed, 0 failed"
 exit "$fail"

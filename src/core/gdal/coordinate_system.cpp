@@ -57,7 +57,7 @@ bool Import(OGRSpatialReferenceH srs, const std::string& text) {
 
 }  // namespace
 
-CoordinateSystem::CoordinateSystem(const std::string& wkt, const std::string& name) {
+ProjCoordinateSystem::ProjCoordinateSystem(const std::string& wkt, const std::string& name) {
   EnsureGdal();
   const GdalQuiet quiet;
   srs_ = OSRNewSpatialReference(nullptr);
@@ -77,7 +77,7 @@ CoordinateSystem::CoordinateSystem(const std::string& wkt, const std::string& na
   OSRDestroySpatialReference(degrees);
 }
 
-std::string CoordinateSystem::EsriWkt() const {
+std::string ProjCoordinateSystem::EsriWkt() const {
   const char* const options[] = {"FORMAT=WKT1_ESRI", nullptr};
   char* text = nullptr;
   std::string wkt;
@@ -88,18 +88,19 @@ std::string CoordinateSystem::EsriWkt() const {
   return wkt;
 }
 
-CoordinateSystem::~CoordinateSystem() {
+ProjCoordinateSystem::~ProjCoordinateSystem() {
   if (toDegrees_)
     OCTDestroyCoordinateTransformation(static_cast<OGRCoordinateTransformationH>(toDegrees_));
   OSRDestroySpatialReference(static_cast<OGRSpatialReferenceH>(srs_));
 }
 
-bool CoordinateSystem::SameAs(const CoordinateSystem& other) const {
-  return OSRIsSame(static_cast<OGRSpatialReferenceH>(srs_),
-                   static_cast<OGRSpatialReferenceH>(other.srs_)) != 0;
+bool ProjCoordinateSystem::SameAs(const CoordinateSystem& other) const {
+  const auto* proj = dynamic_cast<const ProjCoordinateSystem*>(&other);
+  return proj && OSRIsSame(static_cast<OGRSpatialReferenceH>(srs_),
+                           static_cast<OGRSpatialReferenceH>(proj->srs_)) != 0;
 }
 
-std::optional<LonLat> CoordinateSystem::ToLonLat(double x, double y) const {
+std::optional<LonLat> ProjCoordinateSystem::ToLonLat(double x, double y) const {
   if (!toDegrees_) return std::nullopt;
   const GdalQuiet quiet;
   double z = 0.0;

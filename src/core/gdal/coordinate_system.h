@@ -1,34 +1,25 @@
-// A grid's coordinate system, read by PROJ through GDAL's OSR: its name for
-// the status bar, whether two are the same, and longitude and latitude of a
-// map point.
+// A coordinate system read by PROJ through GDAL's OSR.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "core/raster/coordinate_system.h"
+
 namespace qm {
 
-struct LonLat {
-  double Lon = 0.0;
-  double Lat = 0.0;
-};
-
-class CoordinateSystem {
+class ProjCoordinateSystem final : public CoordinateSystem {
  public:
   // Throws GridError "<name>: ..." when PROJ cannot make sense of `wkt`.
-  CoordinateSystem(const std::string& wkt, const std::string& name);
-  ~CoordinateSystem();
-  CoordinateSystem(const CoordinateSystem&) = delete;
-  CoordinateSystem& operator=(const CoordinateSystem&) = delete;
+  ProjCoordinateSystem(const std::string& wkt, const std::string& name);
+  ~ProjCoordinateSystem() override;
+  ProjCoordinateSystem(const ProjCoordinateSystem&) = delete;
+  ProjCoordinateSystem& operator=(const ProjCoordinateSystem&) = delete;
 
-  // "EPSG:32633" when it matches an EPSG code, else its own name.
-  const std::string& Name() const { return name_; }
-  bool SameAs(const CoordinateSystem& other) const;
-  // As a .prj beside an Esri ASCII grid holds it (ESRI's WKT).
-  std::string EsriWkt() const;
-  // None when the point lies outside what the system can turn into degrees.
-  std::optional<LonLat> ToLonLat(double x, double y) const;
+  const std::string& Name() const override { return name_; }
+  bool SameAs(const CoordinateSystem& other) const override;
+  std::string EsriWkt() const override;
+  std::optional<LonLat> ToLonLat(double x, double y) const override;
 
  private:
   void* srs_ = nullptr;

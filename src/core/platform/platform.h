@@ -200,6 +200,14 @@ inline constexpr char kPathListSeparator = ';';
 inline constexpr char kPathListSeparator = ':';
 #endif
 
+// The folder of the running program, "" where it cannot be told.
+std::string ProgramFolder();
+
+// Loads the shared library at `path` for the rest of the process and gives
+// the address of its `symbol`; null when either fails, with `why` set to the
+// system's reason (which names what is missing).
+void* LoadModuleSymbol(const std::string& path, const char* symbol, std::string& why);
+
 // A program started from a list of arguments, never through a shell, so each
 // argument reaches it as it is. Its standard input is a pipe from us, its
 // standard output is discarded and its standard error is a pipe to us. Where

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/sequence/load_command.h"
+#include "core/sources/gdal_on_demand.h"
 
 namespace qm {
 
@@ -29,7 +30,7 @@ NamedCrs SharedCrs(const std::vector<std::string>& paths, const GridSources& sou
       const std::string wkt = source.CrsWkt(path);
       if (wkt.empty()) continue;
       auto& crs = read[wkt];
-      if (!crs) crs = std::make_shared<const CoordinateSystem>(wkt, name);
+      if (!crs) crs = ReadCoordinateSystem(wkt, name);
       own.crs = crs;
     } catch (...) {
       RethrowAsLoadError(name);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gdal/coordinate_system.h"
+#include "core/raster/coordinate_system.h"
 #include "core/raster/grid_source.h"
 
 namespace qm {

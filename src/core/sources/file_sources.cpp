@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "core/asc/ascii_grid_source.h"
-#include "core/gdal/gdal_grid_source.h"
 #include "core/platform/platform.h"
+#include "core/sources/gdal_on_demand.h"
 #include "core/text/ascii_case.h"
 
 namespace qm {
@@ -65,7 +65,7 @@ class ByPath : public GridSources {
 
  private:
   AsciiGridSource ascii_;
-  GdalGridSource gdal_;
+  GdalOnDemand gdal_;
 };
 
 }  // namespace

@@ -1,0 +1,31 @@
+// The entry of the GDAL module: the GDAL grid source and PROJ's coordinate
+// systems behind the seam the programs load on first use.
+#include "core/gdal/coordinate_system.h"
+#include "core/gdal/gdal_grid_source.h"
+#include "core/raster/grid_module.h"
+
+namespace qm {
+
+namespace {
+
+class GdalGridModule final : public GridModule {
+ public:
+  const GridSource& Source() const override { return source_; }
+  std::unique_ptr<const CoordinateSystem> ReadCrs(const std::string& wkt,
+                                                  const std::string& name) const override {
+    return std::make_unique<const ProjCoordinateSystem>(wkt, name);
+  }
+
+ private:
+  GdalGridSource source_;
+};
+
+}  // namespace
+
+}  // namespace qm
+
+extern "C" __attribute__((visibility("default"))) const qm::GridModule* quillmere_grid_module(
+    int version) {
+  static const qm::GdalGridModule module;
+  return version == qm::kGridModuleVersion ? &module : nullptr;
+}

@@ -1,0 +1,57 @@
+// The GDAL module, loaded when a file first needs it: the programs start
+// without GDAL, PROJ, netCDF and HDF5, and a run of text grids never loads
+// them.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/raster/grid_module.h"
+
+namespace qm {
+
+// The module at `path`; null when it cannot be loaded or is of another
+// build, with `why` set to the reason (the loader's names what is missing).
+const GridModule* LoadGridModule(const std::string& path, std::string& why);
+
+// Where the GDAL module is: beside the installed programs, or in the build
+// when the program runs from there.
+std::string GdalModulePath();
+
+// The GDAL module, loaded once per process; a failure to load it is kept
+// and given again to every file that needs it. Throws GridError naming `file`
+// (the file's name in messages).
+const GridModule& GdalModule(const std::string& file);
+
+// `wkt` read by the GDAL module. Throws GridError naming `name`.
+std::unique_ptr<const CoordinateSystem> ReadCoordinateSystem(const std::string& wkt,
+                                                             const std::string& name);
+
+// The GDAL grid source, loaded on its first call. Every call the GDAL source
+// answers itself is passed on (Name and IsPlainText it leaves as they are).
+class GdalOnDemand : public GridSource {
+ public:
+  GridHeader ReadHeader(const std::string& path) const override;
+  GridFile Read(const std::string& path, const ReadOptions& options) const override;
+  uint64_t InputBytes(const std::string& path) const override;
+  uint64_t HeldWhileReading(uint64_t inputBytes, std::size_t threads) const override;
+  std::vector<FrameInFile> FramesIn(const std::string& path,
+                                    const std::string& variable) const override;
+  std::vector<std::string> Variables(const std::string& path) const override;
+  GridHeader ReadFrameHeader(const std::string& path, const FrameKey& key) const override;
+  KnownHeader ReadKnownHeader(const std::string& path, const FrameKey& key) const override;
+  GridFile ReadFrame(const std::string& path, const FrameKey& key,
+                     const ReadOptions& options) const override;
+  std::string CrsWkt(const std::string& path) const override;
+  void KeepFilesOpen(bool keep) const override;
+
+ private:
+  const GridSource& Loaded(const std::string& path) const;
+
+  mutable std::mutex mutex_;
+  mutable const GridSource* source_ = nullptr;
+  mutable int keeps_ = 0;  // asked for before it was loaded
+};
+
+}  // namespace qm
