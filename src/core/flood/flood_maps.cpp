@@ -8,6 +8,7 @@
 
 #include "core/flood/frame_cells.h"
 #include "core/platform/platform.h"
+#include "core/raster/cell_rule.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
@@ -28,15 +29,13 @@ struct BlockState {
 
 #if QM_HAVE_SSE2
 struct FrameRule {
-  __m128 noData;
-  bool hasNoData;
+  __m128 noData;  // NaN for none
   __m128 threshold;
   __m128i frame;
 };
 
 FrameRule RuleOf(std::optional<float> noData, float threshold, int32_t frame) {
-  return {_mm_set1_ps(noData.value_or(0.0f)), noData.has_value(), _mm_set1_ps(threshold),
-          _mm_set1_epi32(frame)};
+  return {_mm_set1_ps(NoDataOrNaN(noData)), _mm_set1_ps(threshold), _mm_set1_epi32(frame)};
 }
 
 __m128 Select(__m128 mask, __m128 yes, __m128 no) {
@@ -48,12 +47,10 @@ __m128i Select(__m128i mask, __m128i yes, __m128i no) {
 
 // Four cells of one frame into the state at `at`.
 void AddQuad(__m128 h, const FrameRule& rule, BlockState& s, std::size_t at) {
-  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), h);
-  __m128 hasData = _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX));  // false for NaN
-  if (rule.hasNoData) hasData = _mm_andnot_ps(_mm_cmpeq_ps(h, rule.noData), hasData);
+  const __m128 hasData = HasDataMask(h, rule.noData);
   const __m128 value = Select(hasData, h, _mm_set1_ps(-std::numeric_limits<float>::infinity()));
   _mm_storeu_ps(s.max + at, _mm_max_ps(_mm_loadu_ps(s.max + at), value));
-  const __m128i wet = _mm_castps_si128(_mm_and_ps(hasData, _mm_cmpgt_ps(h, rule.threshold)));
+  const __m128i wet = _mm_castps_si128(WetMask(h, rule.threshold, rule.noData));
   auto* duration = reinterpret_cast<__m128i*>(s.duration + at);
   _mm_storeu_si128(duration, _mm_sub_epi32(_mm_loadu_si128(duration), wet));
   auto* arrival = reinterpret_cast<__m128i*>(s.arrival + at);
@@ -77,24 +74,22 @@ void AddCells(std::span<const float> cells, const FrameRule& rule, BlockState& s
 
 #else
 struct FrameRule {
-  float noData;
-  bool hasNoData;
+  float noData;  // NaN for none
   float threshold;
   int32_t frame;
 };
 
 FrameRule RuleOf(std::optional<float> noData, float threshold, int32_t frame) {
-  return {noData.value_or(0.0f), noData.has_value(), threshold, frame};
+  return {NoDataOrNaN(noData), threshold, frame};
 }
 
 // Cells of one frame into the state from `at`, one by one.
 void AddCells(std::span<const float> cells, const FrameRule& rule, BlockState& s, std::size_t at) {
   for (std::size_t j = 0; j < cells.size(); ++j) {
     const float h = cells[j];
-    const bool hasData = std::fabs(h) <= FLT_MAX && !(rule.hasNoData && h == rule.noData);
-    if (!hasData) continue;
+    if (!HasData(h, rule.noData)) continue;
     s.max[at + j] = std::max(s.max[at + j], h);
-    if (!(h > rule.threshold)) continue;
+    if (!IsWetCell(h, rule.threshold, rule.noData)) continue;
     ++s.duration[at + j];
     if (s.arrival[at + j] == kNever) s.arrival[at + j] = rule.frame;
   }

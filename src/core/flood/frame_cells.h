@@ -30,7 +30,7 @@ class FrameCells {
                      const CellVisitor& visit) const = 0;
 };
 
-// Cell `index` of frame k; NaN where it has no data (see no_data.h).
+// Cell `index` of frame k; NaN where it has no data (see cell_rule.h).
 float ValueAt(const FrameCells& frames, int32_t k, std::size_t index);
 
 // Frames held as grids in memory, all of one size.

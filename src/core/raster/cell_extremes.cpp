@@ -5,15 +5,10 @@
 #include <limits>
 
 #include "core/platform/platform.h"
-#include "core/raster/no_data.h"
 
 namespace qm {
 
 namespace {
-
-float WetNoData(const ExtremesRule& rule) {
-  return rule.noData.value_or(std::numeric_limits<float>::quiet_NaN());
-}
 
 // Strict comparisons in cell order: of equal bounds (0 and -0) the first stays.
 void GatherOneByOne(const float* cells, std::size_t count, const ExtremesRule& rule,
@@ -22,14 +17,14 @@ void GatherOneByOne(const float* cells, std::size_t count, const ExtremesRule& r
   float hi = e.Range.Max;
   float wetLo = e.Wet.Min;
   float wetHi = e.Wet.Max;
-  const float wetNoData = WetNoData(rule);
+  const float noData = NoDataOrNaN(rule.noData);
   for (std::size_t i = 0; i < count; ++i) {
     const float v = cells[i];
-    if (HasData(v, rule.noData)) {
+    if (HasData(v, noData)) {
       lo = v < lo ? v : lo;
       hi = v > hi ? v : hi;
     }
-    if (IsWetCell(v, rule.wetThreshold, wetNoData)) {
+    if (IsWetCell(v, rule.wetThreshold, noData)) {
       ++wet;
       wetLo = std::min(wetLo, v);
       wetHi = std::max(wetHi, v);
@@ -46,26 +41,20 @@ void GatherOneByOne(const float* cells, std::size_t count, const ExtremesRule& r
 // first zero cell; only then is that cell looked up.
 void GatherByLanes(const float* cells, std::size_t count, const ExtremesRule& rule, CellExtremes& e,
                    std::size_t& wet) {
-  const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  const __m128 largest = _mm_set1_ps(FLT_MAX);
   const __m128 inf = _mm_set1_ps(INFINITY);
   const __m128 minusInf = _mm_set1_ps(-INFINITY);
   const __m128 threshold = _mm_set1_ps(rule.wetThreshold);
-  const bool hasNoData = rule.noData.has_value();
-  const __m128 noData = _mm_set1_ps(hasNoData ? *rule.noData : 0.0f);
+  const __m128 noData = _mm_set1_ps(NoDataOrNaN(rule.noData));
   __m128 lo = _mm_set1_ps(e.Range.Min), hi = _mm_set1_ps(e.Range.Max);
   __m128 wetLo = _mm_set1_ps(e.Wet.Min), wetHi = _mm_set1_ps(e.Wet.Max);
   const std::size_t whole = count & ~std::size_t{3};
   for (std::size_t i = 0; i < whole; i += 4) {
     const __m128 v = _mm_loadu_ps(cells + i);
-    const __m128 finite = _mm_cmple_ps(_mm_and_ps(v, absMask), largest);
-    __m128 data = finite;
-    if (hasNoData) data = _mm_andnot_ps(_mm_cmpeq_ps(v, noData), finite);
+    const __m128 data = HasDataMask(v, noData);
     // min(a, b) is a < b ? a : b: the walk's strict comparison.
     lo = _mm_min_ps(_mm_or_ps(_mm_and_ps(data, v), _mm_andnot_ps(data, inf)), lo);
     hi = _mm_max_ps(_mm_or_ps(_mm_and_ps(data, v), _mm_andnot_ps(data, minusInf)), hi);
-    __m128 isWet = _mm_and_ps(_mm_cmpgt_ps(v, threshold), _mm_cmple_ps(v, largest));
-    if (hasNoData) isWet = _mm_andnot_ps(_mm_cmpeq_ps(v, noData), isWet);
+    const __m128 isWet = WetMask(v, threshold, noData);
     wetLo = _mm_min_ps(_mm_or_ps(_mm_and_ps(isWet, v), _mm_andnot_ps(isWet, inf)), wetLo);
     wetHi = _mm_max_ps(_mm_or_ps(_mm_and_ps(isWet, v), _mm_andnot_ps(isWet, minusInf)), wetHi);
     const int mask = _mm_movemask_ps(isWet);
@@ -91,7 +80,9 @@ void GatherByLanes(const float* cells, std::size_t count, const ExtremesRule& ru
     return 0.0f;
   };
   const auto hasData = [&](float v) { return HasData(v, rule.noData); };
-  const auto isWet = [&](float v) { return IsWetCell(v, rule.wetThreshold, WetNoData(rule)); };
+  const auto isWet = [&](float v) {
+    return IsWetCell(v, rule.wetThreshold, NoDataOrNaN(rule.noData));
+  };
   if (e.Range.Min == 0.0f || e.Range.Max == 0.0f) {
     const float zero = firstZero(hasData);
     if (e.Range.Min == 0.0f) e.Range.Min = zero;

@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 
+#include "core/raster/cell_rule.h"
+
 namespace qm {
 
 // A value range; it starts empty, at 1e20 and -1e20 (value_range.h scans one).
@@ -16,12 +18,6 @@ struct ValueRange {
   float Min = 1e20f;
   float Max = -1e20f;
 };
-
-// The wet test of the colouring: above the threshold, finite and not the
-// frame's NODATA (NaN for none, which equals no cell).
-inline bool IsWetCell(float h, float threshold, float noData) {
-  return h > threshold && h <= FLT_MAX && h != noData;
-}
 
 // The wet cells' extremes and whether any cell is dry (the file's NODATA
 // cells are): all that decides the water ramp's faults and whether the
@@ -34,7 +30,7 @@ struct WetExtent {
 };
 
 struct CellExtremes {
-  ValueRange Range;  // cells with data (no_data.h)
+  ValueRange Range;  // cells with data (cell_rule.h)
   WetExtent Wet;
 };
 

@@ -12,12 +12,8 @@
 
 namespace qm {
 
-bool HasGroundCell(float z, float noData) {
-  return std::fabs(z) <= FLT_MAX && z != noData;
-}
-
 float ColouringNoData(const GridHeader& header) {
-  return NoDataCell(header).value_or(std::numeric_limits<float>::quiet_NaN());
+  return NoDataOrNaN(NoDataCell(header));
 }
 
 RenderParams ForFrameFile(RenderParams params, const GridHeader& header) {
@@ -81,7 +77,6 @@ void FillSpan(const Span& span, const Scales& scales) {
   const ColourScale waterScale = scales.water;
   const ColourScale groundScale = scales.ground;
   const __m128 threshold = _mm_set1_ps(scales.threshold);
-  const __m128 maxFinite = _mm_set1_ps(FLT_MAX);
   const __m128 waterNoData = _mm_set1_ps(scales.waterNoData);
   const __m128 groundNoData = _mm_set1_ps(scales.groundNoData);
   const std::size_t quads = span.count & ~std::size_t{3};
@@ -92,9 +87,7 @@ void FillSpan(const Span& span, const Scales& scales) {
       const __m128 z = _mm_loadu_ps(span.z + j);
       __m128i g, certain;
       groundScale.Estimate(z, g, certain);
-      const __m128i hasGround =
-          _mm_castps_si128(_mm_and_ps(_mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), z), maxFinite),
-                                      _mm_cmpneq_ps(z, groundNoData)));
+      const __m128i hasGround = _mm_castps_si128(HasDataMask(z, groundNoData));
       word = _mm_and_si128(hasGround, RampColours<kTerrainRamp>(g));
       needsExact = _mm_andnot_si128(certain, hasGround);
     }
@@ -102,10 +95,7 @@ void FillSpan(const Span& span, const Scales& scales) {
       const __m128 h = _mm_loadu_ps(span.h + j);
       __m128i c, certain;
       waterScale.Estimate(h, c, certain);
-      // cmpneq is true against NaN: no NODATA leaves every cell.
-      const __m128i wet = _mm_castps_si128(
-          _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(h, threshold), _mm_cmple_ps(h, maxFinite)),
-                     _mm_cmpneq_ps(h, waterNoData)));
+      const __m128i wet = _mm_castps_si128(WetMask(h, threshold, waterNoData));
       word = Select(wet, RampColours<kWaterRamp>(c), word);
       needsExact = Select(wet, _mm_andnot_si128(certain, wet), needsExact);
     }
@@ -122,7 +112,7 @@ void FillExact(const Span& span, const Scales& scales) {
     uint32_t word = 0;
     if (span.h && IsWetCell(span.h[j], scales.threshold, scales.waterNoData)) {
       word = WaterColour(scales.water.Index(span.h[j]));
-    } else if (span.z && HasGroundCell(span.z[j], scales.groundNoData)) {
+    } else if (span.z && HasData(span.z[j], scales.groundNoData)) {
       word = TerrainGrey(scales.ground.Index(span.z[j]));
     }
     span.out[j] = word;

@@ -57,10 +57,6 @@ class CellColours {
   float groundNoData_;
 };
 
-// Whether a terrain value has ground to draw: finite, and not the terrain's
-// NODATA.
-bool HasGroundCell(float z, float noData);
-
 // Fills the top-left GridCols x GridRows words of `image` (its own size).
 // `h` may be null: every cell is then dry. Throws FloatFault on a fault; the
 // image's contents are then unspecified.

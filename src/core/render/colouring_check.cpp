@@ -71,7 +71,7 @@ GroundExtent ScanGroundCells(const Grid& dem, float noData, ThreadPool* pool) {
       [&](std::size_t first, std::size_t count, GroundExtent& e) {
         for (std::size_t i = first; i < first + count; ++i) {
           const float v = cells[i];
-          if (!HasGroundCell(v, noData)) continue;
+          if (!HasData(v, noData)) continue;
           e.Any = true;
           e.Min = std::min(e.Min, v);
           e.Max = std::max(e.Max, v);
