@@ -11,17 +11,21 @@ namespace qm {
 namespace {
 
 constexpr int kPollMilliseconds = 100;
+constexpr int kBarWidth = 160;
 
 }  // namespace
 
 AnimationRunner::AnimationRunner(QStatusBar* statusBar)
     : QObject(statusBar), bar_(new QProgressBar), cancel_(new QToolButton) {
   cancel_->setText(QStringLiteral("Cancel"));
+  cancel_->setAccessibleName(QStringLiteral("Cancel the export"));
   bar_->setObjectName(QStringLiteral("AnimationProgress"));
   cancel_->setObjectName(QStringLiteral("AnimationCancel"));
   cancel_->setFocusPolicy(Qt::NoFocus);
-  // Narrow enough that the fixed panels keep their widths.
-  bar_->setMaximumWidth(60);
+  // Wide enough to say what it writes; the panels beside it give way.
+  bar_->setMinimumWidth(kBarWidth);
+  bar_->setMaximumWidth(2 * kBarWidth);
+  bar_->setTextVisible(true);
   statusBar->addPermanentWidget(bar_);
   statusBar->addPermanentWidget(cancel_);
   ShowWidgets(false);
@@ -44,6 +48,8 @@ void AnimationRunner::Start(const QString& what, Job job) {
   error_.clear();
   cancelled_ = false;
   bar_->setToolTip(what);
+  bar_->setAccessibleName(what);
+  bar_->setFormat(QStringLiteral("%1: %p%").arg(what));
   cancel_->setToolTip(QStringLiteral("Stop: %1").arg(what));
   bar_->setRange(0, 0);
   ShowWidgets(true);

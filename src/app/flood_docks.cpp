@@ -137,6 +137,7 @@ QDockWidget* FloodDocks::MakeDock(const QString& title, const QString& name, QWi
   layout->setContentsMargins(2, 2, 2, 2);
   auto* menuButton = new QToolButton;
   menuButton->setText(QStringLiteral("Menu"));
+  menuButton->setAccessibleName(title + QStringLiteral(" menu"));
   menuButton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(menuButton);
   QAction* copy = menu->addAction(QStringLiteral("Copy as CSV"));

@@ -91,6 +91,9 @@ QImage Stepper(Glyph glyph) {
     case Glyph::Play:
       Triangle(image, 10, kMid, kHalf, true);
       break;
+    case Glyph::Pause:  // two bars, three pixels wide, where the triangle stood
+      for (int x : {4, 5, 6, 9, 10, 11}) VerticalBar(image, x, kMid - kHalf, kMid + kHalf);
+      break;
     default:
       VerticalBar(image, 4, kMid - kHalf, kMid + kHalf);
       Triangle(image, 11, kMid, kHalf, true);

@@ -6,7 +6,7 @@
 
 namespace qm {
 
-enum class Glyph { ZoomIn, ZoomOut, Back, Play, Forward, Refresh };
+enum class Glyph { ZoomIn, ZoomOut, Back, Play, Forward, Refresh, Pause };
 
 inline constexpr int kGlyphSize = 16;
 inline constexpr int kAppIconSize = 32;

@@ -2,6 +2,7 @@
 // shows the result.
 #include "app/main_win.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -9,11 +10,16 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <exception>
 #include <new>
 
 #include "app/flood_docks.h"
+#include "app/glyphs.h"
+#include "app/hint_text.h"
+#include "app/status_line.h"
 #include "app/user_locale.h"
 #include "core/flood/flood_map_image.h"
 #include "core/text/rate_text.h"
@@ -68,14 +74,20 @@ void TMainWin::SetPanel(int panel, const std::string& text) {
   FitStatusBar();
 }
 
-// A longer text widens its panel; the window then cannot be made narrower
-// than its status texts and the system beside them, so none is cut or
-// overlaps another. The Follow status alone may be cut: its tooltip has it.
+// The panels share the bar's width: a longer text takes room from the
+// panels that give way first, and never widens the window.
 void TMainWin::FitStatusBar() {
-  int width = kSizeGrip;
-  for (const QLabel* p : panels_) width += p->minimumSizeHint().width() + kPanelGap;
-  if (!CrsStatus->isHidden()) width += CrsStatus->minimumSizeHint().width() + kPanelGap;
-  StatusBar->setMinimumWidth(width);
+  StatusPanels->Fit();
+}
+
+void TMainWin::Announce(const std::string& text) {
+  NoticeStatus->setText(QString::fromStdString(text));
+  NoticeStatus->setVisible(!text.empty());
+  FitStatusBar();
+  if (text.empty())
+    noticeTimer_->stop();
+  else
+    noticeTimer_->start();
 }
 
 // ---- start-up and end ----
@@ -283,8 +295,11 @@ void TMainWin::ShowReadoutAt(int32_t x, int32_t y) {
   SetPanelText(kValuePanel, readout.Value);
   const std::string crs = sequence_.CrsName();
   const std::optional<GeoReadout> geo = sequence_.LonLatAt(zoomSixteenths_, x, y);
-  CrsStatus->setText(QString::fromStdString(geo ? crs + "  " + geo->Text : crs));
+  CrsStatus->setText(QString::fromStdString(crs));
+  CrsStatus->setToolTip(CrsStatus->text());
   CrsStatus->setVisible(!crs.empty());
+  LonLatStatus->setText(geo ? QString::fromStdString(geo->Text) : QString());
+  LonLatStatus->setVisible(geo.has_value());
   FitStatusBar();
 }
 
@@ -348,14 +363,32 @@ void TMainWin::ShowPlaybackFrame(int32_t frame) {
   FileListBox->repaint();
 }
 
+// A rate Play cannot use is said at once, and the rate in use stays.
 void TMainWin::FPSBoxChange() {
-  QString text = FPSBox->currentText();
-  std::optional<float> rate = ParseRate(text.toStdString(), UserDecimalSeparator().toStdString());
-  if (!rate) {
-    ShowError(QString::fromStdString(InvalidRateMessage(text.toStdString())));
+  const std::string text = FPSBox->currentText().toStdString();
+  const std::optional<float> rate = ParseRate(text, UserDecimalSeparator().toStdString());
+  if (!UsableRate(rate)) {
+    Announce(UnusableRateText(text, rate, frameRate_));
     return;
   }
+  if (NoticeStatus->text().startsWith(QStringLiteral("Frames/s:"))) Announce(std::string());
   frameRate_ = *rate;
+}
+
+void TMainWin::HandFocusToView() {
+  const std::optional<float> rate =
+      ParseRate(FPSBox->currentText().toStdString(), UserDecimalSeparator().toStdString());
+  if (!UsableRate(rate) || *rate != frameRate_)
+    FPSBox->setEditText(QString::fromStdString(RateText(frameRate_)));
+  ScrollBox->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainWin::ShowPlayState(bool playing) {
+  const QString name = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
+  PlayBtn->setIcon(GlyphIcon(playing ? Glyph::Pause : Glyph::Play));
+  PlayBtn->setAccessibleName(name);
+  PlayItem->setText(playing ? QStringLiteral("&Pause") : QStringLiteral("&Play"));
+  PlayBtn->setToolTip(HintWithShortcut(name, PlayItem));
 }
 
 }  // namespace qm

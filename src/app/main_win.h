@@ -43,11 +43,14 @@ class QScrollArea;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class QTimer;
 
 namespace qm {
 
 class FrameBar;
 class LegendDock;
+class StatusLine;
+class StatusPanel;
 
 // What the window asks of the outside world; tests script it. Null members
 // get the real dialogs, message box, clock and the user's settings.
@@ -62,9 +65,6 @@ struct WindowServices {
 };
 
 inline constexpr int kStatusPanels = 5;
-// Room beside each status panel (the bar's spacing and frame) and for the size grip.
-inline constexpr int kPanelGap = 8;
-inline constexpr int kSizeGrip = 24;
 
 class TMainWin : public QMainWindow {
   Q_OBJECT
@@ -155,8 +155,11 @@ class TMainWin : public QMainWindow {
   QLabel* Label1;
   QToolButton* RefreshBtn;
   QToolButton* FollowBtn;
-  QLabel* FollowStatus;
-  QLabel* CrsStatus;  // the frames' coordinate system, and lon/lat under the pointer
+  StatusLine* StatusPanels;   // every panel below, giving way in a narrow window
+  StatusPanel* NoticeStatus;  // what a command just did or refused
+  StatusPanel* FollowStatus;
+  StatusPanel* CrsStatus;     // the frames' coordinate system
+  StatusPanel* LonLatStatus;  // longitude and latitude under the pointer
   QScrollArea* ScrollBox;
   FrameView* MainImage;
 
@@ -210,6 +213,15 @@ class TMainWin : public QMainWindow {
   void SetPanel(int panel, const std::string& text);
   void SetPanelText(int panel, const std::string& text);
   void FitStatusBar();
+  // Says in the status bar what a command did or refused; it stays a while.
+  void Announce(const std::string& text);
+  // The Play button, its tip and name and the Frames menu say what a press does.
+  void ShowPlayState(bool playing);
+  // The tool buttons' tips name the keys of their commands.
+  void AddShortcutsToHints();
+  // Enter or Escape in the Frames/s box: the keys go back to the view, and
+  // the box shows the rate in use.
+  void HandFocusToView();
   // The pointer readout again for the frame now shown, where the pointer rests.
   void UpdateReadout();
   void ShowReadoutAt(int32_t x, int32_t y);
@@ -251,7 +263,8 @@ class TMainWin : public QMainWindow {
   LoadRunner* loader_ = nullptr;
   AnimationRunner* animation_ = nullptr;
   AnimationRequest lastAnimation_;
-  std::array<QLabel*, kStatusPanels> panels_{};
+  std::array<StatusPanel*, kStatusPanels> panels_{};
+  QTimer* noticeTimer_ = nullptr;
   int32_t zoomSixteenths_ = FrameView::kUnitZoom;
   float frameRate_ = 10.0f;
   QString lastChosen_;

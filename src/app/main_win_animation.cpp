@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 #include "app/main_win.h"
+#include "core/text/clip_text.h"
 #include "qtsupport/sequence_clip.h"
 
 namespace qm {
@@ -23,6 +25,10 @@ SequenceClipRequest ClipRequest(const AnimationRequest& a) {
   r.first = a.First;
   r.count = a.Last - a.First + 1;
   return r;
+}
+
+std::string ClipName(const AnimationRequest& a) {
+  return QFileInfo(a.Path).fileName().toStdString();
 }
 
 }  // namespace
@@ -50,12 +56,23 @@ void TMainWin::ExportAnimationClick() {
   // Made here, so that a missing ffmpeg or a folder that takes no file is
   // said at once; only the frames are written in the background.
   auto clip = std::make_shared<SequenceClip>(sequence_, ClipRequest(*chosen));
-  animation_->Start(QStringLiteral("Writing %1").arg(QFileInfo(chosen->Path).fileName()),
+  animation_->Start(QString::fromStdString(ClipWritingText(ClipName(*chosen))),
                     [clip](LoadProgress& progress) { clip->Write(&progress); });
 }
 
-void TMainWin::AnimationFinished(bool, const QString& error) {
-  if (!error.isEmpty()) ShowError(error);
+// The end is said in the status bar; a failure also in a message.
+void TMainWin::AnimationFinished(bool cancelled, const QString& error) {
+  const std::string name = ClipName(lastAnimation_);
+  if (!error.isEmpty()) {
+    Announce(ClipFailedText(name, error.toStdString()));
+    ShowError(error);
+  } else if (cancelled) {
+    Announce(ClipCancelledText(name));
+  } else {
+    const auto bytes =
+        static_cast<uint64_t>(std::max<qint64>(QFileInfo(lastAnimation_.Path).size(), 0));
+    Announce(ClipWrittenText(name, bytes));
+  }
 }
 
 }  // namespace qm

@@ -6,14 +6,18 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QToolButton>
 #include <algorithm>
 
 #include "app/frame_bar.h"
+#include "app/hint_text.h"
 #include "app/legend_dock.h"
 #include "app/main_win.h"
 #include "app/view_mouse.h"
@@ -77,7 +81,24 @@ void TMainWin::BuildDesktop() {
 
   new ViewMouse(ScrollBox, MainImage);
   setAcceptDrops(true);
+  AddShortcutsToHints();
   SyncDesktop();
+}
+
+void TMainWin::AddShortcutsToHints() {
+  const std::pair<QToolButton*, QAction*> commands[] = {
+      {ZoomInButton, ZoomInItem}, {ZoomOutButton, ZoomOutItem}, {BackBtn, PreviousItem},
+      {PlayBtn, PlayItem},        {FwdBtn, NextItem},           {RefreshBtn, RefreshItem}};
+  for (const auto& [button, command] : commands)
+    button->setToolTip(HintWithShortcut(button->accessibleName(), command));
+  FollowBtn->setAccessibleName(QStringLiteral("Follow"));
+  FPSBox->setAccessibleName(QStringLiteral("Frames per second"));
+  FileListBox->setAccessibleName(QStringLiteral("Frame shown"));
+  // The bars' own buttons for what does not fit.
+  for (QToolButton* more : findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    more->setAccessibleName(QStringLiteral("More tools"));
+  for (QToolButton* more : findChildren<QToolButton*>(QStringLiteral("qt_menubar_ext_button")))
+    more->setAccessibleName(QStringLiteral("More menus"));
 }
 
 void TMainWin::BindDesktop() {
@@ -90,6 +111,11 @@ void TMainWin::BindDesktop() {
   Bind(FirstItem, &QAction::triggered, &TMainWin::FirstFrameClick);
   Bind(LastItem, &QAction::triggered, &TMainWin::LastFrameClick);
   Bind(PlayItem, &QAction::triggered, &TMainWin::PlayBtnClick);
+  connect(playback_, &PlaybackTimer::RunningChanged, this, &TMainWin::ShowPlayState);
+  connect(FPSBox->lineEdit(), &QLineEdit::returnPressed, this, &TMainWin::HandFocusToView);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), FPSBox);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QShortcut::activated, this, &TMainWin::HandFocusToView);
   connect(FrameSliderBar, &FrameBar::FramePicked, this,
           [this](int frame) { Guarded([this, frame] { ShowPicked(frame); }); });
   connect(Legend->toggleViewAction(), &QAction::triggered, this,

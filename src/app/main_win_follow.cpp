@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "app/main_win.h"
+#include "app/status_line.h"
 #include "core/follow/folder_follower.h"
 
 namespace qm {
@@ -180,6 +181,7 @@ void TMainWin::ShowFollowStatus(const std::string& text) {
   FollowStatus->setText(QString::fromStdString(text));
   FollowStatus->setToolTip(FollowStatus->text());  // a narrow window cuts the label short
   FollowStatus->setVisible(!text.empty());
+  FitStatusBar();
 }
 
 }  // namespace qm

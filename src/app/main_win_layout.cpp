@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "app/glyphs.h"
 #include "app/main_win.h"
 #include "app/path_combo_box.h"
+#include "app/status_line.h"
 
 namespace qm {
 
@@ -25,28 +27,11 @@ constexpr QPoint kWindowPosition{299, 146};
 constexpr QSize kWindowSize{600, 500};
 constexpr QSize kInitialImageSize{200, 200};
 constexpr std::array<int, kStatusPanels - 1> kPanelWidths{120, 120, 80, 150};
+constexpr int kValueWidth = 0;  // the fifth panel runs on to the bar's end
+constexpr int kNoticeMilliseconds = 15000;
 constexpr int kPanelIndent = 2;
 constexpr double kSmallestStatusPoints = 6.5;
 constexpr int kInitialRateItem = 2;  // "10"
-
-// A status panel at least as wide as the design's width and always as wide
-// as its whole text: a long range or readout widens it, never cut.
-class StatusPanel : public QLabel {
- public:
-  explicit StatusPanel(int designWidth) : designWidth_(designWidth) {
-    if (designWidth_ > 0) setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  }
-  QSize sizeHint() const override {
-    const QSize text = QLabel::sizeHint();
-    return {std::max(text.width(), designWidth_), text.height()};
-  }
-  QSize minimumSizeHint() const override {
-    return {sizeHint().width(), QLabel::minimumSizeHint().height()};
-  }
-
- private:
-  int designWidth_;
-};
 
 QToolButton* GlyphButton(const char* name, Glyph glyph, const char* hint, int width) {
   auto* button = new QToolButton;
@@ -54,6 +39,7 @@ QToolButton* GlyphButton(const char* name, Glyph glyph, const char* hint, int wi
   button->setIcon(GlyphIcon(glyph));
   button->setIconSize(QSize(kGlyphSize, kGlyphSize));
   button->setToolTip(QString::fromLatin1(hint));
+  button->setAccessibleName(QString::fromLatin1(hint));
   button->setFocusPolicy(Qt::TabFocus);
   button->setFixedWidth(width);
   return button;
@@ -206,32 +192,51 @@ void TMainWin::BuildImageArea() {
   setCentralWidget(ScrollBox);
 }
 
+// The panels of the design, then what the window adds. In a narrow window
+// the coordinate system gives way first, the H and Z under the pointer last.
 void TMainWin::BuildStatusBar() {
   StatusBar = statusBar();
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(true);
   StatusBar->setFont(StatusFont(StatusBar->font()));
-  for (int i = 0; i < kStatusPanels; ++i) {
-    bool last = i == kStatusPanels - 1;
-    auto* panel = new StatusPanel(last ? 0 : kPanelWidths[static_cast<std::size_t>(i)]);
-    panel->setObjectName(QStringLiteral("Panel%1").arg(i));
-    panel->setTextFormat(Qt::PlainText);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setIndent(kPanelIndent);
-    StatusBar->addWidget(panel, last ? 1 : 0);
-    panels_[static_cast<std::size_t>(i)] = panel;
+  StatusPanels = new StatusLine;
+  StatusPanels->setObjectName(QStringLiteral("StatusPanels"));
+  StatusBar->addWidget(StatusPanels, 1);
+  const auto panel = [](const char* name, const char* spoken, int designWidth) {
+    auto* p = new StatusPanel(designWidth);
+    p->setObjectName(QString::fromLatin1(name));
+    p->setAccessibleName(QString::fromLatin1(spoken));
+    p->setIndent(kPanelIndent);
+    return p;
+  };
+  const char* const names[kStatusPanels][2] = {{"Panel0", "Depth range"},
+                                               {"Panel1", "Terrain range"},
+                                               {"Panel2", "Cell under the pointer"},
+                                               {"Panel3", "Map position under the pointer"},
+                                               {"Panel4", "Depth and terrain under the pointer"}};
+  // How soon each panel gives way, from 0 (first).
+  constexpr int kGiveWay[kStatusPanels] = {5, 4, 6, 3, 8};
+  for (std::size_t i = 0; i < kStatusPanels; ++i) {
+    const bool last = i + 1 == kStatusPanels;
+    panels_[i] = panel(names[i][0], names[i][1], last ? kValueWidth : kPanelWidths[i]);
+    StatusPanels->Add(panels_[i], kGiveWay[i], last);
   }
-  FollowStatus = new QLabel;
-  FollowStatus->setObjectName(QStringLiteral("FollowStatus"));
-  FollowStatus->setTextFormat(Qt::PlainText);
-  FollowStatus->setMinimumWidth(1);  // gives way first in a narrow window
-  FollowStatus->hide();
-  StatusBar->addPermanentWidget(FollowStatus);
-  CrsStatus = new QLabel;
-  CrsStatus->setObjectName(QStringLiteral("CrsStatus"));
-  CrsStatus->setTextFormat(Qt::PlainText);
-  CrsStatus->hide();
-  StatusBar->addPermanentWidget(CrsStatus);
+  NoticeStatus = panel("NoticeStatus", "Message", 0);
+  FollowStatus = panel("FollowStatus", "Follow", 0);
+  CrsStatus = panel("CrsStatus", "Coordinate system", 0);
+  LonLatStatus = panel("LonLatStatus", "Longitude and latitude under the pointer", 0);
+  for (StatusPanel* p : {NoticeStatus, FollowStatus, CrsStatus, LonLatStatus}) {
+    p->setFrameStyle(QFrame::NoFrame);
+    p->hide();
+  }
+  StatusPanels->Add(NoticeStatus, 7);
+  StatusPanels->Add(FollowStatus, 2);
+  StatusPanels->Add(CrsStatus, 0);
+  StatusPanels->Add(LonLatStatus, 1);
+  noticeTimer_ = new QTimer(this);
+  noticeTimer_->setSingleShot(true);
+  noticeTimer_->setInterval(kNoticeMilliseconds);
+  connect(noticeTimer_, &QTimer::timeout, this, [this] { Announce(std::string()); });
   loader_ = new LoadRunner(StatusBar);
   animation_ = new AnimationRunner(StatusBar);
   folderWatch_ = new FolderWatch(this);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/main_win.h"
+#include "app/status_line.h"
 
 namespace qm {
 
@@ -12,6 +13,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::TMainWin;
 
   using TMainWin::BackBtn;
+  using TMainWin::CrsStatus;
   using TMainWin::Exit1;
   using TMainWin::ExportAnimation1;
   using TMainWin::File;
@@ -24,15 +26,18 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::FwdBtn;
   using TMainWin::Label1;
   using TMainWin::LoadDEM;
+  using TMainWin::LonLatStatus;
   using TMainWin::MainImage;
   using TMainWin::MainMenu;
   using TMainWin::MainToolBar;
+  using TMainWin::NoticeStatus;
   using TMainWin::Open1;
   using TMainWin::PlayBtn;
   using TMainWin::RefreshBtn;
   using TMainWin::ScrollBox;
   using TMainWin::SetPanel;
   using TMainWin::StatusBar;
+  using TMainWin::StatusPanels;
   using TMainWin::View;
   using TMainWin::ZoomInButton;
   using TMainWin::ZoomOutButton;

@@ -18,13 +18,16 @@ void PlaybackTimer::Start(int32_t frameCount, float period, std::function<void(i
   show_ = std::move(show);
   // Taken before frame 0 is shown, so its showing counts toward its period.
   schedule_.emplace(frameCount, period, clock_.NowNs());
+  emit RunningChanged(true);
   show_(schedule_->Frame());
   if (Running()) WaitForDeadline();
 }
 
 void PlaybackTimer::Stop() {
   timer_.stop();
+  const bool was = Running();
   schedule_.reset();
+  if (was) emit RunningChanged(false);
 }
 
 // Idles in the event loop until the deadline draws near; the timeout then

@@ -30,6 +30,8 @@ class PlaybackTimer : public QObject {
 
  signals:
   void Finished();
+  // Playback began or ended, whatever ended it.
+  void RunningChanged(bool running);
 
  private:
   void WaitForDeadline();

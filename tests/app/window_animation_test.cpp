@@ -70,6 +70,11 @@ void WindowAnimationTest::WritesTheChosenFramesWhileTheWindowStaysUsable() {
   QCOMPARE(w.Animation->Shown.size(), std::size_t{1});
   QCOMPARE(w.Animation->Shown[0].First, 0);
   QCOMPARE(w.Animation->Shown[0].Last, 2);
+  // The bar says what it writes; the end is said in the status bar.
+  QProgressBar* bar = w.Win->Animation().ProgressBar();
+  QCOMPARE(bar->format(), QStringLiteral("Writing Flut ä (2).gif: %p%"));
+  QCOMPARE(bar->accessibleName(), QStringLiteral("Writing Flut ä (2).gif"));
+  QVERIFY(bar->isTextVisible());
   // Stepping goes on while the clip is written.
   w.Win->FwdBtn->click();
   QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
@@ -80,6 +85,11 @@ void WindowAnimationTest::WritesTheChosenFramesWhileTheWindowStaysUsable() {
   QCOMPARE(reader.imageCount(), 2);
   QVERIFY(reader.size().width() > 16);  // 2 cells of 8 pixels, and the legend beside them
   QCOMPARE(AllNamesIn(out.path()), QStringList({QStringLiteral("Flut ä (2).gif")}));
+  const QString said = w.Win->NoticeStatus->text();
+  QVERIFY2(said.startsWith(QStringLiteral("Wrote Flut ä (2).gif, ")), qPrintable(said));
+  QVERIFY2(said.endsWith(QStringLiteral(" bytes")) || said.endsWith(QStringLiteral(" KB")),
+           qPrintable(said));
+  QVERIFY(w.Win->NoticeStatus->isVisible());
 }
 
 void WindowAnimationTest::CancelLeavesNoFileAndLoadsWaitForTheClip() {
@@ -101,6 +111,8 @@ void WindowAnimationTest::CancelLeavesNoFileAndLoadsWaitForTheClip() {
   w.Win->Animation().CancelButton()->click();
   QTRY_VERIFY_WITH_TIMEOUT(!w.Win->Animation().Busy(), kWaitMs);
   QCOMPARE(w.Messages.size(), 1);  // a cancel is no error
+  QCOMPARE(w.Win->NoticeStatus->text(),
+           QStringLiteral("Export cancelled: long.mp4 was not written"));
   QCOMPARE(AllNamesIn(out.path()), QStringList());
   QVERIFY(!w.Win->Animation().ProgressBar()->isVisible());
 }

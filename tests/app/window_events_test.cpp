@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 
 #include "window_test_support.h"
 
@@ -20,7 +21,7 @@ class WindowEventsTest : public QObject {
   void FullStopRule_data();
   void FullStopRule();
   void EmptyRateText();
-  void PlayAtRateZero();
+  void RateZeroIsRefusedAtOnce();
 };
 
 void WindowEventsTest::SelectionFromCodeRunsNoHandler() {
@@ -66,7 +67,13 @@ void WindowEventsTest::RateEditsOneEventPerKey() {
   QCOMPARE(w.Win->FrameRate(), 25.0f);
   QTest::keyClicks(edit, QStringLiteral("x"));
   QCOMPARE(w.Win->FrameRate(), 25.0f);
-  QCOMPARE(w.Messages, QStringList{"'25x' is not a valid floating point value."});
+  // Said at once in the status bar; no box interrupts the typing.
+  QCOMPARE(w.Win->NoticeStatus->text(),
+           QStringLiteral("Frames/s: '25x' is not a valid floating point value; Play stays at 25"));
+  QVERIFY(w.Win->NoticeStatus->isVisible());
+  QCOMPARE(w.Messages, QStringList());
+  QTest::keyClick(edit, Qt::Key_Backspace);  // a usable rate again: the message goes
+  QCOMPARE(w.Win->NoticeStatus->text(), QString());
   QCOMPARE(w.Win->FPSBox->count(), 9);
   QTest::keyClick(edit, Qt::Key_Return);  // never adds the text to the presets
   QCOMPARE(w.Win->FPSBox->count(), 9);
@@ -116,25 +123,31 @@ void WindowEventsTest::EmptyRateText() {
   QLineEdit* edit = w.Win->FPSBox->lineEdit();
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
-  QCOMPARE(w.Messages, QStringList{"'' is not a valid floating point value."});
+  QCOMPARE(w.Win->NoticeStatus->text(),
+           QStringLiteral("Frames/s: '' is not a valid floating point value; Play stays at 10"));
+  QCOMPARE(w.Messages, QStringList());
   QCOMPARE(w.Win->FrameRate(), 10.0f);
   QCOMPARE(w.Win->FPSBox->currentText(), QString());
 }
 
-void WindowEventsTest::PlayAtRateZero() {
+// A rate of 0 would never move on: refused as it is typed, and Play goes on
+// at the rate in use.
+void WindowEventsTest::RateZeroIsRefusedAtOnce() {
   GridFolder folder;
   TestWindow w;
   w.Open(ThreeFrames(folder));
-  w.Win->FwdBtn->click();
   QLineEdit* edit = w.Win->FPSBox->lineEdit();
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_0);
-  QCOMPARE(w.Win->FrameRate(), 0.0f);
-  Snapshot before = TakeSnapshot(w);
+  QCOMPARE(w.Win->FrameRate(), 10.0f);
+  QCOMPARE(w.Win->NoticeStatus->text(),
+           QStringLiteral("Frames/s: '0' cannot be played (it never moves on); Play stays at 10"));
   w.Win->PlayBtn->click();
-  QCOMPARE(w.Messages, QStringList{"Floating point division by zero."});
-  QCOMPARE(TakeSnapshot(w), before);
-  QVERIFY(w.Clock->Deadlines.empty());
+  QCOMPARE(w.Messages, QStringList());
+  QTRY_VERIFY(!w.Win->Playing());
+  QCOMPARE(w.Clock->Deadlines.size(), 3u);
+  const int64_t period = w.Clock->Deadlines[1] - w.Clock->Deadlines[0];
+  QVERIFY2(std::llabs(period - 100'000'000) < 10, qPrintable(QString::number(period)));  // 10/s
 }
 
 QTEST_MAIN(WindowEventsTest)

@@ -65,30 +65,39 @@ class WindowFormatsTest : public QObject {
     w.Open({UtmGrid(folder)});
     w.MoveMouse(1, 1);
     auto* crs = w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("CrsStatus"));
-    QVERIFY(crs);
+    auto* lonLat = w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("LonLatStatus"));
+    QVERIFY(crs && lonLat);
     QVERIFY(!crs->isHidden());
-    QVERIFY2(crs->text().startsWith(QStringLiteral("EPSG:32633  Lon 15.00012 Lat 42.00009")),
-             qPrintable(crs->text()));
+    QCOMPARE(crs->text(), QStringLiteral("EPSG:32633"));
+    QVERIFY2(lonLat->text().startsWith(QStringLiteral("Lon 15.00012 Lat 42.00009")),
+             qPrintable(lonLat->text()));
+    QVERIFY(!lonLat->isHidden());
+    w.MoveMouse(-1, 1);  // no cell: no lon/lat, the system stays
+    QVERIFY(lonLat->isHidden());
+    QVERIFY(!crs->isHidden());
 
     const QString plain =
         folder.Write(QStringLiteral("plain.asc"), GridText(2, 2, {0.5, 0.5, 0.5, 0.5}));
     w.Open({plain});
     w.MoveMouse(1, 1);
     QVERIFY(crs->isHidden());
+    QVERIFY(lonLat->isHidden());
   }
 
-  // At the window's first size, the readout and the system beside it are
-  // shown whole, side by side, within the bar.
+  // In a window wide enough, the readout and the system beside it are shown
+  // whole, side by side, within the bar.
   void StatusTextsStayWholeBesideTheSystem() {
     TestWindow w;
     GridFolder folder;
     w.Open({UtmGrid(folder)});
+    w.Win->resize(1200, 500);
     w.MoveMouse(1, 1);
     QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
     QList<QLabel*> labels;
     for (int i = 0; i < kStatusPanels; ++i)
       labels << w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i));
     labels << w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("CrsStatus"));
+    labels << w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("LonLatStatus"));
     QTest::qWait(50);
     for (int i = 0; i < labels.size(); ++i) {
       QVERIFY(labels[i]);

@@ -1,7 +1,9 @@
 // The window as it opens: controls, their order, texts, hints, sizes, tab
 // order, status panels and glyphs.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "app/glyphs.h"
 #include "window_test_support.h"
@@ -26,10 +29,11 @@ class WindowLayoutTest : public QObject {
   void ToolBarOrderAndWidths();
   void ButtonHints_data();
   void ButtonHints();
+  void EveryToolButtonHasAName();
   void ListsAsTheyOpen();
   void TabOrder();
   void StatusPanels();
-  void StatusPanelsGrowForLongTexts();
+  void StatusPanelsGiveWayInOrder();
   void Glyphs_data();
   void Glyphs();
   void AppIconDrawing();
@@ -94,40 +98,63 @@ void WindowLayoutTest::ToolBarOrderAndWidths() {
   QVERIFY(!w.Win->MainToolBar->isMovable());
 }
 
+// Each tip names the command's key; screen readers hear the command's name.
 void WindowLayoutTest::ButtonHints_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("hint");
+  QTest::addColumn<QString>("spoken");
   QTest::newRow("zoom in") << "ZoomInButton"
+                           << "Zoom In (Ctrl++)"
                            << "Zoom In";
   QTest::newRow("zoom out") << "ZoomOutButton"
+                            << "Zoom Out (Ctrl+-)"
                             << "Zoom Out";
   QTest::newRow("back") << "BackBtn"
+                        << "Previous File (Left)"
                         << "Previous File";
   QTest::newRow("play") << "PlayBtn"
+                        << "Play (Space)"
                         << "Play";
   QTest::newRow("forward") << "FwdBtn"
+                           << "Next File (Right)"
                            << "Next File";
   QTest::newRow("refresh") << "RefreshBtn"
+                           << "Refresh (F5)"
                            << "Refresh";
   QTest::newRow("file list") << "FileListBox"
-                             << "";
+                             << ""
+                             << "Frame shown";
   QTest::newRow("rate box") << "FPSBox"
-                            << "";
+                            << ""
+                            << "Frames per second";
   QTest::newRow("label") << "Label1"
+                         << ""
                          << "";
 }
 
 void WindowLayoutTest::ButtonHints() {
   QFETCH(QString, name);
   QFETCH(QString, hint);
+  QFETCH(QString, spoken);
   TestWindow w;
   auto* control = w.Win->findChild<QWidget*>(name);
   QVERIFY(control);
   QCOMPARE(control->toolTip(), hint);
+  QCOMPARE(control->accessibleName(), spoken);
   if (auto* button = qobject_cast<QToolButton*>(control)) {
     QVERIFY(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
     QVERIFY(!button->icon().isNull());
   }
+}
+
+// Every tool button of the window, the docks' and the bars' own included.
+void WindowLayoutTest::EveryToolButtonHasAName() {
+  TestWindow w;
+  QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
+  const QList<QToolButton*> buttons = w.Win->findChildren<QToolButton*>();
+  QVERIFY(buttons.size() >= 10);
+  for (const QToolButton* button : buttons)
+    QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
 }
 
 void WindowLayoutTest::ListsAsTheyOpen() {
@@ -186,25 +213,64 @@ void WindowLayoutTest::StatusPanels() {
   }
 }
 
-// Long texts widen their panels, whole and side by side, in a narrow window too.
-void WindowLayoutTest::StatusPanelsGrowForLongTexts() {
+// Long texts in a window that narrows: the window keeps the size it is
+// given, the panels never overlap, the H and Z under the pointer stay whole,
+// and the coordinate system and lon/lat give way before any panel of the
+// design; a panel cut short tells its whole text in its tip.
+void WindowLayoutTest::StatusPanelsGiveWayInOrder() {
   TestWindow w;
   QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
   const char* texts[] = {"H Range: -9999.00   1171.42", "Z Range: 1122.80   1171.42",
                          "File: 12345 67890", "Map: 4109450000.0 4109450000.0",
                          "H: -9999.000  Z: -9999.000"};
-  QList<QLabel*> panels;
+  QList<StatusPanel*> panels;
   for (int i = 0; i < kStatusPanels; ++i) {
-    panels << w.Win->StatusBar->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i));
+    panels << w.Win->StatusBar->findChild<StatusPanel*>(QStringLiteral("Panel%1").arg(i));
     w.Win->SetPanel(i, texts[i]);
   }
-  for (const int width : {1000, 600, 300}) {
+  StatusPanel* crs = w.Win->CrsStatus;
+  StatusPanel* lonLat = w.Win->LonLatStatus;
+  crs->setText(QStringLiteral("EPSG:32633"));
+  lonLat->setText(QStringLiteral("Lon 15.00012 Lat 42.00009"));
+  crs->show();
+  lonLat->show();
+  const QList<StatusPanel*> all = panels + QList<StatusPanel*>{crs, lonLat};
+  for (const int width : {1400, 900, 600, 300}) {
     w.Win->resize(width, 500);
-    QTest::qWait(50);
-    for (int i = 0; i < kStatusPanels; ++i) {
-      QTRY_VERIFY2(panels[i]->sizeHint().width() <= panels[i]->width(), texts[i]);
-      if (i > 0) QVERIFY(panels[i]->x() >= panels[i - 1]->x() + panels[i - 1]->width());
+    QTest::qWait(20);
+    QTRY_COMPARE(w.Win->width(), width);
+    const StatusLine* line = w.Win->StatusPanels;
+    int end = 0;
+    for (StatusPanel* p : all) {
+      if (p->width() == 0) continue;
+      QVERIFY2(p->x() >= end, qPrintable(p->text()));
+      end = p->x() + p->width();
     }
+    QVERIFY(end <= line->width());
+    QVERIFY2(panels[4]->width() >= panels[4]->sizeHint().width(),
+             qPrintable(QString::number(width)));
+    bool designCut = false;
+    for (int i = 0; i < 4; ++i) designCut |= panels[i]->width() < panels[i]->sizeHint().width();
+    if (designCut) {
+      QCOMPARE(crs->width(), 0);
+      QCOMPARE(lonLat->width(), 0);
+    }
+    for (StatusPanel* p : all) {
+      const bool cut = p->width() < p->sizeHint().width();
+      QVERIFY2(p->Elided() == cut, qPrintable(p->text()));
+    }
+    if (width == 1400) {
+      for (StatusPanel* p : all) QVERIFY2(!p->Elided() && p->width() > 0, qPrintable(p->text()));
+    }
+  }
+  // At 600 the map position is cut short: its tip has the whole text.
+  w.Win->resize(600, 500);
+  QTRY_VERIFY(panels[3]->Elided() || panels[3]->width() == 0);
+  StatusPanel* cut = panels[3]->width() > 0 ? panels[3] : panels[1];
+  if (cut->Elided()) {
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), cut->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(cut, &tip);
+    QTRY_COMPARE(QToolTip::text(), cut->text());
   }
 }
 
@@ -218,6 +284,7 @@ void WindowLayoutTest::Glyphs_data() {
   QTest::newRow("play") << int(Glyph::Play) << false << false;
   QTest::newRow("forward") << int(Glyph::Forward) << false << false;
   QTest::newRow("refresh") << int(Glyph::Refresh) << false << false;
+  QTest::newRow("pause") << int(Glyph::Pause) << false << false;
 }
 
 // Transparent where olive would be, black drawing, and the red sign only on

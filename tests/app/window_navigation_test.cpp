@@ -1,10 +1,14 @@
 // Stepping, picking, the playback rate and playback through the window.
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "window_test_support.h"
 
@@ -51,6 +55,9 @@ class WindowNavigationTest : public QObject {
   void PlaybackLeavesTheWindowResponsive_data();
   void PlaybackLeavesTheWindowResponsive();
   void ReadoutFollowsTheFrame();
+  void PlayButtonSaysPauseWhilePlaying();
+  void RateBoxHandsTheKeysBack_data();
+  void RateBoxHandsTheKeysBack();
 
  private:
   QLocale locale_;
@@ -183,7 +190,7 @@ void WindowNavigationTest::RateText_data() {
     row("blanks and sign", " +25 ", true, 25.0f);
     row("negative", "-5", true, -5.0f);
     row("exponent", "1e1", true, 10.0f);
-    row("lone separator", comma ? "," : ".", true, 0.0f);
+    row("lone separator", comma ? "," : ".", false, 0.0f);  // reads as 0, which never moves on
     row("lone sign", "-", false, 0.0f);
     row("empty", "", false, 0.0f);
     row("letters", "fast", false, 0.0f);
@@ -204,8 +211,10 @@ void WindowNavigationTest::RateText() {
     QVERIFY(w.Messages.isEmpty());
   } else {
     QCOMPARE(w.Win->FrameRate(), 10.0f);
-    QCOMPARE(w.Messages,
-             QStringList{QStringLiteral("'%1' is not a valid floating point value.").arg(text)});
+    QVERIFY(w.Messages.isEmpty());
+    const QString notice = w.Win->NoticeStatus->text();
+    QVERIFY2(notice.startsWith(QStringLiteral("Frames/s: '%1' ").arg(text)), qPrintable(notice));
+    QVERIFY2(notice.endsWith(QStringLiteral("; Play stays at 10")), qPrintable(notice));
   }
 }
 
@@ -245,6 +254,94 @@ void WindowNavigationTest::PlaybackShowsEveryFrameInTurn() {
   QCOMPARE(w.Win->FileListBox->currentIndex(), 2);
   QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
   QVERIFY(w.Messages.isEmpty());
+}
+
+// While playing, the button, its tip and name and the menu item say what a
+// press does now; however playback ends, they say Play again.
+void WindowNavigationTest::PlayButtonSaysPauseWhilePlaying() {
+  GridFolder folder;
+  TestWindow w;
+  w.Open(ThreeFrames(folder));
+  const QImage playGlyph = w.Win->PlayBtn->icon().pixmap(16).toImage();
+  struct Look {
+    QString tip, name, item;
+    bool playGlyphShown;
+    bool operator==(const Look&) const = default;
+  };
+  const auto look = [&] {
+    return Look{w.Win->PlayBtn->toolTip(), w.Win->PlayBtn->accessibleName(),
+                w.Win->PlayItem->text(), w.Win->PlayBtn->icon().pixmap(16).toImage() == playGlyph};
+  };
+  const Look playing{"Pause (Space)", "Pause", "&Pause", false};
+  const Look stopped{"Play (Space)", "Play", "&Play", true};
+  QVERIFY(look() == stopped);
+  std::vector<Look> seen;
+  w.Clock->OnSleep = [&] { seen.push_back(look()); };
+  w.Win->PlayBtn->click();
+  QTRY_VERIFY(!w.Win->Playing());  // to the end
+  QCOMPARE(seen.size(), std::size_t{3});
+  for (const Look& l : seen) QVERIFY(l == playing);
+  QVERIFY(look() == stopped);
+  const struct {
+    const char* what;
+    std::function<void()> stop;
+  } stops[] = {{"Pause", [&] { w.Win->PlayBtn->click(); }},
+               {"the menu", [&] { w.Win->PlayItem->trigger(); }},
+               {"a step", [&] { w.Win->FwdBtn->click(); }}};
+  for (const auto& stop : stops) {
+    w.Clock->OnSleep = nullptr;
+    w.Clock->IdleNs = 10'000'000'000;  // waits in the event loop: still playing
+    w.Win->PlayBtn->click();
+    QVERIFY2(w.Win->Playing(), stop.what);
+    QVERIFY2(look() == playing, stop.what);
+    stop.stop();
+    QVERIFY2(!w.Win->Playing(), stop.what);
+    QVERIFY2(look() == stopped, stop.what);
+  }
+}
+
+void WindowNavigationTest::RateBoxHandsTheKeysBack_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("shown");  // in the box afterwards
+  QTest::addColumn<float>("rate");
+  QTest::newRow("Enter on a rate") << int(Qt::Key_Return) << "25"
+                                   << "25" << 25.0f;
+  QTest::newRow("Escape on a rate") << int(Qt::Key_Escape) << "25"
+                                    << "25" << 25.0f;
+  QTest::newRow("Enter on 0") << int(Qt::Key_Return) << "0"
+                              << "10" << 10.0f;
+  QTest::newRow("Escape on letters") << int(Qt::Key_Escape) << "ab"
+                                     << "10" << 10.0f;
+}
+
+// Enter or Escape in the Frames/s box gives the keys back to the view: Space
+// then plays and the arrows step. The box then shows the rate in use.
+void WindowNavigationTest::RateBoxHandsTheKeysBack() {
+  QFETCH(int, key);
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  QFETCH(float, rate);
+  GridFolder folder;
+  TestWindow w;
+  w.Open(ThreeFrames(folder));
+  w.Win->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(w.Win.get()));
+  QLineEdit* edit = w.Win->FPSBox->lineEdit();
+  w.Win->FPSBox->setFocus();
+  QTRY_VERIFY(edit->hasFocus());
+  edit->selectAll();
+  QTest::keyClicks(edit, typed);
+  QTest::keyClick(edit, static_cast<Qt::Key>(key));
+  QTRY_VERIFY(w.Win->ScrollBox->hasFocus());
+  QCOMPARE(w.Win->FPSBox->currentText(), shown);
+  QCOMPARE(w.Win->FrameRate(), rate);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
+  w.Clock->IdleNs = 10'000'000'000;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QVERIFY(w.Win->Playing());
+  QCOMPARE(w.Win->Sequence().CurrentFrame(), 0);
 }
 
 QTEST_MAIN(WindowNavigationTest)

@@ -130,7 +130,6 @@ class Soak {
   std::optional<QPoint> pointer_;         // where it rests on the view, once moved
   QStringList expectedMessages_;          // of the command that ran
   std::optional<WindowState> unchanged_;  // the state a refused command must keep
-  bool rateIsZero_ = false;
 };
 
 QStringList Soak::Some(const QStringList& from) {
@@ -192,7 +191,6 @@ void Soak::Play() {
   const int clicks = OneIn(3) ? 2 : 1;
   for (int i = 0; i < clicks; ++i) {
     w_->Win->PlayBtn->click();
-    if (rateIsZero_) expectedMessages_ << QStringLiteral("Floating point division by zero.");
   }
   QTRY_VERIFY(!w_->Win->Playing());
 }
@@ -223,18 +221,17 @@ void Soak::EditRate() {
   const struct {
     const char* text;
     bool accepted;
-  } rates[] = {{"1000", true}, {"250", true}, {"-40", true},   {"0", true},   {"fast", false},
+  } rates[] = {{"1000", true}, {"250", true}, {"-40", true},   {"0", false},  {"fast", false},
                {"", false},    {"-", false},  {"1e39", false}, {"2,5", false}};
   const auto& rate = rates[Below(static_cast<int>(std::size(rates)))];
   const QString text = QString::fromLatin1(rate.text);
   QLineEdit* edit = w_->Win->FPSBox->lineEdit();
   edit->setText(text);
   emit edit->textEdited(text);
-  if (rate.accepted) {
-    rateIsZero_ = text == QStringLiteral("0");
-  } else {
-    expectedMessages_ << QStringLiteral("'%1' is not a valid floating point value.").arg(text);
-  }
+  // A refusal is said in the status bar, never in a box.
+  const bool refused =
+      w_->Win->NoticeStatus->text().startsWith(QStringLiteral("Frames/s: '%1'").arg(text));
+  QVERIFY2(refused != rate.accepted, rate.text);
 }
 
 // Over the view, or dragged beyond its edges with the button held.
@@ -254,7 +251,6 @@ void Soak::CloseAndStartAgain() {
   shownFiles_.clear();
   readout_ = QStringList{{}, {}, {}};
   pointer_.reset();
-  rateIsZero_ = false;
 }
 
 void Soak::ExpectRefusal(const WindowState& before, const QString& path) {

@@ -93,5 +93,35 @@ TEST(InvalidRateMessage, QuotesTheTextAsTyped) {
   EXPECT_EQ(InvalidRateMessage("0.5"), "'0.5' is not a valid floating point value");
 }
 
+// Zero and text that is no number cannot play; the message names what was
+// typed and the rate that stays.
+TEST(UnusableRateText, SaysWhyAndWhatStays) {
+  struct Case {
+    const char* typed;
+    std::optional<float> rate;
+    float kept;
+    bool usable;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"0", 0.0f, 10.0f, false,
+       "Frames/s: '0' cannot be played (it never moves on); Play stays at 10"},
+      {"-0", -0.0f, 0.5f, false,
+       "Frames/s: '-0' cannot be played (it never moves on); Play stays at 0.5"},
+      {"ab", std::nullopt, 2.5f, false,
+       "Frames/s: 'ab' is not a valid floating point value; Play stays at 2.5"},
+      {"", std::nullopt, 10.0f, false,
+       "Frames/s: '' is not a valid floating point value; Play stays at 10"},
+      {"-5", -5.0f, 10.0f, true, nullptr},
+      {"0.1", 0.1f, 10.0f, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UsableRate(c.rate), c.usable) << c.typed;
+    if (c.text) {
+      EXPECT_EQ(UnusableRateText(c.typed, c.rate, c.kept), c.text) << c.typed;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm

@@ -96,4 +96,26 @@ std::string InvalidRateMessage(std::string_view text) {
   return message;
 }
 
+bool UsableRate(const std::optional<float>& rate) {
+  return rate && *rate != 0.0f;
+}
+
+std::string UnusableRateText(std::string_view typed, const std::optional<float>& rate, float kept) {
+  std::string text = "Frames/s: ";
+  if (rate) {
+    text += "'";
+    text.append(typed);
+    text += "' cannot be played (it never moves on)";
+  } else {
+    text += InvalidRateMessage(typed);
+  }
+  return text + "; Play stays at " + RateText(kept);
+}
+
+std::string RateText(float rate) {
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rate);
+  return ec == std::errc() ? std::string(buffer, end) : std::string();
+}
+
 }  // namespace qm

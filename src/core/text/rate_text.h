@@ -15,4 +15,14 @@ std::optional<float> ParseRate(std::string_view text, std::string_view decimalSe
 // "'%s' is not a valid floating point value"
 std::string InvalidRateMessage(std::string_view text);
 
+// Whether Play can use a rate: any number but 0 (a negative one plays the
+// frames back to back).
+bool UsableRate(const std::optional<float>& rate);
+// What the status bar says at once of a typed rate Play cannot use, and the
+// rate that stays in use: "Frames/s: '0' cannot be played (it never moves
+// on); Play stays at 10".
+std::string UnusableRateText(std::string_view typed, const std::optional<float>& rate, float kept);
+// The rate as the box shows it: "10", "0.5", "2.5".
+std::string RateText(float rate);
+
 }  // namespace qm
