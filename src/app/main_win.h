@@ -169,6 +169,7 @@ class TMainWin : public QMainWindow {
   QAction* ZoomInItem;
   QAction* ZoomOutItem;
   QAction* ActualSizeItem;
+  QAction* FitToWindowItem;
   QAction* RefreshItem;
   QMenu* FramesMenu;
   QAction* PreviousItem;
@@ -250,6 +251,7 @@ class TMainWin : public QMainWindow {
   void ZoomKeeping(QPoint anchor, int32_t zoom);
   QPoint ViewCentre() const;
   void ActualSizeClick();
+  void FitToWindowClick();
   void FirstFrameClick();
   void LastFrameClick();
   void ShowPicked(int32_t frame);

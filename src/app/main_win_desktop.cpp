@@ -26,6 +26,7 @@
 #include "core/text/frame_label.h"
 #include "core/text/zoom_text.h"
 #include "core/view/zoom_anchor.h"
+#include "core/view/zoom_fit.h"
 
 namespace qm {
 
@@ -54,6 +55,8 @@ void TMainWin::BuildDesktop() {
                      {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
   ActualSizeItem = Item(View, "ActualSizeItem", QStringLiteral("&Actual Size"),
                         {QKeySequence(Qt::CTRL | Qt::Key_0)});
+  FitToWindowItem = Item(View, "FitToWindowItem", QStringLiteral("&Fit to Window"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_9)});
   View->addSeparator();
   RefreshItem = Item(View, "RefreshItem", QStringLiteral("&Refresh"), {QKeySequence(Qt::Key_F5)});
   View->addSeparator();
@@ -105,6 +108,7 @@ void TMainWin::BindDesktop() {
   Bind(ZoomInItem, &QAction::triggered, &TMainWin::ZoomInButtonClick);
   Bind(ZoomOutItem, &QAction::triggered, &TMainWin::ZoomOutButtonClick);
   Bind(ActualSizeItem, &QAction::triggered, &TMainWin::ActualSizeClick);
+  Bind(FitToWindowItem, &QAction::triggered, &TMainWin::FitToWindowClick);
   Bind(RefreshItem, &QAction::triggered, &TMainWin::RefreshBtnClick);
   Bind(PreviousItem, &QAction::triggered, &TMainWin::BackBtnClick);
   Bind(NextItem, &QAction::triggered, &TMainWin::FwdBtnClick);
@@ -170,6 +174,15 @@ void TMainWin::ZoomKeeping(QPoint anchor, int32_t zoom) {
 
 void TMainWin::ActualSizeClick() {
   ZoomKeeping(ViewCentre(), FrameView::kUnitZoom);
+}
+
+// The room the view has without scroll bars, which a whole picture needs none of.
+void TMainWin::FitToWindowClick() {
+  const FramePicture* picture = MainImage->Image();
+  if (!picture) return;
+  const QSize room = ScrollBox->maximumViewportSize();
+  ZoomKeeping(ViewCentre(),
+              FitZoom(picture->Width(), picture->Height(), room.width(), room.height()));
 }
 
 // ---- navigation ----

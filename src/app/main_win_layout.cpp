@@ -183,7 +183,7 @@ void TMainWin::BuildImageArea() {
   ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
   ScrollBox->setFrameShape(QFrame::NoFrame);
   ScrollBox->setWidgetResizable(false);
-  ScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ScrollBox->setAlignment(Qt::AlignCenter);  // a picture smaller than the view sits in its middle
   ScrollBox->viewport()->setBackgroundRole(QPalette::Window);
   MainImage = new FrameView;
   MainImage->setObjectName(QStringLiteral("MainImage"));

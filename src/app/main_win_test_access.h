@@ -44,6 +44,7 @@ class TMainWinTestAccess : public TMainWin {
 
   using TMainWin::ActualSizeItem;
   using TMainWin::FirstItem;
+  using TMainWin::FitToWindowItem;
   using TMainWin::FrameSliderBar;
   using TMainWin::FramesMenu;
   using TMainWin::LastItem;

@@ -131,6 +131,7 @@ void WindowDesktopTest::MenusShowShortcutsAndDialogsEndInAnEllipsis() {
       {w.Win->ZoomInItem, "Zoom &In", "Ctrl++"},
       {w.Win->ZoomOutItem, "Zoom &Out", "Ctrl+-"},
       {w.Win->ActualSizeItem, "&Actual Size", "Ctrl+0"},
+      {w.Win->FitToWindowItem, "&Fit to Window", "Ctrl+9"},
       {w.Win->RefreshItem, "&Refresh", "F5"},
       {w.Win->Legend->toggleViewAction(), "&Legend", ""},
       {w.Win->PreviousItem, "&Previous Frame", "Left"},

@@ -1,7 +1,9 @@
 // The image area: sizes at every zoom, the picture cell for cell, and the
 // pointer readout that names the cell under the pointer.
+#include <QAction>
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -41,6 +43,7 @@ class WindowDisplayTest : public QObject {
   void Readout_data();
   void Readout();
   void ReadoutClearsWhenNoCellIsUnderThePointer();
+  void FitToWindowShowsTheWholeFrameCentred();
 };
 
 void WindowDisplayTest::ZoomLevels_data() {
@@ -245,6 +248,40 @@ void WindowDisplayTest::ReadoutClearsWhenNoCellIsUnderThePointer() {
   QCOMPARE(readout(), empty);
   Zoom(w, 1);  // under the pointer again
   QCOMPARE(w.Win->PanelText(2), QStringLiteral("File:    9    5"));
+}
+
+// Fit to Window takes the largest zoom level that shows the whole frame
+// without scroll bars, in a wide or a tall window; a picture smaller than the
+// view sits in its middle, and the readout still names the cell under the
+// pointer there.
+void WindowDisplayTest::FitToWindowShowsTheWholeFrameCentred() {
+  GridFolder folder;
+  TestWindow w;
+  std::vector<double> depths(100 * 60, 0.5);
+  w.Open({folder.Write("wide.asc", GridText(100, 60, depths))});
+  QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
+  QWidget* viewport = w.Win->ScrollBox->viewport();
+  for (const QSize window : {QSize(600, 500), QSize(900, 400), QSize(500, 900)}) {
+    w.Win->resize(window);
+    QTest::qWait(20);
+    w.Win->FitToWindowItem->trigger();
+    const int32_t zoom = w.Win->ZoomSixteenths();
+    QVERIFY(zoom > 0 && (zoom & (zoom - 1)) == 0);
+    const QSize shown = w.Win->MainImage->size();
+    QCOMPARE(shown, QSize(100 * zoom / 16, 60 * zoom / 16));
+    QTRY_VERIFY(!w.Win->ScrollBox->horizontalScrollBar()->isVisible());
+    QVERIFY(!w.Win->ScrollBox->verticalScrollBar()->isVisible());
+    QVERIFY(shown.width() <= viewport->width() && shown.height() <= viewport->height());
+    // The next level would not fit.
+    QVERIFY(100 * zoom / 8 > viewport->width() || 60 * zoom / 8 > viewport->height());
+  }
+  w.Win->ActualSizeItem->trigger();
+  QCOMPARE(w.Win->MainImage->size(), QSize(100, 60));
+  const QPoint at = w.Win->MainImage->pos();
+  QVERIFY(std::abs(at.x() - (viewport->width() - 100) / 2) <= 1);
+  QVERIFY(std::abs(at.y() - (viewport->height() - 60) / 2) <= 1);
+  QTest::mouseMove(viewport, at + QPoint(30, 20));
+  QTRY_COMPARE(w.Win->PanelText(2), QStringLiteral("File:   30   20"));
 }
 
 QTEST_MAIN(WindowDisplayTest)

@@ -117,12 +117,18 @@ void WindowLoadingTest::RefreshRereadsAndKeepsTheCurrentFrame() {
   QString oldRange = w.Win->PanelText(0);
   WriteFrame(folder, "a.asc", 4.0);
   WriteFrame(folder, "b.asc", 8.0);
-  w.MoveMouse(0, 0);
   w.Win->RefreshBtn->click();
   QVERIFY(w.Messages.isEmpty());
   QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
   QCOMPARE(w.Win->FileListBox->currentIndex(), 1);
-  QCOMPARE(w.Win->PanelText(4), QStringLiteral("H:   8.000"));  // the new value under the pointer
+  // The pointer resting on the picture reads the new value (the zoom stays now).
+  w.MoveMouse(0, 0);
+  QCOMPARE(w.Win->PanelText(4), QStringLiteral("H:   8.000"));
+  WriteFrame(folder, "b.asc", 16.0);
+  w.Win->RefreshBtn->click();
+  QCOMPARE(w.Win->PanelText(4), QStringLiteral("H:  16.000"));
+  WriteFrame(folder, "b.asc", 8.0);
+  w.Win->RefreshBtn->click();
   QCOMPARE(w.Win->PanelText(0), QString::fromStdString(w.Win->Sequence().HRangeText()));
   QVERIFY(w.Win->PanelText(0) != oldRange);
   QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());

@@ -2,6 +2,7 @@
 
 #include "core/text/zoom_text.h"
 #include "core/view/zoom_anchor.h"
+#include "core/view/zoom_fit.h"
 
 namespace qm {
 namespace {
@@ -44,6 +45,32 @@ TEST(SteppedZoom, PowersOfTwoWithinTheLimits) {
   EXPECT_EQ(SteppedZoom(256, 1), 256);
   EXPECT_EQ(SteppedZoom(1, -1), 1);
   EXPECT_EQ(SteppedZoom(64, 0), 64);
+}
+
+TEST(FitZoom, TheLargestLevelThatShowsTheWholePicture) {
+  struct Case {
+    int64_t cols, rows, width, height;
+    int32_t zoom;
+  };
+  const Case cases[] = {
+      {300, 200, 600, 400, 32},       // exactly 200 %
+      {300, 200, 599, 400, 16},       // one pixel short
+      {300, 200, 1000, 401, 32},      // the height decides
+      {300, 200, 10000, 10000, 256},  // never beyond 1600 %
+      {4000, 4000, 900, 700, 2},      // 1/8: 500 x 500; 1/4 would be 1000
+      {40000, 10, 100, 100, 1},       // nothing fits: the smallest
+      {31, 31, 1, 1, 1},              // 31 / 16 truncates to 1 pixel
+      {0, 0, 0, 0, 256},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitZoom(c.cols, c.rows, c.width, c.height), c.zoom)
+        << c.cols << "x" << c.rows << " in " << c.width << "x" << c.height;
+  }
+}
+
+TEST(IsZoomLevel, PowersOfTwoFromOneToTwoFiftySix) {
+  for (int64_t z : {1, 2, 4, 8, 16, 32, 64, 128, 256}) EXPECT_TRUE(IsZoomLevel(z)) << z;
+  for (int64_t z : {0, -16, 3, 24, 100, 512, 1 << 20}) EXPECT_FALSE(IsZoomLevel(z)) << z;
 }
 
 TEST(AnchoredScroll, MayLeaveTheScrollRange) {
