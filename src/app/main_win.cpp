@@ -153,6 +153,7 @@ void TMainWin::OpenFrames(const QStringList& paths) {
   }
   FillFileList();
   SetPanel(kHRangePanel, sequence_.HRangeText());
+  SetPanel(kZRangePanel, sequence_.ZRangeText());  // over the terrain under the new frames
   FitImageToGrid();
   FollowNewSequence();
 }
@@ -175,6 +176,7 @@ void TMainWin::RefreshBtnClick() {
   if (!RunLoad([this](LoadProgress& progress) { sequence_.Refresh(&progress); })) return;
   SelectCurrentInList();
   SetPanel(kHRangePanel, sequence_.HRangeText());
+  SetPanel(kZRangePanel, sequence_.ZRangeText());
   FitImageToGrid();
 }
 

@@ -320,15 +320,15 @@ void WindowBadInputTest::AwkwardPathOpens() {
   QVERIFY2(display.isEmpty(), qPrintable(display));
 }
 
-// A terrain of one row of two cells under frames of three columns and two
-// rows: the cells it does not cover are drawn as without a terrain, and their
-// readout has no Z.
+// A terrain of one row of two cells over the north-west of frames of three
+// columns and two rows: the cells it does not cover are drawn as without a
+// terrain, and their readout has no Z.
 void WindowBadInputTest::SmallerTerrainLeavesUncoveredCellsBare() {
   GridFolder folder;
   TestWindow w;
   w.Open({folder.Write("h.asc", GridText(3, 2, {0.0, 0.0, 0.0, 1.0, 0.0, 0.0}))});
   const std::vector<uint32_t> bare = TakeSnapshot(w).Words;
-  w.LoadTerrain(folder.Write("dem.asc", GridText(2, 1, {10.0, 90.0})));
+  w.LoadTerrain(folder.Write("dem.asc", GridText(2, 1, {10.0, 90.0}, 0.0, 1.0)));
   QVERIFY2(w.Messages.isEmpty(), qPrintable(Listing(w.Messages)));
   const std::vector<uint32_t> over = TakeSnapshot(w).Words;
   QCOMPARE(over.size(), bare.size());

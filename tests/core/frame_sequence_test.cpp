@@ -33,10 +33,20 @@ struct ThreeFrames {
   std::string a, b, c;
 };
 
+// Where a grid lies: its lower-left corner and cell size.
+struct Lie {
+  float xll, yll, cellSize;
+};
+constexpr Lie kOwnLie{7.0f, 8.0f, 2.0f};
+constexpr Lie kLikeA{100.0f, 1000.0f, 5.0f};
+constexpr Lie kLikeB{200.0f, 2000.0f, 10.0f};
+constexpr Lie kLikeC{300.0f, 3000.0f, 20.0f};
+
 // A 4 x 3 terrain from 10 to 21.
 std::string WriteTerrain(const TempDir& dir, const std::string& name = "dem.asc", int32_t cols = 4,
-                         int32_t rows = 3) {
-  return dir.Write(name, GridSpec{cols, rows, Ramp(cols, rows, 10.0f, 1.0f), 7.0f, 8.0f, 2.0f});
+                         int32_t rows = 3, Lie at = kOwnLie) {
+  return dir.Write(
+      name, GridSpec{cols, rows, Ramp(cols, rows, 10.0f, 1.0f), at.xll, at.yll, at.cellSize});
 }
 
 // Every frame's image is its grid coloured over this H range, with the
@@ -89,7 +99,7 @@ TEST(FrameSequenceOpen, ColoursWithTheTerrainBeneathAndKeepsIt) {
   TempDir dir;
   ThreeFrames files(dir);
   FrameSequence seq;
-  seq.LoadTerrain(WriteTerrain(dir));
+  seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeB));
   seq.Open({files.a, files.b}, kOrder);
 
   EXPECT_FALSE(seq.TerrainOnly());
@@ -390,14 +400,15 @@ TEST(FrameSequenceTerrain, UnderASequenceRecoloursEveryFrameAndKeepsTheRest) {
   seq.Open(files.Unsorted(), kOrder);
   seq.Forward();
   const std::string hText = seq.HRangeText();
-  seq.LoadTerrain(WriteTerrain(dir));
+  seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeC));
   EXPECT_EQ(seq.CurrentFrame(), 1);
   EXPECT_EQ(seq.HRangeText(), hText);
-  EXPECT_EQ(seq.XllCorner(), 7.0f);  // the terrain was read last
-  EXPECT_EQ(seq.CellSize(), 2.0f);
+  EXPECT_EQ(seq.XllCorner(), 300.0f);  // map positions stay the frames'
+  EXPECT_EQ(seq.CellSize(), 20.0f);
   ExpectColouredOver(seq, -1.0f, 4.5f, 10.0f, 21.0f);
   seq.Refresh();
-  EXPECT_EQ(seq.XllCorner(), 300.0f);  // and now the frames again
+  EXPECT_EQ(seq.XllCorner(), 300.0f);
+  ExpectColouredOver(seq, -1.0f, 4.5f, 10.0f, 21.0f);
 }
 
 TEST(FrameSequenceTerrain, SmallerThanTheFramesDrawsUncoveredCellsWithoutTerrain) {
@@ -407,7 +418,8 @@ TEST(FrameSequenceTerrain, SmallerThanTheFramesDrawsUncoveredCellsWithoutTerrain
   bare.Open({files.c}, kOrder);  // every cell dry
   FrameSequence seq;
   seq.Open({files.c}, kOrder);
-  seq.LoadTerrain(WriteTerrain(dir, "small.asc", 2, 2));
+  // 2 x 2 cells over the frames' north-west corner.
+  seq.LoadTerrain(WriteTerrain(dir, "small.asc", 2, 2, Lie{300.0f, 3020.0f, 20.0f}));
   const FrameImage with = std::move(testing::Frames(seq)[0].image);
   const FrameImage without = std::move(testing::Frames(bare)[0].image);
   for (int32_t r = 0; r < 3; ++r)
@@ -613,7 +625,7 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
       {"terrain",
        [&] {
          seq.SetAvailableMemoryForTesting(47);
-         seq.LoadTerrain(WriteTerrain(dir));
+         seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeA));
        },
        "Not enough memory to load the terrain dem.asc: 48 bytes needed, 47 bytes available"},
       {"refresh",

@@ -88,7 +88,8 @@ TEST(GridSources, EveryCommandReadsThroughTheSourceOfEachPath) {
   EXPECT_EQ(4, sources.memory.reads);
 
   // A terrain from an ASCII file beneath frames from memory.
-  seq.LoadTerrain(dir.Write("dem.asc", testing::GridSpec{3, 2, testing::Ramp(3, 2, 1.0f, 1.0f)}));
+  seq.LoadTerrain(
+      dir.Write("dem.asc", testing::GridSpec{3, 2, testing::Ramp(3, 2, 1.0f, 1.0f), 20.0f}));
   EXPECT_EQ(1.0f, seq.ZMin());
   EXPECT_EQ(6.0f, seq.ZMax());
   EXPECT_EQ(4, sources.memory.reads);

@@ -21,6 +21,18 @@ struct CellIndex {
   int32_t row = 0;
 };
 
+// A block of cells: columns col0 up to col1 and rows row0 up to row1, the
+// ends left out.
+struct CellWindow {
+  int32_t col0 = 0;
+  int32_t row0 = 0;
+  int32_t col1 = 0;
+  int32_t row1 = 0;
+  bool Holds(int32_t row, int32_t col) const {
+    return col >= col0 && col < col1 && row >= row0 && row < row1;
+  }
+};
+
 // A position counted in cells from the grid's north-west corner: east and
 // south, fractions and values beyond the grid allowed.
 struct CellPoint {

@@ -69,6 +69,7 @@ struct FrameSequence::NewFrames {
   GridHeader last;
   std::shared_ptr<const FramePicture> shown;
   int32_t current = 0;  // the frame shown
+  TerrainCells under;
 };
 
 FrameSequence::FrameSequence(ThreadPool* pool, const GridSources& sources,
@@ -189,21 +190,26 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
                      sources, pool_, progress);
   if (check.firstError) std::rethrow_exception(check.firstError);
 
+  TerrainCells under = UnderFrames(files.last, what);
   RenderParams params = TerrainParams();
   params.HMin = files.range.Min;
   params.HMax = files.range.Max;
+  params.Dem = under.grid.get();
+  params.ZMin = under.z.Min;
+  params.ZMax = under.z.Max;
   CheckFrames(
-      *files.store, params, ground_,
+      *files.store, params, under.ground,
       [&](std::size_t k) { return FrameName(paths[k], *sources_, names); }, progress);
-  NewFrames out{std::move(files.store), files.range, files.last, nullptr};
+  NewFrames out{std::move(files.store), files.range, files.last, nullptr, 0, std::move(under)};
   if (out.store->Count() > 0) {
     // A refresh reads the same files again: the user stays on the frame shown.
     const auto last = static_cast<int32_t>(out.store->Count()) - 1;
     out.current = keepSize ? std::clamp(current_, 0, last) : 0;
     try {
       const auto shown = static_cast<std::size_t>(out.current);
-      out.shown = std::make_shared<const FramePicture>(FramePicture{
-          out.store->Pin(shown, pool_), dem_, ForFrameFile(params, out.store->Info(shown).Header)});
+      out.shown = std::make_shared<const FramePicture>(
+          FramePicture{out.store->Pin(shown, pool_), out.under.grid,
+                       ForFrameFile(params, out.store->Info(shown).Header)});
     } catch (...) {
       RethrowAsLoadError(FrameName(paths.front(), *sources_));
     }
@@ -221,6 +227,10 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   terrainOnly_ = false;
   gridCols_ = loaded.last.Cols;
   gridRows_ = loaded.last.Rows;
+  dem_ = std::move(loaded.under.grid);
+  z_ = loaded.under.z;
+  ground_ = loaded.under.ground;
+  demCover_ = loaded.under.covered;
   xll_ = loaded.last.XllCorner;
   yll_ = loaded.last.YllCorner;
   cellSize_ = loaded.last.CellSize;
@@ -291,11 +301,20 @@ void FrameSequence::Refresh(LoadProgress* progress) {
   CommitFrames(std::move(loaded));
 }
 
+TerrainCells FrameSequence::UnderFrames(const GridHeader& frames, const std::string& what) const {
+  if (!terrain_.grid) return {nullptr, z_, ground_, std::nullopt};
+  // Frames that lie as the ones before (a refresh) keep the terrain under them.
+  if (dem_ && HasFrames() && !terrainOnly_ && GridGeometry::Of(frames) == GridGeometry::Of(georef_))
+    return {dem_, z_, ground_, demCover_};
+  if (!(GridGeometry::Of(frames) == GridGeometry::Of(demHeader_)))
+    RequireMemory(CellBytes(frames.Cols, frames.Rows, sizeof(float)), what);
+  return TerrainUnder(terrain_, demHeader_, frames, pool_);
+}
+
 struct FrameSequence::NewTerrain {
   GridHeader header;
-  std::shared_ptr<const Grid> dem;
-  ValueRange z;
-  GroundExtent ground;
+  TerrainCells terrain;              // as read
+  TerrainCells under;                // under the frames
   std::shared_ptr<const Grid> view;  // the terrain-only frame, without a sequence
   std::shared_ptr<const FramePicture> shown;
   NamedCrs crs;
@@ -322,7 +341,10 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   const uint64_t demCells = CellBytes(header.Cols, header.Rows, 1);
   const uint64_t checkCells =
       HasFrames() ? CellBytes(gridCols_, gridRows_, store_->Count()) : demCells;
-  const uint64_t viewCells = HasFrames() ? 0 : demCells;
+  // Under frames that lie otherwise, a grid of the frames' size besides.
+  const bool placed = HasFrames() && !(GridGeometry::Of(header) == GridGeometry::Of(georef_));
+  const uint64_t viewCells =
+      HasFrames() ? (placed ? CellBytes(gridCols_, gridRows_, 1) : 0) : demCells;
   RequireMemory(SaturatingMul(SaturatingAdd(demCells, viewCells), sizeof(float)), what);
   SetProgressTotal(progress, SaturatingAdd(fileBytes, checkCells));
 
@@ -330,50 +352,56 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
     ThrowIfCancelled(progress);
     GridFile file = source.Read(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
                                                   progress ? &progress->cancel : nullptr});
-    ScanGridRange(file.grid, file.header, out.z, pool_);
-    out.ground = ScanGroundCells(file.grid, ColouringNoData(file.header), pool_);
     out.header = file.header;
-    out.dem = std::make_shared<const Grid>(std::move(file.grid));
+    out.terrain =
+        RangedTerrain(std::make_shared<const Grid>(std::move(file.grid)), file.header, pool_);
+    out.under = HasFrames() ? TerrainUnder(out.terrain, out.header, georef_, pool_) : out.terrain;
   } catch (...) {
     RethrowAsLoadError(name);
   }
   RenderParams params = TerrainParams();
-  params.Dem = out.dem.get();
-  params.ZMin = out.z.Min;
-  params.ZMax = out.z.Max;
+  params.Dem = out.under.grid.get();
+  params.ZMin = out.under.z.Min;
+  params.ZMax = out.under.z.Max;
   params.DemNoData = ColouringNoData(out.header);
   if (HasFrames()) {
     CheckFrames(
-        *store_, params, out.ground, [&](std::size_t) { return name; }, progress);
+        *store_, params, out.under.ground, [&](std::size_t) { return name; }, progress);
     out.shown = std::make_shared<const FramePicture>(
-        FramePicture{shown_->h, out.dem, ForFrameFile(params, FrameHeader(current_))});
+        FramePicture{shown_->h, out.under.grid, ForFrameFile(params, FrameHeader(current_))});
     return out;
   }
   try {
-    out.view = std::make_shared<const Grid>(Grid::Zeros(out.dem->Cols(), out.dem->Rows(), pool_));
+    const Grid& dem = *out.terrain.grid;
+    out.view = std::make_shared<const Grid>(Grid::Zeros(dem.Cols(), dem.Rows(), pool_));
     const WetExtent dry{0.0f, 0.0f, false, out.view->CellCount() > 0};
-    if (MayFault(dry, params, out.ground)) CheckColouring(out.view.get(), params, pool_);
+    if (MayFault(dry, params, out.terrain.ground)) CheckColouring(out.view.get(), params, pool_);
     AddProgress(progress, out.view->CellCount());
   } catch (...) {
     RethrowAsLoadError(name);
   }
-  out.shown = std::make_shared<const FramePicture>(FramePicture{out.view, out.dem, params});
+  out.shown =
+      std::make_shared<const FramePicture>(FramePicture{out.view, out.terrain.grid, params});
   return out;
 }
 
 void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   demCrs_ = std::move(loaded.crs);
-  dem_ = std::move(loaded.dem);
+  terrain_ = std::move(loaded.terrain);
+  demHeader_ = loaded.header;
+  dem_ = std::move(loaded.under.grid);
   demNoData_ = NoDataCell(loaded.header);
-  ground_ = loaded.ground;
-  z_ = loaded.z;
+  ground_ = loaded.under.ground;
+  z_ = loaded.under.z;
+  demCover_ = loaded.under.covered;
   zRangeSet_ = true;
+  shown_ = std::move(loaded.shown);
+  // Under frames, positions stay the frames' own.
+  if (HasFrames()) return;
   xll_ = loaded.header.XllCorner;
   yll_ = loaded.header.YllCorner;
   cellSize_ = loaded.header.CellSize;
   cellHeight_ = CellHeightOf(loaded.header);
-  shown_ = std::move(loaded.shown);
-  if (HasFrames()) return;
   terrainView_ = std::move(loaded.view);
   georef_ = GridHeader();
   ForgetMaps();
@@ -394,6 +422,7 @@ namespace {
 
 struct LetGo {
   std::unique_ptr<FrameStore> store;
+  std::shared_ptr<const Grid> terrain;
   std::shared_ptr<const Grid> dem;
   std::shared_ptr<const Grid> terrainView;
   std::shared_ptr<const FramePicture> shown;
@@ -409,8 +438,8 @@ std::vector<LetGo>& LetGoAtExit() {
 
 void FrameSequence::ClearForExit() noexcept {
   try {
-    LetGoAtExit().push_back(LetGo{std::move(store_), std::move(dem_), std::move(terrainView_),
-                                  std::move(shown_), std::move(maps_)});
+    LetGoAtExit().push_back(LetGo{std::move(store_), std::move(terrain_.grid), std::move(dem_),
+                                  std::move(terrainView_), std::move(shown_), std::move(maps_)});
   } catch (...) {
     // No room to keep them: Clear frees them as usual.
   }
@@ -430,9 +459,12 @@ void FrameSequence::Clear() {
   shown_.reset();
   store_.reset();
   terrainView_.reset();
+  terrain_ = TerrainCells();
+  demHeader_ = GridHeader();
   dem_.reset();
   demNoData_.reset();
   ground_ = GroundExtent();
+  demCover_.reset();
   terrainOnly_ = false;
   gridCols_ = -1;
   gridRows_ = -1;
@@ -536,6 +568,7 @@ ReadoutInput FrameSequence::ReadoutIn(int32_t zoomSixteenths) const {
   in.Dem = DemGrid();
   if (shown_) in.HNoData = shown_->params.HNoData;
   in.DemNoData = TerrainParams().DemNoData;
+  in.DemCover = demCover_;
   return in;
 }
 

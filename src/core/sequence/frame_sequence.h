@@ -27,6 +27,7 @@
 #include "core/sequence/name_order.h"
 #include "core/sequence/sequence_crs.h"
 #include "core/sequence/store_frames.h"
+#include "core/sequence/terrain_under.h"
 #include "core/sources/file_sources.h"
 #include "core/store/frame_store.h"
 #include "core/store/grid_cache.h"
@@ -115,8 +116,8 @@ class FrameSequence {
   // The state, under the viewer's own names.
   int32_t GridCols() const { return gridCols_; }
   int32_t GridRows() const { return gridRows_; }
-  int32_t DemCols() const { return dem_ ? dem_->Cols() : 0; }
-  int32_t DemRows() const { return dem_ ? dem_->Rows() : 0; }
+  int32_t DemCols() const { return terrain_.grid ? terrain_.grid->Cols() : 0; }  // as read
+  int32_t DemRows() const { return terrain_.grid ? terrain_.grid->Rows() : 0; }
   double XllCorner() const { return xll_; }
   double YllCorner() const { return yll_; }
   double CellSize() const { return cellSize_; }      // dx, across
@@ -126,6 +127,8 @@ class FrameSequence {
   float ZMin() const { return z_.Min; }
   float ZMax() const { return z_.Max; }
   bool HasTerrain() const { return dem_ != nullptr; }
+  // The terrain under the frames, cell for cell (NaN where none lies under
+  // a frame cell), or in the terrain-only view the terrain as read.
   const Grid* DemGrid() const { return dem_.get(); }
   std::shared_ptr<const Grid> SharedDem() const { return dem_; }
   std::optional<float> DemNoData() const { return demNoData_; }  // the terrain file's
@@ -182,6 +185,8 @@ class FrameSequence {
   NewTerrain LoadTerrainFile(const std::string& path, const std::string& what,
                              LoadProgress* progress) const;
   void CommitTerrain(NewTerrain&& loaded) noexcept;
+  // The terrain under frames laid out by `frames`; without a terrain, no grid.
+  TerrainCells UnderFrames(const GridHeader& frames, const std::string& what) const;
   RenderParams TerrainParams() const;
   const GridHeader& FrameHeader(int32_t k) const;  // frame k's file's, as read
   ReadoutInput ReadoutIn(int32_t zoomSixteenths) const;
@@ -211,8 +216,11 @@ class FrameSequence {
   NamedCrs demCrs_;  // of the terrain
   std::unique_ptr<FrameStore> store_;
   std::shared_ptr<const Grid> terrainView_;  // the terrain-only frame's zero grid
-  std::shared_ptr<const Grid> dem_;
+  TerrainCells terrain_;                     // as its file holds it
+  GridHeader demHeader_;
+  std::shared_ptr<const Grid> dem_;  // under the frames, with z_, ground_ and demCover_
   GroundExtent ground_;
+  std::optional<CellWindow> demCover_;
   std::shared_ptr<const FramePicture> shown_;
   mutable FloodMaps maps_;
   mutable bool mapsMade_ = false;

@@ -60,8 +60,9 @@ Readout PointerReadout(const ReadoutInput& in, int32_t x, int32_t y) {
   const GridGeometry g = GeometryOf(in);
   const int decimals = MapDecimals(std::min(g.dx, g.dy));
   out.Map = "Map: " + FormatFixed(map.x, 10, decimals) + " " + FormatFixed(map.y, 10, decimals);
-  out.Value =
-      ValuePart("H: ", in.H, in.HNoData, r, c) + ValuePart("  Z: ", in.Dem, in.DemNoData, r, c);
+  const bool underTerrain = !in.DemCover || in.DemCover->Holds(r, c);
+  out.Value = ValuePart("H: ", in.H, in.HNoData, r, c) +
+              ValuePart("  Z: ", underTerrain ? in.Dem : nullptr, in.DemNoData, r, c);
   out.Col = c;
   out.Row = r;
   return out;

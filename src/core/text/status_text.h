@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ struct ReadoutInput {
   // Cells equal to their file's NODATA read "no data"; NaN equals no cell.
   float HNoData = std::numeric_limits<float>::quiet_NaN();
   float DemNoData = std::numeric_limits<float>::quiet_NaN();
+  // The cells the terrain lies under; none: wherever Dem has a cell.
+  std::optional<CellWindow> DemCover = std::nullopt;
 };
 
 struct Readout {
