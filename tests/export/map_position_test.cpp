@@ -95,7 +95,8 @@ TEST_F(MapPosition, TheTerrainLiesUnderTheFramesWhereGdalLocatesIt) {
     const fs::path here = dir_ / c.name;
     fs::create_directories(here);
     std::vector<float> z;
-    for (int32_t i = 0; i < c.dem.cols * c.dem.rows; ++i) z.push_back(100.0f + 0.25f * static_cast<float>(i));
+    for (int32_t i = 0; i < c.dem.cols * c.dem.rows; ++i)
+      z.push_back(100.0f + 0.25f * static_cast<float>(i));
     z[5] = -9999.0f;  // NODATA goes with its cell
     const std::string dem = WriteGrid(here / "dem.asc", c.dem, z);
     const std::vector<float> gdal = GdalValuesAt(dem, centres, here);
@@ -171,18 +172,34 @@ std::string GdalGeoref(const fs::path& grid, const fs::path& scratch) {
   return size + "\n" + corner;
 }
 
+// ESRI WKT as GDAL writes it for EPSG:32633 and EPSG:4326.
+constexpr const char* kGcs =
+    R"(GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,298.257223563]],)"
+    R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])";
+const std::string kUtm33 =
+    std::string(R"(PROJCS["WGS_1984_UTM_Zone_33N",)") + kGcs +
+    R"(,PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",500000.0],)"
+    R"(PARAMETER["False_Northing",0.0],PARAMETER["Central_Meridian",15.0],)"
+    R"(PARAMETER["Scale_Factor",0.9996],PARAMETER["Latitude_Of_Origin",0.0],UNIT["Meter",1.0]])";
+
 TEST_F(MapPosition, FineGridsKeepTheirCellsAndCornersAsGdalReadsThem) {
   const struct {
     const char* name;
     Lie frames;
     MapPoint from, to;
+    std::string prj;
   } cases[] = {
       // A float holds these northings to 0.5: every corner and row would move.
       {"0.25 m cells at a UTM northing of 4.6 million",
        {8, 12, 500000.1, 4600000.1, 0.25},
        {500000.13, 4600003.08},
-       {500002.07, 4600000.11}},
-      {"1 arc-second cells", {8, 12, 12.5, 41.9, 1.0 / 3600}, {12.50001, 41.90331}, {12.50219, 41.90002}},
+       {500002.07, 4600000.11},
+       kUtm33},
+      {"1 arc-second cells",
+       {8, 12, 12.5, 41.9, 1.0 / 3600},
+       {12.50001, 41.90331},
+       {12.50219, 41.90002},
+       kGcs},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,13 +208,15 @@ TEST_F(MapPosition, FineGridsKeepTheirCellsAndCornersAsGdalReadsThem) {
     // Each cell's depth names it: 1 + col + 100 row.
     std::vector<float> depth;
     for (int32_t r = 0; r < c.frames.rows; ++r)
-      for (int32_t col = 0; col < c.frames.cols; ++col) depth.push_back(static_cast<float>(1 + col + 100 * r));
+      for (int32_t col = 0; col < c.frames.cols; ++col)
+        depth.push_back(static_cast<float>(1 + col + 100 * r));
     const std::string frame = WriteGrid(here / "h-0.asc", c.frames, depth);
+    std::ofstream(here / "h-0.prj") << c.prj;
 
-    const ProgramResult profile = Export({"--profile",
-                                          Exact(c.from.x) + "," + Exact(c.from.y) + ":" +
-                                              Exact(c.to.x) + "," + Exact(c.to.y),
-                                          "--frame", "0", frame});
+    const ProgramResult profile =
+        Export({"--profile",
+                Exact(c.from.x) + "," + Exact(c.from.y) + ":" + Exact(c.to.x) + "," + Exact(c.to.y),
+                "--frame", "0", frame});
     ASSERT_EQ(profile.status, 0) << profile.err;
     std::istringstream csv(profile.out);
     std::string line;
@@ -232,6 +251,7 @@ TEST_F(MapPosition, FineGridsKeepTheirCellsAndCornersAsGdalReadsThem) {
     const ProgramResult maps = Export({"--out", out.string(), "--max", "--grids", frame});
     ASSERT_EQ(maps.status, 0) << maps.err;
     EXPECT_EQ(GdalGeoref(out / "max.asc", here), GdalGeoref(frame, here));
+    EXPECT_EQ(ReadFileBytes(out / "max.prj"), c.prj + "\n");
   }
 }
 

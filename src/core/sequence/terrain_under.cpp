@@ -20,7 +20,8 @@ TerrainCells TerrainUnder(const TerrainCells& terrain, const GridHeader& header,
   const GridGeometry under = GridGeometry::Of(frames);
   if (at == under) return terrain;
   PlacedTerrain placed = PlaceTerrain(*terrain.grid, at, under, pool);
-  TerrainCells out = RangedTerrain(std::make_shared<const Grid>(std::move(placed.grid)), header, pool);
+  TerrainCells out =
+      RangedTerrain(std::make_shared<const Grid>(std::move(placed.grid)), header, pool);
   out.covered = placed.covered;
   return out;
 }
