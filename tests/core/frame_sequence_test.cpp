@@ -133,9 +133,9 @@ TEST(FrameSequenceOpen, PositiveNoDataCellsAreDryInEveryPicture) {
   for (const bool terrainFirst : {true, false}) {
     SCOPED_TRACE(terrainFirst);
     FrameSequence seq;
-    if (terrainFirst) seq.LoadTerrain(WriteTerrain(dir));
+    if (terrainFirst) seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, Lie{0.0f, 0.0f, 1.0f}));
     seq.Open({a, b}, kOrder);
-    if (!terrainFirst) seq.LoadTerrain(WriteTerrain(dir));
+    if (!terrainFirst) seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, Lie{0.0f, 0.0f, 1.0f}));
     EXPECT_EQ(seq.HMin(), 0.0f);
     EXPECT_EQ(seq.HMax(), 2.0f);
     RenderParams params{0.0f, 2.0f, FrameSequence::kWetThreshold, seq.DemGrid(), 10.0f, 21.0f};
@@ -166,7 +166,7 @@ TEST(FrameSequenceOpen, PositiveNoDataCellsAreDryInEveryPicture) {
 TEST(FrameSequenceReadout, TerrainNoDataReadsAsNoData) {
   TempDir dir;
   ThreeFrames files(dir);
-  GridSpec terrain{4, 3, Ramp(4, 3, 10.0f, 1.0f)};
+  GridSpec terrain{4, 3, Ramp(4, 3, 10.0f, 1.0f), 100.0f, 1000.0f, 5.0f};  // lies as a.asc
   terrain.noData = -32768;
   terrain.cells[1] = -32768.0f;
   FrameSequence seq;
@@ -234,7 +234,7 @@ TEST(FrameSequenceOpen, EmptyChoiceChangesNothing) {
   TempDir dir;
   ThreeFrames files(dir);
   FrameSequence seq;
-  seq.LoadTerrain(WriteTerrain(dir));
+  seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeC));
   seq.Open(files.Unsorted(), kOrder);
   seq.Forward();
   const testing::Snapshot before = Snap(seq);
@@ -330,7 +330,7 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
     ThreeFrames files(dir);
     dir.Write("x.asc", GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.0f)});
     FrameSequence seq;
-    seq.LoadTerrain(WriteTerrain(dir));
+    seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeC));
     seq.Open(files.Unsorted(), kOrder);
     seq.Forward();
     const testing::Snapshot before = Snap(seq);
@@ -744,7 +744,7 @@ TEST(FrameSequenceClear, ReleasesEverything) {
     ThreeFrames files(dir);
     FrameSequence seq;
     const testing::Snapshot initial = Snap(seq);
-    seq.LoadTerrain(WriteTerrain(dir));
+    seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeC));
     seq.Open(files.Unsorted(), kOrder);
     const std::weak_ptr<const Grid> frame = seq.ShownPicture()->h;
     const std::weak_ptr<const Grid> terrain = seq.SharedDem();
