@@ -216,7 +216,7 @@ TEST_F(MapPosition, FineGridsKeepTheirCellsAndCornersAsGdalReadsThem) {
     const ProgramResult profile =
         Export({"--profile",
                 Exact(c.from.x) + "," + Exact(c.from.y) + ":" + Exact(c.to.x) + "," + Exact(c.to.y),
-                "--frame", "0", frame});
+                "--frame", "1", frame});
     ASSERT_EQ(profile.status, 0) << profile.err;
     std::istringstream csv(profile.out);
     std::string line;
