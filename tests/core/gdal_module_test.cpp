@@ -13,7 +13,7 @@ namespace qm {
 namespace {
 
 std::string Utm33() {
-  std::ifstream in(std::string(QM_FIXTURES) + "/gdal/utm33.prj");
+  std::ifstream in(QM_FIXTURES "/gdal/utm33.prj");
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
