@@ -180,6 +180,18 @@ TEST(Profile, CellsThatAreNotSquare) {
     EXPECT_DOUBLE_EQ(s[i].distance, 5.0 * static_cast<double>(i)) << i;
     EXPECT_EQ(s[i].cell.row, rows[i]) << i;
   }
+
+  // Cells 50 million times wider than tall: a line along a row takes one
+  // sample a column, not one per cell height (100 million of them).
+  g.CellSize = 1e6;
+  g.CellHeight = 0.02;
+  const std::vector<ProfileSample> across =
+      ProfileCells(g, {100 + 0.5e6, 200.03}, {100 + 2.5e6, 200.03});
+  ASSERT_EQ(across.size(), 3u);
+  for (std::size_t i = 0; i < across.size(); ++i) {
+    EXPECT_DOUBLE_EQ(across[i].distance, 1e6 * static_cast<double>(i)) << i;
+    EXPECT_EQ(across[i].cell.col, static_cast<int>(i)) << i;
+  }
 }
 
 TEST(PinnedCells, ToggleKeepsEachPinsColourAndReusesFreedOnes) {

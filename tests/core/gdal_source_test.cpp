@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,13 +35,14 @@ struct Tiff {
   std::vector<double> transform = {500000, 10, 0, 4100020, 0, -10};
   std::vector<std::vector<float>> bands = {{1, 2, 3, 4, 5, 6}};
   bool hasNoData = true;
+  GDALDataType type = GDT_Float32;
 };
 
 void WriteTiff(const std::string& path, const Tiff& t) {
   GDALAllRegister();
   GDALDriverH driver = GDALGetDriverByName("GTiff");
   GDALDatasetH ds = GDALCreate(driver, path.c_str(), t.cols, t.rows,
-                               static_cast<int>(t.bands.size()), GDT_Float32, nullptr);
+                               static_cast<int>(t.bands.size()), t.type, nullptr);
   ASSERT_NE(ds, nullptr);
   std::vector<double> gt = t.transform;
   GDALSetGeoTransform(ds, gt.data());
@@ -333,6 +335,15 @@ TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
   const std::string whole = ReadFileBytes(Path("whole.tif"));
   std::ofstream(Path("cut.tif"), std::ios::binary) << whole.substr(0, whole.size() / 2);
   std::ofstream(Path("words.bin"), std::ios::binary) << std::string("\x01\x02 not a raster", 15);
+  Tiff complex;
+  complex.type = GDT_CFloat32;
+  WriteTiff(Path("complex.tif"), complex);
+  for (const auto& [name, width] :
+       {std::pair{"west.tif", -10.0}, std::pair{"nan.tif", std::nan("")}}) {
+    Tiff t;
+    t.transform[1] = width;
+    WriteTiff(Path(name), t);
+  }
 
   struct Case {
     const char* file;
@@ -342,6 +353,10 @@ TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
       {"rotated.tif",
        "rotated.tif: the grid is rotated (geotransform 0.5, 0); only north-up grids are "
        "supported"},
+      {"complex.tif",
+       "complex.tif: the cells are complex numbers (CFloat32); only real values can be shown"},
+      {"west.tif", "west.tif: the geotransform has cells of width -10 and height 10"},
+      {"nan.tif", "nan.tif: the geotransform has cells of width nan and height 10"},
       {"cut.tif", "cut.tif: "},
       {"words.bin", "words.bin: "},
   };
@@ -416,6 +431,11 @@ TEST(CfTime, UnitsAndElapsedText) {
       {93900, "1 d 2 h 5 min"},
       {-1800, "-30 min"},
       {3661, "1 h 1 min 1 s"},
+      // A fill value or a broken axis, not a time.
+      {1e300 * 3600, "time unknown"},
+      {-1e300, "time unknown"},
+      {std::nan(""), "time unknown"},
+      {HUGE_VAL, "time unknown"},
   };
   for (const auto& [seconds, text] : texts) EXPECT_EQ(ElapsedText(seconds), text) << seconds;
 }

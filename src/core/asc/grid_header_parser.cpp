@@ -157,8 +157,8 @@ class HeaderParser {
     h.Rows = Count(*entries_[kRows]);
     const Entry& across = entries_[kCellSize] ? *entries_[kCellSize] : *entries_[kDx];
     const Entry& down = entries_[kDy] ? *entries_[kDy] : across;  // dx alone: square cells
-    h.CellSize = Real<double>(across);
-    h.CellHeight = Real<double>(down);
+    h.CellSize = CellSide(across);
+    h.CellHeight = CellSide(down);
     h.XllCorner = Corner(*entries_[kX], Real<double>(across));
     h.YllCorner = Corner(*entries_[kY], Real<double>(down));
     if (entries_[kNoData]) {
@@ -305,6 +305,13 @@ class HeaderParser {
   T Real(const Entry& e) {
     T v{};
     if (!tokens::ParseWholeReal(e.value, v)) Bad(e, "is not a number");
+    return v;
+  }
+
+  // A cell's width or height: a grid of cells without size has no place on a map.
+  double CellSide(const Entry& e) {
+    const double v = Real<double>(e);
+    if (!(v > 0) || !std::isfinite(v)) Bad(e, "is not a positive number");
     return v;
   }
 

@@ -45,7 +45,11 @@ std::vector<ProfileSample> ProfileCells(const GridHeader& g, MapPoint a, MapPoin
   // At most one cell apart, across or down.
   const GridGeometry geo = GridGeometry::Of(g);
   const double step = std::min(geo.dx, geo.dy);
-  const auto steps = static_cast<int64_t>(std::ceil(length / step));
+  // No more than the columns and rows crossed: cells far wider than tall
+  // would otherwise ask for a step per cell height all along the width.
+  const double crossed =
+      std::ceil(std::fabs(b.x - a.x) / geo.dx) + std::ceil(std::fabs(b.y - a.y) / geo.dy);
+  const auto steps = static_cast<int64_t>(std::min(std::ceil(length / step), crossed));
   std::vector<ProfileSample> samples;
   samples.reserve(static_cast<std::size_t>(steps + 1));
   for (int64_t i = 0; i <= steps; ++i) {

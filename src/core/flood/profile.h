@@ -1,8 +1,9 @@
 // H and Z along a line drawn on the map: the profile.
 //
 // Sampling rule: a line of map length L from A to B is cut into
-// n = ceil(L / s) equal steps, s the smaller of the cells' width and height (one step when A = B
-// gives n = 0 and a single sample), so samples lie at most one cell apart and include both ends.
+// n = ceil(L / s) equal steps, s the smaller of the cells' width and height, or when fewer
+// ceil(|dx| / width) + ceil(|dy| / height), the columns and rows crossed (A = B gives n = 0 and
+// a single sample), so samples lie at most one cell apart and include both ends.
 // Sample i lies at A + (B - A) * i / n, at distance L * i / n from A, and
 // takes the cell that holds it: the cell's west and north edges belong to it,
 // and the grid's east and south edges belong to the last column and row.

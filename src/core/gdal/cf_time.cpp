@@ -54,6 +54,8 @@ std::optional<double> CfUnitSeconds(const std::string& units) {
 }
 
 std::string ElapsedText(double seconds) {
+  // Beyond a billion years no model runs; a fill value or a broken axis.
+  if (!std::isfinite(seconds) || std::fabs(seconds) > 3.2e16) return "time unknown";
   std::string sign;
   if (seconds < 0) {
     sign = "-";

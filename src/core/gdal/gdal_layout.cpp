@@ -155,7 +155,8 @@ GridHeader GdalHeader(const GdalDataset& dataset, int band, const std::string& n
     if (gt[2] != 0 || gt[4] != 0)
       throw GridError(name + ": the grid is rotated (geotransform " + Shortest(gt[2]) + ", " +
                       Shortest(gt[4]) + "); only north-up grids are supported");
-    if (gt[1] <= 0 || gt[5] == 0)
+    if (!(gt[1] > 0) || !std::isfinite(gt[1]) || !(gt[5] != 0) || !std::isfinite(gt[5]) ||
+        !std::isfinite(gt[0]) || !std::isfinite(gt[3]))
       throw GridError(name + ": the geotransform has cells of width " + Shortest(gt[1]) +
                       " and height " + Shortest(std::fabs(gt[5])) +
                       "; only grids whose columns run east are supported");
@@ -167,6 +168,11 @@ GridHeader GdalHeader(const GdalDataset& dataset, int band, const std::string& n
     const double height = std::fabs(gt[5]);
     if (height != h.CellSize) h.CellHeight = height;
   }
+  // Showing the real part alone would be a silently wrong picture.
+  const GDALDataType type = GDALGetRasterDataType(GDALGetRasterBand(dataset.Handle(), band));
+  if (GDALDataTypeIsComplex(type))
+    throw GridError(name + ": the cells are complex numbers (" + GDALGetDataTypeName(type) +
+                    "); only real values can be shown");
   int has = 0;
   const double noData = GDALGetRasterNoDataValue(GDALGetRasterBand(dataset.Handle(), band), &has);
   h.HasNoData = has != 0;
