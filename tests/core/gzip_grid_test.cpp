@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "core/asc/grid_reader.h"
+#include "core/asc/gzip_input.h"
 #include "core/follow/folder_follower.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/work/thread_pool.h"
@@ -94,6 +96,8 @@ TEST_F(GzipGrid, ReadsTheSameAsTheText) {
       {"big", big, Gzip(big)},
       // Two members one after the other, as `cat a.gz b.gz` makes them.
       {"members", big, Gzip(big.substr(0, 1000003)) + Gzip(big.substr(1000003))},
+      {"an empty member first", small, Gzip("") + Gzip(small)},
+      {"an empty member last", small, Gzip(small) + Gzip("")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,6 +129,7 @@ TEST_F(GzipGrid, FaultsGiveTheTextMessagesAndBadStreamsTheirByte) {
   const Case cases[] = {
       {"cell.asc.gz", Gzip(badCell), ""},  // filled below from the text's own message
       {"short.asc.gz", Gzip(good.substr(0, good.size() - 8)), "short.asc.gz: ends after"},
+      {"empty.asc.gz", Gzip(""), "empty.asc.gz: the file is empty"},
       {"cut.asc.gz", gz.substr(0, gz.size() / 2),
        "cut.asc.gz: the compressed data is cut short at byte " + std::to_string(gz.size() / 2) +
            " of the file"},
@@ -142,6 +147,28 @@ TEST_F(GzipGrid, FaultsGiveTheTextMessagesAndBadStreamsTheirByte) {
     }
     const std::string got = ErrorOf(Write(c.name, c.bytes));
     EXPECT_EQ(expected, got.substr(0, expected.size())) << got;
+  }
+}
+
+// A stream that inflates a thousand times over: counting its text stops as
+// soon as the load is cancelled, or as soon as it passes what could be held.
+TEST_F(GzipGrid, ABombStopsAtCancelAndAtItsSize) {
+  const std::string path =
+      Write("bomb.asc.gz", Gzip(BigGridText(3, 2) + std::string(8 << 20, ' ')));
+  const auto open = [&](uint64_t mostText) {
+    GzipInput(std::make_unique<FileInput>(path, "bomb.asc.gz"), "bomb.asc.gz", mostText);
+  };
+  std::atomic<bool> cancel{true};
+  {
+    const CancelScope scope(&cancel);
+    EXPECT_THROW(open(GzipTextBytesAtMost()), ReadCancelled);
+  }
+  try {
+    open(1 << 20);
+    ADD_FAILURE() << "not refused";
+  } catch (const GridError& e) {
+    EXPECT_EQ(std::string(e.what()).substr(0, 36), "bomb.asc.gz: inflates to more than 1")
+        << e.what();
   }
 }
 

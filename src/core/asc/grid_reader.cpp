@@ -86,6 +86,7 @@ GridFile ReadFrom(const GridInput& in, const std::string& name, const ReadOption
 }  // namespace
 
 GridFile ReadGrid(const std::string& path, const ReadOptions& options) {
+  const CancelScope scope(options.cancel);
   const std::string name = DisplayName(path);
   const std::unique_ptr<GridInput> in = OpenGridInput(path, name);
   if (!in->Sequential()) return ReadFrom(*in, name, options, ReadTuning{});

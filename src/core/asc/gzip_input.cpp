@@ -8,7 +8,9 @@
 #include <new>
 #include <tuple>
 
+#include "core/platform/platform.h"
 #include "core/raster/grid_file.h"
+#include "core/text/memory_size.h"
 
 namespace qm {
 
@@ -134,13 +136,26 @@ class Inflater {
   bool ended_ = false;
 };
 
-GzipInput::GzipInput(std::unique_ptr<FileInput> file, std::string name)
+uint64_t GzipTextBytesAtMost() {
+  const uint64_t memory = PhysicalMemory();
+  return memory > UINT64_MAX / 2 ? UINT64_MAX : 2 * memory;
+}
+
+GzipInput::GzipInput(std::unique_ptr<FileInput> file, std::string name, uint64_t mostText)
     : file_(std::move(file)), name_(std::move(name)) {
   const FileStamp stamp = file_->Stamp();
   if (!Memo().Find(stamp, size_)) {
+    // A stream may inflate a thousand times over: the count stops as soon as
+    // it is cancelled or passes what could be held.
     Inflater counter(*file_, name_);
     const auto buffer = std::make_unique_for_overwrite<char[]>(kInflatedPiece);
-    for (std::size_t got; (got = counter.Read(buffer.get(), kInflatedPiece)) > 0;) size_ += got;
+    for (std::size_t got; (got = counter.Read(buffer.get(), kInflatedPiece)) > 0;) {
+      size_ += got;
+      CancelScope::ThrowIfCancelled();
+      if (size_ > mostText)
+        throw GridError(name_ + ": inflates to more than " + FormatBytes(mostText) +
+                        ", twice this machine's memory; no grid's text is that long");
+    }
     Memo().Keep(stamp, size_);
   }
   Restart();
@@ -189,6 +204,7 @@ std::string_view GzipInput::ReadAt(uint64_t offset, std::size_t n, Scratch& scra
   }
   FillTo(offset + n);
   const std::size_t have = std::min(n, window_.size());
+  if (have == 0) return {};  // the end, or an empty member
   char* dest = scratch.Get(have);
   std::memcpy(dest, window_.data(), have);
   return {dest, have};

@@ -16,12 +16,21 @@ namespace qm {
 
 class Inflater;
 
+// Twice the machine's memory: a grid's text passes that only when its cells
+// could not be held either (they take four bytes each, their text rarely
+// more than eight).
+uint64_t GzipTextBytesAtMost();
+
 class GzipInput final : public GridInput {
  public:
   // Takes the compressed file. Throws GridError "<name>: the compressed data
   // is corrupt at byte <n> ..." or "... is cut short at byte <n>" (offsets in
   // the compressed file) when the stream is bad, here or while reading.
-  GzipInput(std::unique_ptr<FileInput> file, std::string name);
+  // A text longer than `mostText` is refused as soon as the count passes
+  // it; the count also stops with ReadCancelled when the thread's
+  // CancelScope is cancelled.
+  GzipInput(std::unique_ptr<FileInput> file, std::string name,
+            uint64_t mostText = GzipTextBytesAtMost());
   ~GzipInput() override;
   GzipInput(const GzipInput&) = delete;
   GzipInput& operator=(const GzipInput&) = delete;

@@ -42,3 +42,26 @@ std::string DistinctName(const std::string& name, std::string_view path,
 }
 
 }  // namespace qm
+
+namespace qm {
+
+namespace {
+
+thread_local const std::atomic<bool>* currentCancel = nullptr;
+
+}  // namespace
+
+CancelScope::CancelScope(const std::atomic<bool>* cancel) : outer_(currentCancel) {
+  currentCancel = cancel;
+}
+
+CancelScope::~CancelScope() {
+  currentCancel = outer_;
+}
+
+void CancelScope::ThrowIfCancelled() {
+  if (currentCancel != nullptr && currentCancel->load(std::memory_order_relaxed))
+    throw ReadCancelled();
+}
+
+}  // namespace qm

@@ -46,6 +46,22 @@ class ReadCancelled : public std::runtime_error {
   ReadCancelled() : std::runtime_error("cancelled") {}
 };
 
+// While it lives, the cancel flag of the command this thread works for, for
+// readers whose long work lies outside a Read: inflating a whole compressed
+// file to count its text. Scopes nest; a null flag cancels nothing.
+class CancelScope {
+ public:
+  explicit CancelScope(const std::atomic<bool>* cancel);
+  ~CancelScope();
+  CancelScope(const CancelScope&) = delete;
+  CancelScope& operator=(const CancelScope&) = delete;
+  // Throws ReadCancelled when the innermost scope's flag is set.
+  static void ThrowIfCancelled();
+
+ private:
+  const std::atomic<bool>* outer_;
+};
+
 // A file's header as reading it found, with the file's stamp then, the size
 // of its input and where its cells start: a read of the unchanged file takes
 // the header from here instead of parsing it again.

@@ -32,7 +32,7 @@ void RequireSize(const std::string& name, int32_t cols, int32_t rows, const Fram
 
 HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
                          const std::optional<FrameSize>& expected, const GridSources& sources,
-                         ThreadPool* pool) {
+                         ThreadPool* pool, const std::atomic<bool>* cancel) {
   HeaderCheck check;
   const std::size_t threads = pool ? pool->Size() : 1;
   const std::vector<std::string> paths = PathsOf(frames);
@@ -41,6 +41,7 @@ HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
   std::vector<KnownHeader> read(frames.size());
   std::vector<std::exception_ptr> failed(frames.size());
   const auto readOne = [&](std::size_t i) {
+    const CancelScope scope(cancel);
     try {
       read[i] = sources.For(frames[i].path).ReadKnownHeader(frames[i].path, frames[i].key);
     } catch (...) {

@@ -2,6 +2,7 @@
 // the memory estimate, then every file across the pool.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -52,9 +53,10 @@ uint64_t WorkUnits(const HeaderCheck& check);
 
 // Headers of the frames in order, up to the first file that cannot be read or
 // whose size differs from `expected` (from the first file when none is given).
+// A set `cancel` stops a reader's long count (a compressed file's text).
 HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
                          const std::optional<FrameSize>& expected, const GridSources& sources,
-                         ThreadPool* pool);
+                         ThreadPool* pool, const std::atomic<bool>* cancel = nullptr);
 
 struct FrameFiles {
   std::unique_ptr<FrameStore> store;
