@@ -196,7 +196,11 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
     settings.MemoryBytes = given.cacheMemory;
     FrameSequence sequence(&pool, settings);
     ExportOptions options = given;
-    if (given.follow.on) options.frames = WaitForFrames(given, err);  // a model still writing
+    if (given.follow.on) {  // a model still writing
+      FollowedFrames followed = WaitForFrames(given, err);
+      options.frames = std::move(followed.paths);
+      sequence.LimitSteps(std::move(followed.steps));
+    }
     Load(sequence, options);
     CheckFloodRequest(sequence, options.flood);
     const std::vector<FrameImage> mapImages = ColourRequestedMaps(sequence, options.flood, pool);

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "core/follow/folder_follower.h"
+#include "core/sequence/load_command.h"
+#include "core/sequence/sequence_reading.h"
 
 namespace qm {
 
@@ -18,29 +22,84 @@ int64_t NowNs() {
       .count();
 }
 
-// The files there are; when there is none, those asked for, which the
-// export then refuses by name.
+// The files there are, less those left out; when there is none, those
+// asked for, which the export then refuses by name.
 std::vector<std::string> ExistingPaths(const ReadinessTracker& tracker,
+                                       const std::set<std::string>& leftOut,
                                        const std::vector<std::string>& asked) {
   std::vector<std::string> paths;
   for (const std::string& path : tracker.Paths())
-    if (!tracker.Gone(path)) paths.push_back(path);
+    if (!tracker.Gone(path) && !leftOut.contains(path)) paths.push_back(path);
   return paths.empty() ? asked : paths;
 }
 
+// What the frames read so far hold: each file's count of frames, and files
+// of another size than the first left out, each named once.
+class FollowedSizes {
+ public:
+  explicit FollowedSizes(std::ostream& err) : err_(err) {}
+
+  void Take(const std::vector<ReadFrame>& frames) {
+    for (std::size_t i = 0; i < frames.size();) {
+      const std::string& path = frames[i].path;
+      std::size_t n = 0;
+      while (i + n < frames.size() && frames[i + n].path == path) ++n;
+      Check(path, frames[i].file.header);
+      steps_[path] = n;
+      i += n;
+    }
+  }
+  // The frames of the files complete now that are not left out.
+  std::size_t FramesOf(const std::vector<std::string>& paths) const {
+    std::size_t count = 0;
+    for (const std::string& path : paths) {
+      const auto it = steps_.find(path);
+      if (!leftOut_.contains(path) && it != steps_.end()) count += it->second;
+    }
+    return count;
+  }
+  FollowedFrames Result(std::vector<std::string> paths) const {
+    std::erase_if(paths, [&](const std::string& p) { return leftOut_.contains(p); });
+    return FollowedFrames{std::move(paths), steps_};
+  }
+  const std::set<std::string>& LeftOut() const { return leftOut_; }
+
+ private:
+  void Check(const std::string& path, const GridHeader& header) {
+    if (!size_) {
+      size_ = FrameSize{header.Cols, header.Rows, DisplayName(path)};
+      return;
+    }
+    try {
+      RequireSize(DisplayName(path), header.Cols, header.Rows, *size_);
+      leftOut_.erase(path);
+    } catch (const LoadError& e) {
+      if (leftOut_.insert(path).second)
+        err_ << "quillmere-export: " << e.what() << "; it is left out\n";
+    }
+  }
+
+  std::ostream& err_;
+  std::optional<FrameSize> size_;
+  std::map<std::string, std::size_t> steps_;
+  std::set<std::string> leftOut_;
+};
+
 }  // namespace
 
-std::vector<std::string> WaitForFrames(const ExportOptions& options, std::ostream& err) {
+FollowedFrames WaitForFrames(const ExportOptions& options, std::ostream& err) {
   const FollowOptions& follow = options.follow;
   FollowTiming timing;
   if (follow.settleNs) timing.settleNs = *follow.settleNs;
   int64_t now = NowNs();
   FolderFollower follower(options.frames, false, timing, now);
   follower.SetVariable(options.variable.value_or(""));
+  FollowedSizes sizes(err);
   int64_t lastChange = now;
   for (;;) {
     follower.Look(now);
     const std::vector<ReadFrame> frames = follower.ReadDue(now, nullptr);
+    sizes.Take(frames);
     MergeResult taken;  // the export reads them again, with the rest
     for (const ReadFrame& f : frames) taken.joined.push_back(f.path);
     follower.Merged(taken, now);
@@ -51,11 +110,12 @@ std::vector<std::string> WaitForFrames(const ExportOptions& options, std::ostrea
         {lastChange, tracker.LastChange().value_or(lastChange), frames.empty() ? lastChange : now});
 
     std::vector<std::string> ready = tracker.ReadPaths();
-    if (follow.untilFrames > 0 && ready.size() >= follow.untilFrames) return ready;
+    if (follow.untilFrames > 0 && sizes.FramesOf(ready) >= follow.untilFrames)
+      return sizes.Result(std::move(ready));
     // Nothing changed for the idle time: a file still not read is broken,
     // and the export refuses it as it would without --follow.
     if (follow.idleNs && now - lastChange >= *follow.idleNs)
-      return ExistingPaths(tracker, options.frames);
+      return sizes.Result(ExistingPaths(tracker, sizes.LeftOut(), options.frames));
     const int64_t wake =
         std::min(now + kPollNs, follower.Tracker().NextWake().value_or(now + kPollNs));
     std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<int64_t>(wake - now, 1'000'000)));

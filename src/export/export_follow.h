@@ -1,6 +1,8 @@
 // --follow of quillmere-export: waits while a model writes its frames.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,10 +11,19 @@
 
 namespace qm {
 
-// Waits until `options.follow.untilFrames` frames of the pattern of
-// `options.frames` are complete, or nothing has changed for the idle time,
-// and returns them. A file that stays incomplete past the timeout is named
-// once on `err`.
-std::vector<std::string> WaitForFrames(const ExportOptions& options, std::ostream& err);
+// The files a follow found complete, and for each the frames of it seen
+// written: a file of many steps may have grown since by a step whose values
+// are not written yet, which the export must not take.
+struct FollowedFrames {
+  std::vector<std::string> paths;
+  std::map<std::string, std::size_t> steps;
+};
+
+// Waits until `options.follow.untilFrames` frames (a file's time steps each
+// count) of the pattern of `options.frames` are complete, or nothing has
+// changed for the idle time, and returns them. A file that stays incomplete
+// past the timeout is named once on `err`, and so is a file of another grid
+// size than the first, which is left out.
+FollowedFrames WaitForFrames(const ExportOptions& options, std::ostream& err);
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/sequence/name_order.h"
 #include "export_fixture.h"
 
 namespace qm::test {
@@ -85,6 +86,84 @@ TEST_F(ExportFollow, ABrokenFileIsNamedAndRefused) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("h-0002.asc"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+// A model that appends its time steps to one NetCDF (the classic format,
+// which a reader may open while it grows) through netCDF-C, as models do:
+// the time axis grows first, the depths are written a moment later. Every
+// step holds a cell of 0 and one of 5, so that any count of them has the
+// same range. It stops once told to, or after 20 steps.
+constexpr const char* kNetCdfModel = R"(
+import os, sys, time
+import netCDF4
+nc = netCDF4.Dataset(sys.argv[1], "w", format="NETCDF3_64BIT_OFFSET")
+nc.createDimension("time", None)
+nc.createDimension("y", 2)
+nc.createDimension("x", 3)
+t = nc.createVariable("time", "f8", ("time",))
+t.units = "hours since 2020-01-01 00:00:00"
+for name, values in (("x", [0.5, 1.5, 2.5]), ("y", [1.5, 0.5])):
+    v = nc.createVariable(name, "f8", (name,))
+    v.units = "m"
+    v.axis = name.upper()
+    v[:] = values
+depth = nc.createVariable("depth", "f4", ("time", "y", "x"), fill_value=-9999.0)
+nc.sync()
+for step in range(20):
+    if os.path.exists(sys.argv[2]):
+        break
+    t[step] = step
+    nc.sync()
+    time.sleep(0.3)
+    depth[step] = [[0, 1 + 0.5 * step, 2], [3, 4 - 0.5 * step, 5]]
+    nc.sync()
+    time.sleep(0.3)
+nc.close()
+)";
+
+TEST_F(ExportFollow, ANetCdfJoinsItsStepsOnlyOnceTheirValuesAreWritten) {
+  const fs::path nc = dir_ / "run" / "model.nc";
+  fs::create_directories(nc.parent_path());
+  const fs::path stop = dir_ / "stop";
+  std::thread model([&] {
+    RunProgram("/usr/bin/python3", {"-c", kNetCdfModel, nc.string(), stop.string()}, dir_ / "py");
+  });
+  std::this_thread::sleep_for(200ms);  // the file is made
+  const ProgramResult r = Export({"--follow", "--until", "3", "--idle", "10", "--settle", "0.1",
+                                  "--out", (dir_ / "png").string(), nc.string()});
+  std::ofstream(stop) << "";
+  model.join();
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> pngs = FileNamesIn(dir_ / "png");
+  EXPECT_GE(pngs.size(), 3u);
+  EXPECT_LT(pngs.size(), 20u) << "returned once three were there";
+  // Each as the finished file shows that step, none of them empty.
+  FrameSequence expected;
+  expected.LimitSteps({{nc.string(), pngs.size()}});
+  expected.Open({nc.string()}, AsciiCaseInsensitiveOrder());
+  EXPECT_EQ(r.out, expected.HRangeText() + "\n");
+  ExpectPngsShow(dir_ / "png", expected);
+}
+
+// Another grid size is no frame of this sequence: named, left out, and the
+// rest exported.
+TEST_F(ExportFollow, AFileOfAnotherSizeIsLeftOutWithANote) {
+  const fs::path frames = dir_ / "run";
+  fs::create_directories(frames);
+  std::string wide = StepText(2);
+  wide.replace(wide.find("ncols 3\nnrows 2"), 15, "ncols 2\nnrows 3");
+  std::ofstream(frames / StepName(1)) << StepText(1);
+  std::ofstream(frames / StepName(2)) << wide;
+  std::ofstream(frames / StepName(3)) << StepText(3);
+  const ProgramResult r = Export({"--follow", "--until", "2", "--settle", "0.1", "--out",
+                                  (dir_ / "png").string(), (frames / StepName(1)).string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("h-0002.asc has 2 columns and 3 rows, but h-0001.asc has 3 columns and 2 "
+                       "rows; every frame must have the same size; it is left out"),
+            std::string::npos)
+      << r.err;
+  ExpectPngsShow(dir_ / "png", LoadLikeTheViewer(std::nullopt, {(frames / StepName(1)).string(),
+                                                                (frames / StepName(3)).string()}));
 }
 
 // A file the model never begins: nothing changes for the idle time, and the

@@ -1,10 +1,12 @@
 #include "core/follow/file_look.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "core/asc/grid_reader.h"
 #include "core/platform/platform.h"
+#include "core/raster/no_data.h"
 #include "core/sources/file_sources.h"
 
 namespace qm {
@@ -61,6 +63,15 @@ GridFile ReadFinishedGrid(const std::string& path, const FileLook& expected, Thr
   return ReadGridBuffer(name, bytes, ReadOptions{pool, nullptr, nullptr});
 }
 
+// No cell holds data: a step whose place a writer has made (the time axis
+// grows first) but whose values it has not written yet.
+bool Unwritten(const GridFile& file) {
+  const std::optional<float> noData = NoDataCell(file.header);
+  const float* cells = file.grid.Data();
+  return std::none_of(cells, cells + file.grid.CellCount(),
+                      [&](float v) { return HasData(v, noData); });
+}
+
 std::vector<ReadFrame> ReadFinishedFrames(const std::string& path, const FileLook& expected,
                                           const std::string& variable, ThreadPool* pool) {
   const GridSources& sources = FileSources();
@@ -76,6 +87,10 @@ std::vector<ReadFrame> ReadFinishedFrames(const std::string& path, const FileLoo
     frames.push_back(ReadFrame{path, std::move(file), std::move(f.key), std::move(f.label)});
   }
   if (LookAt(path) != expected) throw GridError(source.Name(path) + ": changed while it was read");
+  // The last steps of a file of many, not yet written, join once they are.
+  while (!frames.empty() && !frames.back().label.empty() && Unwritten(frames.back().file))
+    frames.pop_back();
+  if (frames.empty()) throw GridError(source.Name(path) + ": no step is written yet");
   return frames;
 }
 

@@ -37,7 +37,9 @@ GridFile ReadFinishedGrid(const std::string& path, const FileLook& expected,
 // Every frame a file holds once it is complete: a plain text grid as
 // ReadFinishedGrid reads it; any other (gzip'd text, GeoTIFF, the time steps
 // of `variable` in a NetCDF) through its grid source, refused as
-// ReadFinishedGrid refuses when it changed while it was read.
+// ReadFinishedGrid refuses when it changed while it was read. The last steps
+// of a file of many whose cells are all no data (the writer has grown the
+// time axis but not written them yet) are left out until they are written.
 std::vector<ReadFrame> ReadFinishedFrames(const std::string& path, const FileLook& expected,
                                           const std::string& variable, ThreadPool* pool = nullptr);
 

@@ -1,6 +1,7 @@
 #include "core/sequence/frame_sequence.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
 #include <span>
 
@@ -163,7 +164,8 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
                                                    LoadProgress* progress) const {
   std::optional<FrameSize> size;
   if (keepSize) size = FrameSize{gridCols_, gridRows_, "the sequence"};
-  const HeaderCheck check = CheckHeaders(paths, size, *sources_, pool_);
+  const HeaderCheck check =
+      CheckHeaders(paths, size, *sources_, pool_, progress ? &progress->cancel : nullptr);
   // Only the frame on display must be in memory, and the flood maps; the
   // store holds more frames as the budget allows.
   const uint64_t maps =
@@ -273,6 +275,11 @@ void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder&
                      [&](const std::string& a, const std::string& b) { return steps.Less(a, b); });
     // A file of many frames keeps its own order among them.
     frames = FramesOfFiles(sorted, variable_, *sources_);
+    std::map<std::string, std::size_t> taken;
+    std::erase_if(frames, [&](const FrameRef& f) {
+      const auto limit = stepLimits_.find(f.path);
+      return limit != stepLimits_.end() && ++taken[f.path] > limit->second;
+    });
     crs = SharedCrs(sorted, *sources_);
     RequireSameCrs(crs, demCrs_);
     return LoadFrames(frames, false, what, progress);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -141,6 +142,9 @@ class FrameSequence {
   // The variable read from files that hold several (NetCDF); kept for the
   // next Open. "" reads files of one variable only.
   void SetVariable(std::string name) { variable_ = std::move(name); }
+  // Open takes only the first `steps[path]` frames of those files of many
+  // (a followed file whose later steps are not written yet).
+  void LimitSteps(std::map<std::string, std::size_t> steps) { stepLimits_ = std::move(steps); }
   // The coordinate system of what is shown (the frames', else the
   // terrain's), none when the files name none; and its name ("EPSG:32633").
   const CoordinateSystem* Crs() const;
@@ -212,6 +216,7 @@ class FrameSequence {
   std::vector<std::string> fileNames_;
   std::vector<FrameRef> refs_;  // beside fileNames_, one per frame
   std::string variable_;
+  std::map<std::string, std::size_t> stepLimits_;
   NamedCrs crs_;     // of the frames
   NamedCrs demCrs_;  // of the terrain
   std::unique_ptr<FrameStore> store_;
