@@ -335,6 +335,11 @@ TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
   const std::string whole = ReadFileBytes(Path("whole.tif"));
   std::ofstream(Path("cut.tif"), std::ios::binary) << whole.substr(0, whole.size() / 2);
   std::ofstream(Path("words.bin"), std::ios::binary) << std::string("\x01\x02 not a raster", 15);
+  // Found by the sources' fuzzer: GDAL's NDF driver crashed on it.
+  std::ofstream(Path("ndf.nc"), std::ios::binary) << "NDF_REVISION=2\xb2\xbc\xb0\xb3!\xdf\xcc"
+                                                     "Erlf.eOL\x8c\x8c\x8c\x8c\x8c\x8c"
+                                                     "6TER 101\n"
+                                                     "yllCenter  1-9999 0.125 3\n";
   Tiff complex;
   complex.type = GDT_CFloat32;
   WriteTiff(Path("complex.tif"), complex);
@@ -358,6 +363,7 @@ TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
       {"west.tif", "west.tif: the geotransform has cells of width -10 and height 10"},
       {"nan.tif", "nan.tif: the geotransform has cells of width nan and height 10"},
       {"cut.tif", "cut.tif: "},
+      {"ndf.nc", "ndf.nc: "},
       {"words.bin", "words.bin: "},
   };
   for (const Case& c : cases) {

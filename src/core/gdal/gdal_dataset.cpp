@@ -1,9 +1,11 @@
 #include "core/gdal/gdal_dataset.h"
 
+#include <cpl_conv.h>
 #include <cpl_error.h>
 #include <gdal.h>
 
 #include <mutex>
+#include <string>
 
 #include "core/raster/grid_file.h"
 
@@ -11,7 +13,15 @@ namespace qm {
 
 void EnsureGdal() {
   static std::once_flag once;
-  std::call_once(once, [] { GDALAllRegister(); });
+  std::call_once(once, [] {
+    // GDAL 3.6's NDF driver (a Landsat format no flood model writes) crashes
+    // on a 70-byte file named *.nc that the fuzzer found; it is left out,
+    // with any the user already skips.
+    const char* skipped = CPLGetConfigOption("GDAL_SKIP", nullptr);
+    const std::string skip = skipped && *skipped ? std::string(skipped) + " NDF" : "NDF";
+    CPLSetConfigOption("GDAL_SKIP", skip.c_str());
+    GDALAllRegister();
+  });
 }
 
 GdalQuiet::GdalQuiet() {
