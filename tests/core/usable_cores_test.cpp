@@ -139,7 +139,8 @@ TEST(UsableCores, FollowTheAffinityAProcessStartsWith) {
   const unsigned quota = CgroupCores().value_or(~0u);
   std::string list;
   for (std::size_t n = 1; n <= std::min<std::size_t>(own.size(), 2); ++n) {
-    list += (n > 1 ? "," : "") + std::to_string(own[n - 1]);
+    if (n > 1) list += ',';
+    list += std::to_string(own[n - 1]);
     SCOPED_TRACE("taskset -c " + list);
     const std::string expected = std::to_string(std::min(static_cast<unsigned>(n), quota));
     ChildProcess child("/usr/bin/env",
