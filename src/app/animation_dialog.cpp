@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -45,7 +46,8 @@ QString WithClipExtension(const QString& path, VideoFormat format) {
 }
 
 std::optional<AnimationRequest> DialogAnimationAsker::Ask(const AnimationRequest& initial,
-                                                          int32_t frameCount) {
+                                                          int32_t frameCount,
+                                                          const ClipSizeText& sizeText) {
   QDialog dialog(parent_);
   dialog.setWindowTitle(QStringLiteral("Export Animation"));
   auto* format = new QComboBox;
@@ -65,6 +67,9 @@ std::optional<AnimationRequest> DialogAnimationAsker::Ask(const AnimationRequest
   label->setChecked(initial.Label);
   QSpinBox* first = Spin(1, frameCount, initial.First + 1);
   QSpinBox* last = Spin(1, frameCount, initial.Last + 1);
+  auto* size = new QLabel;
+  size->setObjectName(QStringLiteral("ClipSize"));
+  size->setWordWrap(true);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
 
   auto* form = new QFormLayout(&dialog);
@@ -76,6 +81,7 @@ std::optional<AnimationRequest> DialogAnimationAsker::Ask(const AnimationRequest
   form->addRow(QString(), label);
   form->addRow(QStringLiteral("From frame:"), first);
   form->addRow(QStringLiteral("To frame:"), last);
+  form->addRow(QStringLiteral("Size:"), size);
   form->addRow(buttons);
 
   const auto chosen = [format] { return kFormats[format->currentIndex()]; };
@@ -99,18 +105,25 @@ std::optional<AnimationRequest> DialogAnimationAsker::Ask(const AnimationRequest
     if (!path->text().trimmed().isEmpty()) dialog.accept();
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  const auto request = [=] {
+    AnimationRequest r;
+    r.Format = chosen();
+    r.Path = WithClipExtension(path->text().trimmed(), r.Format);
+    r.Fps = fps->value();
+    r.Scale = scale->value();
+    r.Legend = legend->isChecked();
+    r.Label = label->isChecked();
+    r.First = first->value() - 1;
+    r.Last = last->value() - 1;
+    return r;
+  };
+  const auto showSize = [=] { size->setText(sizeText(request())); };
+  QObject::connect(format, &QComboBox::currentIndexChanged, size, showSize);
+  QObject::connect(scale, &QSpinBox::valueChanged, size, showSize);
+  QObject::connect(legend, &QCheckBox::toggled, size, showSize);
+  showSize();
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-
-  AnimationRequest r;
-  r.Format = chosen();
-  r.Path = WithClipExtension(path->text().trimmed(), r.Format);
-  r.Fps = fps->value();
-  r.Scale = scale->value();
-  r.Legend = legend->isChecked();
-  r.Label = label->isChecked();
-  r.First = first->value() - 1;
-  r.Last = last->value() - 1;
-  return r;
+  return request();
 }
 
 }  // namespace qm

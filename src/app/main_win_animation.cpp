@@ -20,6 +20,9 @@ SequenceClipRequest ClipRequest(const AnimationRequest& a) {
   r.path = QFile::encodeName(a.Path).toStdString();
   r.fps = a.Fps;
   r.look.scale = a.Scale;
+  // The scale the dialog offers gives way to one that plays everywhere; any
+  // other is the user's, kept with a warning.
+  r.fitPlayable = a.Scale == kDefaultClipScale;
   r.look.legend = a.Legend;
   r.look.label = a.Label;
   r.first = a.First;
@@ -29,6 +32,18 @@ SequenceClipRequest ClipRequest(const AnimationRequest& a) {
 
 std::string ClipName(const AnimationRequest& a) {
   return QFileInfo(a.Path).fileName().toStdString();
+}
+
+// "2266 x 2000", and on a line of its own what the scale asked for.
+QString ClipSizeOf(const FrameSequence& sequence, const AnimationRequest& a) {
+  try {
+    const ClipPlan plan = PlanClip(sequence, ClipRequest(a));
+    QString text = QStringLiteral("%1 x %2").arg(plan.size.width).arg(plan.size.height);
+    if (!plan.note.empty()) text += u'\n' + QString::fromStdString(plan.note);
+    return text;
+  } catch (const std::exception& error) {
+    return QString::fromUtf8(error.what());
+  }
 }
 
 }  // namespace
@@ -50,7 +65,8 @@ void TMainWin::ExportAnimationClick() {
   }
   initial.First = 0;
   initial.Last = frames - 1;
-  const std::optional<AnimationRequest> chosen = services_.Animation->Ask(initial, frames);
+  const std::optional<AnimationRequest> chosen = services_.Animation->Ask(
+      initial, frames, [this](const AnimationRequest& a) { return ClipSizeOf(sequence_, a); });
   if (!chosen) return;
   lastAnimation_ = *chosen;
   // Made here, so that a missing ffmpeg or a folder that takes no file is

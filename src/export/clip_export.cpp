@@ -4,6 +4,7 @@
 
 #include "core/raster/grid_file.h"
 #include "export/progress_meter.h"
+#include "qtsupport/clip_fit.h"
 
 namespace qm {
 namespace {
@@ -12,7 +13,8 @@ SequenceClipRequest RequestOf(const ExportOptions& options) {
   SequenceClipRequest r;
   r.path = *options.video;
   r.fps = options.fps;
-  r.look.scale = options.scale;
+  r.look.scale = options.scale.value_or(kDefaultClipScale);
+  r.fitPlayable = !options.scale;
   r.look.legend = options.legend;
   r.look.label = options.label;
   if (options.labelFormat) r.look.labelFormat = *options.labelFormat;
@@ -24,6 +26,7 @@ SequenceClipRequest RequestOf(const ExportOptions& options) {
 ClipExport::ClipExport(const FrameSequence& sequence, const ExportOptions& options,
                        std::ostream& err)
     : clip_(sequence, RequestOf(options)), name_(DisplayName(*options.video)) {
+  if (!clip_.SizeNote().empty()) err << clip_.SizeNote() << '\n';
   if (!clip_.PaddingNote().empty()) err << clip_.PaddingNote() << '\n';
 }
 

@@ -83,7 +83,9 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeNumber("--fps", args, i, 1, 120, o.fps, problem)) return UsageError(problem);
       clipOptionGiven = true;
     } else if (IsOption(arg, "--scale")) {
-      if (!TakeNumber("--scale", args, i, 1, 64, o.scale, problem)) return UsageError(problem);
+      int32_t scale = 0;
+      if (!TakeNumber("--scale", args, i, 1, 64, scale, problem)) return UsageError(problem);
+      o.scale = scale;
       clipOptionGiven = true;
     } else if (arg == "--legend") {
       o.legend = clipOptionGiven = true;
@@ -149,8 +151,10 @@ const char* ExportUsage() {
           "              .mp4 (H.264), .webm (VP9) or .gif (its own palette). Sides\n"
           "              that H.264 and VP9 need even get one black row or column.\n"
           "  --fps N     frames a second of the clip (default 10)\n"
-          "  --scale N   pixels a cell each way, as the viewer's zoom (default 1);\n"
-          "              2 or more keeps single cells crisp in MP4 and WebM\n"
+          "  --scale N   pixels a cell each way, as the viewer's zoom. By default 2,\n"
+          "              which keeps single cells crisp in MP4 and WebM, or the largest\n"
+          "              zoom step below it (1, 1/2, 1/4 ...) whose clip fits 3840 x 2160,\n"
+          "              the size that plays everywhere. A larger N is kept, with a warning\n"
           "  --legend    the colour bar and the terrain greys beside the frames\n"
           "  --label     burn in \"Frame 13 of 30 \u00B7 h-0012.asc\"\n"
           "  --label-format TEXT  the label from TEXT, with {index}, {count}, {file}\n"

@@ -21,7 +21,7 @@ struct ExportOptions {
   // A clip (.mp4, .webm or .gif) and how it looks.
   std::optional<std::string> video;
   int32_t fps = 10;
-  int32_t scale = 1;
+  std::optional<int32_t> scale;  // none: the default, fitted to play everywhere
   bool legend = false;
   bool label = false;
   std::optional<std::string> labelFormat;  // sets label

@@ -48,7 +48,10 @@ QImage Legend(const ClipLook& look, PixelSize frame) {
 }  // namespace
 
 ClipComposer::ClipComposer(const ClipLook& look, PixelSize cells)
-    : look_(look), frame_{cells.width * look.scale, cells.height * look.scale}, size_(frame_) {
+    : look_(look),
+      frame_{std::max(1, cells.width / look.shrink) * look.scale,
+             std::max(1, cells.height / look.shrink) * look.scale},
+      size_(frame_) {
   if (!look_.legend) return;
   legend_ = Legend(look_, frame_);
   size_ = {frame_.width + legend_.width(), std::max(frame_.height, legend_.height())};

@@ -15,7 +15,8 @@
 namespace qm {
 
 struct ClipLook {
-  int32_t scale = 1;  // pixels a cell, each way
+  int32_t scale = 1;   // pixels a cell, each way
+  int32_t shrink = 1;  // with scale 1: one pixel for every shrink x shrink cells (a power of two)
   bool legend = false;
   LegendRanges ranges;  // what the legend shows
   bool label = false;
@@ -26,7 +27,8 @@ struct ClipLook {
 // QGuiApplication must exist. Compose may run on any one thread at a time.
 class ClipComposer {
  public:
-  // `cells` is the frames' size in cells.
+  // `cells` is the frames' size in cells; Compose takes them sampled by the
+  // look's shrink (ColourSampled).
   ClipComposer(const ClipLook& look, PixelSize cells);
 
   const ClipLook& Look() const { return look_; }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "core/raster/grid_file.h"
 #include "core/render/frame_picture.h"
 #include "core/sequence/legend_ranges.h"
 #include "core/video/clip_writing.h"
+#include "qtsupport/clip_fit.h"
 
 namespace qm {
 namespace {
@@ -28,14 +30,40 @@ int32_t CountOf(const FrameSequence& sequence, const SequenceClipRequest& r) {
   return count;
 }
 
-ClipLook LookFor(const FrameSequence& sequence, ClipLook look) {
-  look.ranges = LegendRangesOf(sequence);
-  return look;
-}
-
 PixelSize CellsOf(const FrameSequence& sequence) {
   return {sequence.GridCols(), sequence.GridRows()};
 }
+
+std::string SizeText(PixelSize size) {
+  return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
+
+}  // namespace
+
+ClipPlan PlanClip(const FrameSequence& sequence, const SequenceClipRequest& r) {
+  ClipPlan plan{r.look, {}, {}};
+  plan.look.ranges = LegendRangesOf(sequence);
+  const VideoFormat format = FormatOf(r.path);
+  const PixelSize cells = CellsOf(sequence);
+  plan.size = ClipSize(plan.look, cells, format);
+  if (IsPlayable(plan.size)) return plan;
+  const std::string name = DisplayName(r.path);
+  if (!r.fitPlayable) {
+    plan.note = name + ": " + SizeText(plan.size) + " is more than the " + SizeText(kPlayableClip) +
+                " that plays everywhere: browsers and hardware decoders may refuse it";
+    return plan;
+  }
+  const ClipLook asked = plan.look;
+  plan.look = PlayableLook(asked, cells, format);
+  const PixelSize askedSize = plan.size;
+  plan.size = ClipSize(plan.look, cells, format);
+  plan.note = name + ": made at " + ScaleText(plan.look) + ", " + SizeText(plan.size) +
+              ", to play everywhere (at " + ScaleText(asked) + " it would be " +
+              SizeText(askedSize) + ", more than " + SizeText(kPlayableClip) + ")";
+  return plan;
+}
+
+namespace {
 
 VideoSettings Settings(const SequenceClipRequest& r, PixelSize size) {
   VideoSettings s;
@@ -52,7 +80,8 @@ SequenceClip::SequenceClip(const FrameSequence& sequence, const SequenceClipRequ
     : sequence_(sequence),
       first_(request.first),
       count_(CountOf(sequence, request)),
-      composer_(LookFor(sequence, request.look), CellsOf(sequence)),
+      plan_(PlanClip(sequence, request)),
+      composer_(plan_.look, CellsOf(sequence)),
       paddingNote_(qm::PaddingNote(FormatOf(request.path), composer_.Size())),
       writer_(Settings(request, composer_.Size())) {}
 
@@ -69,7 +98,7 @@ void SequenceClip::Write(LoadProgress* progress) {
         const FrameRef& frame = at < frames.size() ? frames[at] : none;
         // Coloured as it goes: the clip's memory does not grow with its frames.
         composer_.Compose(
-            ColourPicture(sequence_.PictureOf(index)),
+            ColourSampled(sequence_.PictureOf(index), composer_.Look().shrink),
             FrameLabel(composer_.Look().labelFormat, index, total, frame.path, frame.label),
             encoded, rgb);
       },

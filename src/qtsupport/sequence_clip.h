@@ -15,9 +15,22 @@ struct SequenceClipRequest {
   std::string path;  // .mp4, .webm or .gif
   int32_t fps = 10;
   ClipLook look;  // its ranges are taken from the sequence
+  // The look's scale is the default: it gives way to the largest that plays
+  // everywhere. Otherwise it is kept, with a warning when it is too big.
+  bool fitPlayable = false;
   int32_t first = 0;
   int32_t count = -1;  // -1: to the last frame
 };
+
+// The look a clip is made with (its scale fitted when asked), its size as
+// encoded, and what the size asked of the scale, for the user (empty when
+// nothing). Throws VideoError for a name of no clip format.
+struct ClipPlan {
+  ClipLook look;
+  PixelSize size;
+  std::string note;
+};
+ClipPlan PlanClip(const FrameSequence& sequence, const SequenceClipRequest& request);
 
 class SequenceClip {
  public:
@@ -27,6 +40,7 @@ class SequenceClip {
 
   // What padding the format needed, for the user; empty when none.
   const std::string& PaddingNote() const { return paddingNote_; }
+  const std::string& SizeNote() const { return plan_.note; }
   int32_t FrameCount() const { return count_; }
   int32_t Passes() const { return writer_.Passes(); }  // every pass takes every frame
 
@@ -38,6 +52,7 @@ class SequenceClip {
   const FrameSequence& sequence_;
   int32_t first_;
   int32_t count_;
+  ClipPlan plan_;
   ClipComposer composer_;
   std::string paddingNote_;
   VideoWriter writer_;

@@ -57,7 +57,34 @@ class WindowAnimationTest : public QObject {
   void CancelLeavesNoFileAndLoadsWaitForTheClip();
   void WithoutFfmpegSaysSoAtOnce();
   void ClosingTheWindowStopsTheClipFirst();
+  void TheDialogShowsTheSizeThatPlaysEverywhere();
 };
+
+// The offered scale gives way on a grid too wide for it; one the user types
+// is kept and warned of. The dialog says so before anything is written.
+void WindowAnimationTest::TheDialogShowsTheSizeThatPlaysEverywhere() {
+  TestWindow w;
+  GridFolder grids;
+  w.Open(BigFrames(grids, 1, 2000, 2));
+  w.Win->ExportAnimation1->trigger();  // cancelled: no answer queued
+  QCOMPARE(w.Animation->Shown.size(), std::size_t{1});
+  QCOMPARE(w.Animation->Shown[0].Scale, kDefaultClipScale);
+  QVERIFY2(w.Animation->Sizes[0].contains(QStringLiteral("made at 1 pixel a cell")),
+           qPrintable(w.Animation->Sizes[0]));
+  AnimationRequest r = Request(QDir(grids.Folder()).filePath(QStringLiteral("clip.mp4")),
+                               VideoFormat::Mp4, 0, 0, kDefaultClipScale);
+  r.Legend = false;
+  QCOMPARE(w.Animation->SizeText(r),
+           QStringLiteral("2000 x 2\nclip.mp4: made at 1 pixel a cell, 2000 x 2, to play "
+                          "everywhere (at 2 pixels a cell it would be 4000 x 4, more than 3840 "
+                          "x 2160)"));
+  r.Scale = 3;
+  QCOMPARE(w.Animation->SizeText(r),
+           QStringLiteral("6000 x 6\nclip.mp4: 6000 x 6 is more than the 3840 x 2160 that "
+                          "plays everywhere: browsers and hardware decoders may refuse it"));
+  r.Scale = 1;
+  QCOMPARE(w.Animation->SizeText(r), QStringLiteral("2000 x 2"));
+}
 
 void WindowAnimationTest::WritesTheChosenFramesWhileTheWindowStaysUsable() {
   TestWindow w;

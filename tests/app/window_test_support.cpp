@@ -77,8 +77,11 @@ QStringList ThreeFrames(const GridFolder& folder) {
 }
 
 std::optional<AnimationRequest> ScriptedAnimationAsker::Ask(const AnimationRequest& initial,
-                                                            int32_t frameCount) {
+                                                            int32_t frameCount,
+                                                            const ClipSizeText& sizeText) {
   Shown.push_back(initial);
+  Sizes << sizeText(initial);
+  SizeText = sizeText;
   if (Answers.empty() || frameCount <= 0) return std::nullopt;
   AnimationRequest answer = Answers.front();
   Answers.pop_front();

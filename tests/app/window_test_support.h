@@ -42,8 +42,11 @@ class ScriptedAnimationAsker : public AnimationAsker {
  public:
   std::deque<AnimationRequest> Answers;
   std::vector<AnimationRequest> Shown;  // what each dialog showed first
+  QStringList Sizes;                    // the size each dialog showed first
+  ClipSizeText SizeText;                // the last dialog's, for other choices
 
-  std::optional<AnimationRequest> Ask(const AnimationRequest& initial, int32_t frameCount) override;
+  std::optional<AnimationRequest> Ask(const AnimationRequest& initial, int32_t frameCount,
+                                      const ClipSizeText& sizeText) override;
 };
 
 class CapturedMessages : public MessageSink {

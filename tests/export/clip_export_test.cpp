@@ -148,6 +148,74 @@ TEST_F(ClipSmallFrames, OddSidesArePaddedToEvenAndSaidSo) {
   }
 }
 
+// ---- Big grids: a default clip that plays everywhere ----
+
+using ClipPlayable = ExportTest;
+
+// A frame of cols x rows cells whose depth steps with the column.
+std::string WriteSteppedFrame(const fs::path& dir, int cols, int rows) {
+  const fs::path path = dir / ("h-" + std::to_string(cols) + "x" + std::to_string(rows) + ".asc");
+  std::ofstream out(path);
+  out << "ncols " << cols << "\nnrows " << rows
+      << "\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n";
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) out << (c % 200) * 0.01 << ' ';
+    out << '\n';
+  }
+  return path.string();
+}
+
+TEST_F(ClipPlayable, TheDefaultScaleOfABigGridGivesWayAndSaysSo) {
+  const std::string frame = WriteSteppedFrame(dir_, 2000, 2000);
+  const fs::path clip = dir_ / "big.mp4";
+  ProgramResult r = Export({"--video", clip.string(), "--legend", frame});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("big.mp4: made at 1 pixel a cell, "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("to play everywhere (at 2 pixels a cell it would be "), std::string::npos)
+      << r.err;
+  ClipInfo info = ProbeClip(clip, dir_ / "probe");
+  EXPECT_LE(info.width, 3840);
+  EXPECT_LE(info.height, 2160);
+  EXPECT_EQ(info.height, 2000);
+
+  // A scale asked for is kept, with a warning.
+  const std::string wide = WriteSteppedFrame(dir_, 2000, 4);
+  r = Export({"--video", clip.string(), "--scale", "2", wide});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("big.mp4: 4000 x 8 is more than the 3840 x 2160 that plays everywhere"),
+            std::string::npos)
+      << r.err;
+  info = ProbeClip(clip, dir_ / "probe");
+  EXPECT_EQ(info.width, 4000);
+}
+
+// Below one pixel a cell, each pixel shows the north-west cell of its block,
+// as the viewer's zoom does.
+TEST_F(ClipPlayable, BelowOnePixelACellEachPixelShowsOneCell) {
+  const std::string frame = WriteSteppedFrame(dir_, 9000, 8);
+  const fs::path clip = dir_ / "wide.gif";
+  const ProgramResult r = Export({"--video", clip.string(), frame});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("wide.gif: made at 1/4 pixel a cell, 2250 x 2"), std::string::npos) << r.err;
+  const ClipInfo info = ProbeClip(clip, dir_ / "probe");
+  ASSERT_EQ(info.width, 2250);
+  ASSERT_EQ(info.height, 2);
+  const std::vector<Rgb> frames = DecodeClip(clip, info, dir_ / "decode");
+  ASSERT_EQ(frames.size(), 1u);
+  const FrameSequence viewer = LoadLikeTheViewer(std::nullopt, {frame});
+  const FrameImage cells = ReferencePicture(viewer, viewer.PictureOf(0).h.get(), -9999.0f);
+  int wrong = 0;
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2250; ++x) {
+      const uint32_t want = cells.Row(y * 4)[x * 4];
+      const uint32_t got = static_cast<uint32_t>(frames[0].At(x, y, 0)) << 16 |
+                           static_cast<uint32_t>(frames[0].At(x, y, 1)) << 8 |
+                           frames[0].At(x, y, 2);
+      if (got != want && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y;
+    }
+  }
+}
+
 // ---- What is burnt in: the legend beside the frame, the label on it ----
 
 using ClipBurntIn = ExportTest;

@@ -1,6 +1,7 @@
 #include "core/render/frame_picture.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace qm {
 
@@ -16,6 +17,17 @@ FrameImage ColourPicture(const FramePicture& picture, ThreadPool* pool) {
 
 RowColourer::RowColourer(const FramePicture& picture)
     : picture_(picture), colours_(picture.params) {}
+
+FrameImage ColourSampled(const FramePicture& picture, int32_t step) {
+  if (step <= 1) return ColourPicture(picture);
+  FrameImage image(std::max(1, picture.Width() / step), std::max(1, picture.Height() / step));
+  std::vector<int32_t> columns(static_cast<std::size_t>(image.Width()));
+  for (std::size_t x = 0; x < columns.size(); ++x) columns[x] = static_cast<int32_t>(x) * step;
+  RowColourer colourer(picture);
+  for (int32_t y = 0; y < image.Height(); ++y)
+    colourer.Fill(y * step, columns.data(), columns.size(), image.Row(y));
+  return image;
+}
 
 void RowColourer::Fill(int32_t row, const int32_t* columns, std::size_t count, uint32_t* out) {
   if (count == 0) return;

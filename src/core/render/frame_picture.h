@@ -41,6 +41,11 @@ struct FramePicture {
 // RenderFrame.
 FrameImage ColourPicture(const FramePicture& picture, ThreadPool* pool = nullptr);
 
+// The north-west cell of every `step` x `step` block, as the view shows a zoom
+// below one pixel a cell: Width() / step x Height() / step words, at least one
+// each way. A step of 1 is ColourPicture.
+FrameImage ColourSampled(const FramePicture& picture, int32_t step);
+
 // Colours chosen cells of one row at a time: what a view shows of a frame.
 class RowColourer {
  public:
