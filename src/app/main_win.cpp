@@ -22,6 +22,7 @@
 #include "app/status_line.h"
 #include "app/user_locale.h"
 #include "core/flood/flood_map_image.h"
+#include "core/follow/folder_changes.h"
 #include "core/text/rate_text.h"
 #include "core/view/zoom_anchor.h"
 
@@ -151,6 +152,7 @@ void TMainWin::OpenFrames(const QStringList& paths) {
           [this, &names](LoadProgress& progress) { sequence_.Open(names, order_, &progress); })) {
     return;
   }
+  goneFiles_.clear();
   FillFileList();
   SetPanel(kHRangePanel, sequence_.HRangeText());
   SetPanel(kZRangePanel, sequence_.ZRangeText());  // over the terrain under the new frames
@@ -171,13 +173,42 @@ bool TMainWin::ChooseVariable(const std::vector<std::string>& paths) {
   return true;
 }
 
+// Reads the files again and adds the files of their name pattern that the
+// model wrote since, each at its place. With every file there, they are read
+// again as one command (a half-written one keeps every frame as it was);
+// when some are gone, their frames keep their last good picture, as Follow
+// keeps them, and the others are read again as Follow reads them.
 void TMainWin::RefreshBtnClick() {
   if (!sequence_.HasFrames()) return;
-  if (!RunLoad([this](LoadProgress& progress) { sequence_.Refresh(&progress); })) return;
-  SelectCurrentInList();
+  const FolderChanges changes = FolderChangesOf(sequence_.FileNames());
+  std::vector<std::string> toRead = changes.added;
+  if (changes.gone.empty()) {
+    if (!RunLoad([this](LoadProgress& progress) { sequence_.Refresh(&progress); })) return;
+  } else {
+    for (const std::string& path : sequence_.FileNames()) {
+      const bool listed = std::find(toRead.begin(), toRead.end(), path) != toRead.end();
+      if (!listed &&
+          std::find(changes.gone.begin(), changes.gone.end(), path) == changes.gone.end())
+        toRead.push_back(path);
+    }
+  }
+  goneFiles_ = changes.gone;
+  MergeResult merge;
+  if (!toRead.empty()) {
+    RefuseWhileAnimating();
+    playback_->Stop();
+    std::vector<ReadFrame> frames =
+        ReadCompleteFrames(toRead, sequence_.Variable(), &pool_, merge.refused);
+    std::vector<std::pair<std::string, std::string>> unread = std::move(merge.refused);
+    merge = sequence_.MergeFrames(std::move(frames), order_);
+    merge.refused.insert(merge.refused.end(), unread.begin(), unread.end());
+    mapPicture_.reset();  // the flood maps take the frames in
+  }
+  FillFileList();
   SetPanel(kHRangePanel, sequence_.HRangeText());
   SetPanel(kZRangePanel, sequence_.ZRangeText());
   FitImageToGrid();
+  Announce(RefreshText(merge.joined.size(), changes.gone.size(), merge.refused));
 }
 
 void TMainWin::LoadDEMClick() {

@@ -277,6 +277,9 @@ class TMainWin : public QMainWindow {
   bool closePending_ = false;
   bool closeEndsProgram_ = false;
   std::optional<FloodMap> shownMap_;
+  // Files of frames that the latest Refresh found gone: their frames keep
+  // their last good picture, as Follow keeps them.
+  std::vector<std::string> goneFiles_;
   std::shared_ptr<const FramePicture> mapPicture_;  // of shownMap_, made when first shown
   FloodDocks* flood_ = nullptr;
   FolderWatch* folderWatch_ = nullptr;

@@ -139,7 +139,10 @@ void TMainWin::SyncDesktop() {
   const std::string path = named ? sequence_.FileNames()[static_cast<std::size_t>(current)] : "";
   const std::string inFile =
       named ? sequence_.FrameRefs()[static_cast<std::size_t>(current)].label : "";
-  const std::string note = follower_ ? follower_->FrameNote(path) : std::string();
+  const bool gone = std::find(goneFiles_.begin(), goneFiles_.end(), path) != goneFiles_.end();
+  const std::string note = follower_ ? follower_->FrameNote(path)
+                           : gone    ? FolderFollower::kGoneNote
+                                     : std::string();
   // A flood map stands for all frames, so the label names it, not a frame.
   const std::string label = shownMap_ ? std::string(FloodMapEntryName(*shownMap_))
                                       : FrameLabel(current, count, path, inFile) + note;

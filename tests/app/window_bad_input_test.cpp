@@ -78,7 +78,8 @@ struct BadInput {
   QString says;            // what the message tells about the file
   bool frameOnly = false;  // a question of the sequence's own size
   bool unreadable = false;
-  QString refreshSays = {};  // when Refresh finds another fault first
+  QString refreshSays = {};     // when Refresh finds another fault first
+  bool goneForRefresh = false;  // Refresh keeps the frame of a file that is no more
 };
 
 const std::vector<BadInput>& BadInputs() {
@@ -96,7 +97,13 @@ const std::vector<BadInput>& BadInputs() {
       {"truncated mid-number", Text(Header() + QStringLiteral("1.25 0.75\n").left(3)),
        "ends after 1 of 2 cell values"},
       {"Ctrl-Z before the end", Text(Header() + "1\x1a 0\n"), "Ctrl-Z"},
-      {"missing", [](const QString& path) { QFile::remove(path); }, "cannot open the file"},
+      {"missing",
+       [](const QString& path) { QFile::remove(path); },
+       "cannot open the file",
+       false,
+       false,
+       {},
+       true},
       {"no read permission",
        [](const QString& path) {
          Put(path, GridText(2, 1, {1, 0}).toUtf8());
@@ -108,7 +115,11 @@ const std::vector<BadInput>& BadInputs() {
          QFile::remove(path);
          QDir().mkdir(path);
        },
-       "it is a directory"},
+       "it is a directory",
+       false,
+       false,
+       {},
+       true},
       {"other dimensions", Text(GridText(3, 1, {1, 1, 1})), "every frame must have the same size",
        true},
   };
@@ -257,8 +268,12 @@ void WindowBadInputTest::BadInputChangesNothing_data() {
   QTest::addColumn<int>("row");
   for (int i = 0; i < static_cast<int>(BadInputs().size()); ++i) {
     const BadInput& input = BadInputs()[static_cast<std::size_t>(i)];
-    AddCommandRows([&](Command c) { return !input.frameOnly || c != Command::LoadDem; }, input.name,
-                   i);
+    AddCommandRows(
+        [&](Command c) {
+          if (c == Command::Refresh && input.goneForRefresh) return false;
+          return !input.frameOnly || c != Command::LoadDem;
+        },
+        input.name, i);
   }
 }
 

@@ -151,7 +151,48 @@ class WindowFollowTest : public QObject {
   void StartsWithItsOnlyFileBeingWritten();
   void CommandLine_data();
   void CommandLine();
+  void RefreshAddsNewFilesAtTheirPlaces();
 };
+
+// Refresh, without Follow: the files of the frames' name pattern that came
+// since join at their places in number order, the others are read again, and
+// a frame whose file is gone keeps its last good picture, as Follow keeps it.
+void WindowFollowTest::RefreshAddsNewFilesAtTheirPlaces() {
+  GridFolder folder;
+  TestWindow w;
+  const auto write = [&folder](const char* name, double h) {
+    return folder.Write(QString::fromLatin1(name), GridText(2, 1, {h, 0.0}));
+  };
+  const QString h2 = write("h-2.asc", 2), h10 = write("h-10.asc", 10);
+  w.Open({h2, h10});
+  w.Win->FwdBtn->click();  // on h-10
+  const QString h1 = write("h-1.asc", 1), h5 = write("h-5.asc", 5), h11 = write("h-11.asc", 11);
+  write("h-max.asc", 50);                                // another name pattern
+  folder.Write("h-12.asc", GridText(3, 1, {60, 0, 0}));  // another size: refused
+  w.Win->RefreshBtn->click();
+  QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
+  QCOMPARE(w.ListItems(), (QStringList{h1, h2, h5, h10, h11}));
+  QCOMPARE(w.Win->NoticeStatus->text().left(12), QStringLiteral("3 new frames"));
+  const FrameSequence& seq = w.Win->Sequence();
+  QCOMPARE(seq.CurrentFrame(), 3);  // still h-10
+  QCOMPARE(seq.HMax(), 11.0f);
+
+  write("h-2.asc", 20);
+  QFile::remove(h5);
+  w.Win->RefreshBtn->click();
+  QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
+  QCOMPARE(w.ListItems(), (QStringList{h1, h2, h5, h10, h11}));
+  QVERIFY2(w.Win->NoticeStatus->text().startsWith(
+               QStringLiteral("no new frames; 1 file gone: its last good frame stays")),
+           qPrintable(w.Win->NoticeStatus->text()));
+  QCOMPARE(seq.HMax(), 20.0f);  // h-2 read again
+  QCOMPARE(seq.PictureOf(2).h->At(0, 0), 5.0f);
+  w.Win->FileListBox->setCurrentIndex(2);
+  emit w.Win->FileListBox->activated(2);
+  const QString label = w.Win->findChild<QLabel*>(QStringLiteral("FrameLabel"))->text();
+  QVERIFY2(label.endsWith(QStringLiteral("h-5.asc (file gone: its last good frame)")),
+           qPrintable(label));
+}
 
 // Every frame the window ever holds is its file's final content, never a
 // half-written one; the view always shows the sequence's current frame.

@@ -195,9 +195,12 @@ void Soak::Play() {
   QTRY_VERIFY(!w_->Win->Playing());
 }
 
+// Refresh also adds the files of the frames' name pattern: all of one size.
 void Soak::RefreshRewritten() {
   if (!shownFiles_.isEmpty()) files_.Rewrite(Any(shownFiles_));
   w_->Win->RefreshBtn->click();
+  if (!shownFiles_.isEmpty())
+    shownFiles_ = files_.wide.contains(shownFiles_.front()) ? files_.wide : files_.tall;
 }
 
 // The model is still writing one file: the refresh is refused, and the file

@@ -82,7 +82,7 @@ std::string FolderFollower::StatusText() const {
 }
 
 std::string FolderFollower::FrameNote(const std::string& path) const {
-  return tracker_.Gone(path) ? " (file gone: its last good frame)" : "";
+  return tracker_.Gone(path) ? kGoneNote : "";
 }
 
 }  // namespace qm

@@ -51,6 +51,8 @@ class FolderFollower {
   std::string StatusText() const;
   // What the frame label adds for the frame of `path`: that its file is gone.
   std::string FrameNote(const std::string& path) const;
+  // That note, for a frame whose file is gone.
+  static constexpr const char* kGoneNote = " (file gone: its last good frame)";
 
  private:
   std::vector<std::string> folders_;
