@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/follow/folder_follower.h"
@@ -124,6 +125,195 @@ TEST(PackedValues, ReadAsRawTimesScalePlusOffset) {
       EXPECT_EQ(CellsOf(f.grid), GdalUnpacked(c.gdalSource, c.frame + 1));
     }
   }
+}
+
+const char* const kSwwCdl = R"(netcdf dambreak {
+dimensions:
+ number_of_volumes = 4 ; number_of_vertices = 3 ; number_of_points = 5 ;
+ number_of_timesteps = UNLIMITED ;
+variables:
+ float x(number_of_points) ; float y(number_of_points) ;
+ int volumes(number_of_volumes, number_of_vertices) ;
+ float elevation(number_of_points) ;
+ double time(number_of_timesteps) ;
+ float stage(number_of_timesteps, number_of_points) ;
+ float xmomentum(number_of_timesteps, number_of_points) ;
+data:
+ x = 0, 10, 10, 0, 5 ; y = 0, 0, 10, 10, 5 ;
+ volumes = 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4 ;
+ elevation = 1, 2, 3, 4, 5 ;
+ time = 0, 1 ;
+ stage = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 ;
+ xmomentum = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 ;
+}
+)";
+
+const char* const kUgridCdl = R"(netcdf ugrid {
+dimensions:
+ nMesh2_node = 4 ; nMesh2_face = 2 ; nMaxMesh2_face_nodes = 3 ; time = 2 ;
+variables:
+ int Mesh2 ; Mesh2:cf_role = "mesh_topology" ; Mesh2:topology_dimension = 2 ;
+  Mesh2:node_coordinates = "Mesh2_node_x Mesh2_node_y" ;
+  Mesh2:face_node_connectivity = "Mesh2_face_nodes" ;
+ int Mesh2_face_nodes(nMesh2_face, nMaxMesh2_face_nodes) ;
+ double Mesh2_node_x(nMesh2_node) ; double Mesh2_node_y(nMesh2_node) ;
+ double time(time) ; time:units = "seconds since 2020-01-01" ;
+ float depth(time, nMesh2_face) ; depth:mesh = "Mesh2" ; depth:location = "face" ;
+data:
+ Mesh2_face_nodes = 0, 1, 2, 0, 2, 3 ;
+ Mesh2_node_x = 0, 1, 1, 0 ; Mesh2_node_y = 0, 0, 1, 1 ;
+ time = 0, 60 ;
+ depth = 1, 2, 3, 4 ;
+}
+)";
+
+// depth stored with time last, as some writers do: the frames are its
+// time steps, cells as xarray reads them. Step t, row r, column c holds
+// 100 r + 10 c + t; y runs north first.
+const char* const kYxTimeCdl = R"(netcdf yxt {
+dimensions:
+ y = 2 ; x = 3 ; time = 3 ;
+variables:
+ double time(time) ; time:units = "minutes since 2020-01-01" ;
+ double x(x) ; x:axis = "X" ;
+ double y(y) ; y:standard_name = "projection_y_coordinate" ;
+ float depth(y, x, time) ; depth:_FillValue = -9999.f ;
+data:
+ time = 0, 30, 60 ;
+ x = 5, 15, 25 ;
+ y = 15, 5 ;
+ depth = 0, 1, 2, 10, 11, 12, 20, 21, 22, 100, 101, 102, 110, 111, 112, 120, 121, 122 ;
+}
+)";
+
+// (time, x, y), found by units and standard names alone; y runs south first.
+const char* const kTimeXyCdl = R"(netcdf txy {
+dimensions:
+ t = 2 ; lon = 3 ; lat = 2 ;
+variables:
+ double t(t) ; t:units = "hours since 2020-01-01" ;
+ double lon(lon) ; lon:units = "degrees_east" ;
+ double lat(lat) ; lat:standard_name = "latitude" ;
+ float depth(t, lon, lat) ;
+data:
+ t = 0, 1 ;
+ lon = 5, 6, 7 ;
+ lat = 40, 41 ;
+ depth = 100, 0, 110, 10, 120, 20, 101, 1, 111, 11, 121, 21 ;
+}
+)";
+
+// A stack of bands as gdal_translate writes it to NetCDF: Band1 ... BandN.
+void WriteBandStack(const std::string& path, int bands) {
+  GDALAllRegister();
+  GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", 3, 2, bands, GDT_Float32, nullptr);
+  double gt[6] = {500000, 10, 0, 4100020, 0, -10};
+  GDALSetGeoTransform(mem, gt);
+  for (int b = 1; b <= bands; ++b) {
+    std::vector<float> cells(6, static_cast<float>(b));
+    cells[5] = static_cast<float>(10 * b);
+    ASSERT_EQ(CE_None, GDALRasterIO(GDALGetRasterBand(mem, b), GF_Write, 0, 0, 3, 2, cells.data(),
+                                    3, 2, GDT_Float32, 0, 0));
+  }
+  GDALDatasetH nc = GDALCreateCopy(GDALGetDriverByName("netCDF"), path.c_str(), mem, FALSE, nullptr,
+                                   nullptr, nullptr);
+  ASSERT_NE(nc, nullptr);
+  GDALClose(nc);
+  GDALClose(mem);
+}
+
+// A SAGA grid as SAGA writes it: the header .sgrd beside the cells .sdat.
+void WriteSaga(const std::string& cells) {
+  GDALAllRegister();
+  GDALDatasetH ds =
+      GDALCreate(GDALGetDriverByName("SAGA"), cells.c_str(), 3, 2, 1, GDT_Float32, nullptr);
+  ASSERT_NE(ds, nullptr);
+  double gt[6] = {1000, 2, 0, 2004, 0, -2};
+  GDALSetGeoTransform(ds, gt);
+  std::vector<float> values = {1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(CE_None, GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, 3, 2, values.data(), 3,
+                                  2, GDT_Float32, 0, 0));
+  GDALClose(ds);
+}
+
+// Files that are refused with the true reason, and files read through the
+// reader or the layout that suits them.
+TEST(OtherLayouts, RefusedWithTheReasonOrReadAsTheyAreMeant) {
+  TempDir dir;
+  NcGen(kSwwCdl, dir.Path("dambreak.sww"));
+  NcGen(kUgridCdl, dir.Path("ugrid.nc"), "nc4");
+  NcGen(kYxTimeCdl, dir.Path("yxt.nc"), "nc4");
+  NcGen(kTimeXyCdl, dir.Path("txy.nc"));
+  WriteBandStack(dir.Path("stack.nc"), 3);
+  WriteSaga(dir.Path("saga.sdat"));
+  dir.Write("grass.asc",
+            "north: 20\nsouth: 0\neast: 30\nwest: 0\nrows: 2\ncols: 3\n1.5 2 3\n4 5 -1\n");
+
+  struct Case {
+    std::string file;
+    std::string error;  // "" when it is read
+    std::vector<std::string> labels;
+    std::size_t frame;         // whose cells are checked
+    std::vector<float> cells;  // north first
+    float xll, yll, cellSize;
+  };
+  const Case cases[] = {
+      {"dambreak.sww", "dambreak.sww holds an unstructured mesh, not a grid", {}, 0, {}, 0, 0, 0},
+      {"ugrid.nc", "ugrid.nc holds an unstructured mesh, not a grid", {}, 0, {}, 0, 0, 0},
+      {"grass.asc", "", {""}, 0, {1.5f, 2, 3, 4, 5, -1}, 0, 0, 10},
+      {"saga.sgrd", "", {""}, 0, {1, 2, 3, 4, 5, 6}, 1000, 2000, 2},
+      {"stack.nc", "", {"band 1", "band 2", "band 3"}, 2, {3, 3, 3, 3, 3, 30}, 500000, 4100000, 10},
+      {"yxt.nc", "", {"0 s", "30 min", "1 h"}, 1, {1, 11, 21, 101, 111, 121}, 0, 0, 10},
+      {"txy.nc", "", {"0 s", "1 h"}, 1, {1, 11, 21, 101, 111, 121}, 4.5f, 39.5f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir.Path(c.file);
+    const GridSource& source = FileSources().For(path);
+    std::vector<FrameInFile> frames;
+    std::string error;
+    try {
+      EXPECT_TRUE(source.Variables(path).empty());
+      frames = source.FramesIn(path, "");
+    } catch (const GridError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+    if (!c.error.empty()) {
+      FrameSequence seq;
+      EXPECT_THROW(seq.Open({path}, AsciiCaseInsensitiveOrder()), LoadError);
+      EXPECT_FALSE(seq.HasFrames());
+      continue;
+    }
+    std::vector<std::string> labels;
+    for (const FrameInFile& f : frames) labels.push_back(f.label);
+    EXPECT_EQ(labels, c.labels);
+    ASSERT_GT(frames.size(), c.frame);
+    const GridFile f = source.ReadFrame(path, frames[c.frame].key, {});
+    EXPECT_EQ(CellsOf(f.grid), c.cells);
+    EXPECT_EQ(f.header.XllCorner, c.xll);
+    EXPECT_EQ(f.header.YllCorner, c.yll);
+    EXPECT_EQ(f.header.CellSize, c.cellSize);
+    EXPECT_EQ(source.ReadFrameHeader(path, frames[c.frame].key).Cols, 3);
+  }
+}
+
+// NetCDF-4 files read on threads of their own say nothing on the terminal:
+// HDF5 prints its error stack for each thread that has not turned it off.
+TEST(QuietConsole, NetCdf4ReadOnOtherThreads) {
+  TempDir dir;
+  std::vector<std::string> paths;
+  for (const char* name : {"a.nc", "b.nc"}) {
+    paths.push_back(dir.Path(name));
+    NcGen(kPackedCdl, paths.back(), "nc4");
+  }
+  ::testing::internal::CaptureStderr();
+  for (const std::string& path : paths)
+    std::thread([&] {
+      const GridSource& source = FileSources().For(path);
+      for (const FrameInFile& f : source.FramesIn(path, "depth")) source.ReadFrame(path, f.key, {});
+    }).join();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 // Gerris names its steps with %g: the frames, and the files that join while

@@ -36,6 +36,10 @@ bool IsR(std::string_view line, std::string_view next) {
 
 }  // namespace
 
+bool IsGrassAscii(std::string_view start) {
+  return IsGrass(FirstLine(start));
+}
+
 std::optional<std::string> OtherTextFormat(std::string_view start) {
   std::string_view rest = start;
   const std::string_view line = FirstLine(rest);

@@ -12,4 +12,7 @@ namespace qm {
 // bytes of a file; none when they look like none of them.
 std::optional<std::string> OtherTextFormat(std::string_view start);
 
+// Whether the first bytes of a file are a GRASS ASCII raster's header.
+bool IsGrassAscii(std::string_view start);
+
 }  // namespace qm

@@ -1,13 +1,18 @@
 #include "core/gdal/gdal_dataset.h"
 
+#include <H5Epublic.h>
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <gdal.h>
 
+#include <filesystem>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "core/raster/grid_file.h"
+#include "core/text/ascii_case.h"
 
 namespace qm {
 
@@ -25,6 +30,11 @@ void EnsureGdal() {
 }
 
 GdalQuiet::GdalQuiet() {
+  // HDF5 prints its error stack on the terminal, for each thread unless that
+  // thread turned it off; the NetCDF-4 library turns it off only on the first
+  // thread that opens a file, and looks for attributes that most files lack.
+  static thread_local const bool hdf5Quiet = H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr) >= 0;
+  (void)hdf5Quiet;
   CPLPushErrorHandler(CPLQuietErrorHandler);
   CPLErrorReset();
 }
@@ -38,12 +48,78 @@ std::string GdalQuiet::LastError() {
   return text ? text : "";
 }
 
+namespace {
+
+// An ArraySource starts with a NUL, which no path or subdataset name holds.
+constexpr char kArrayMark[] = "\0array ";
+constexpr std::size_t kArrayMarkSize = sizeof kArrayMark - 1;
+
+struct ArrayParts {
+  std::size_t xDim = 0, yDim = 0;
+  std::string variable, path;
+};
+
+std::optional<ArrayParts> PartsOf(const std::string& source) {
+  if (source.compare(0, kArrayMarkSize, kArrayMark, kArrayMarkSize) != 0) return std::nullopt;
+  std::istringstream in(source.substr(kArrayMarkSize));
+  ArrayParts parts;
+  std::size_t length = 0;
+  in >> parts.xDim >> parts.yDim >> length;
+  in.get();
+  parts.variable.resize(length);
+  in.read(parts.variable.data(), static_cast<std::streamsize>(length));
+  std::getline(in, parts.path, '\0');
+  return parts;
+}
+
+// The array as a classic raster; `owner` is the dataset it lives in.
+GDALDatasetH OpenArray(const ArrayParts& parts, GDALDatasetH& owner) {
+  owner = GDALOpenEx(parts.path.c_str(), GDAL_OF_MULTIDIM_RASTER | GDAL_OF_READONLY, nullptr,
+                     nullptr, nullptr);
+  if (owner == nullptr) return nullptr;
+  GDALGroupH root = GDALDatasetGetRootGroup(owner);
+  GDALMDArrayH array = root ? GDALGroupOpenMDArray(root, parts.variable.c_str(), nullptr) : nullptr;
+  GDALDatasetH classic =
+      array ? GDALMDArrayAsClassicDataset(array, parts.xDim, parts.yDim) : nullptr;
+  if (array) GDALMDArrayRelease(array);
+  if (root) GDALGroupRelease(root);
+  return classic;
+}
+
+// A SAGA grid is its header (.sgrd) and its cells (.sdat); GDAL opens the
+// cells, with the header beside them.
+std::string SagaCells(const std::string& source) {
+  constexpr std::string_view kHeader = ".sgrd";
+  if (source.size() <= kHeader.size() ||
+      AsciiLower(source.substr(source.size() - kHeader.size())) != kHeader)
+    return source;
+  const std::string stem = source.substr(0, source.size() - kHeader.size());
+  for (const char* cells : {".sdat", ".SDAT"})
+    if (std::filesystem::exists(stem + cells)) return stem + cells;
+  return source;
+}
+
+}  // namespace
+
+std::string ArraySource(const std::string& path, const std::string& variable, std::size_t xDim,
+                        std::size_t yDim) {
+  return std::string(kArrayMark, kArrayMarkSize) + std::to_string(xDim) + " " +
+         std::to_string(yDim) + " " + std::to_string(variable.size()) + " " + variable + path;
+}
+
 GdalDataset::GdalDataset(const std::string& source, const std::string& name) {
   EnsureGdal();
   const GdalQuiet quiet;
-  handle_ =
-      GDALOpenEx(source.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+  if (const std::optional<ArrayParts> parts = PartsOf(source)) {
+    GDALDatasetH owner = nullptr;
+    handle_ = OpenArray(*parts, owner);
+    owner_ = owner;
+  } else {
+    handle_ = GDALOpenEx(SagaCells(source).c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr,
+                         nullptr, nullptr);
+  }
   if (handle_ == nullptr) {
+    if (owner_) GDALClose(owner_);
     std::string why = GdalQuiet::LastError();
     if (why.empty()) why = "not a grid file that the ASCII reader or GDAL can read";
     throw GridError(name + ": " + why);
@@ -51,7 +127,9 @@ GdalDataset::GdalDataset(const std::string& source, const std::string& name) {
 }
 
 GdalDataset::~GdalDataset() {
+  const GdalQuiet quiet;  // closing may be done on another thread
   GDALClose(handle_);
+  if (owner_) GDALClose(owner_);
 }
 
 int GdalDataset::Cols() const {

@@ -2,6 +2,7 @@
 // turned into our messages instead of lines on the terminal.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +20,15 @@ class GdalQuiet {
   static std::string LastError();  // "" when GDAL said nothing
 };
 
+// A source that opens array `variable` of the file `path` through GDAL's
+// multidimensional API with its dimensions `xDim` and `yDim` (from 0) as
+// the raster's x and y, and every other one as bands.
+std::string ArraySource(const std::string& path, const std::string& variable, std::size_t xDim,
+                        std::size_t yDim);
+
 class GdalDataset {
  public:
-  // Opens `source` (a path, or a GDAL subdataset name) read-only. Throws
+  // Opens `source` (a path, a GDAL subdataset name or an ArraySource) read-only. Throws
   // GridError "<name>: <what GDAL says>" when GDAL cannot open it as a raster.
   GdalDataset(const std::string& source, const std::string& name);
   ~GdalDataset();
@@ -39,6 +46,7 @@ class GdalDataset {
 
  private:
   void* handle_ = nullptr;
+  void* owner_ = nullptr;  // the multidimensional dataset of an ArraySource
 };
 
 // Registers GDAL's drivers once per process.

@@ -37,8 +37,16 @@ uint64_t GdalGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t) cons
 
 std::vector<FrameInFile> GdalGridSource::FramesIn(const std::string& path,
                                                   const std::string& variable) const {
-  const GdalLayout layout = ReadGdalLayout(path, variable);
   std::vector<FrameInFile> frames;
+  if (variable.empty()) {
+    const std::vector<std::string> bands = GdalBandStack(path);
+    for (const std::string& band : bands) {
+      ReadGdalLayout(path, band);  // refuses what cannot be drawn
+      frames.push_back(FrameInFile{{0, band}, "band " + band.substr(4)});
+    }
+    if (!frames.empty()) return frames;
+  }
+  const GdalLayout layout = ReadGdalLayout(path, variable);
   for (std::size_t i = 0; i < layout.labels.size(); ++i)
     frames.push_back(FrameInFile{{static_cast<int32_t>(i), layout.variable}, layout.labels[i]});
   return frames;

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "core/gdal/cf_time.h"
 #include "core/gdal/gdal_dataset.h"
+#include "core/gdal/netcdf_layout.h"
 #include "core/gdal/open_datasets.h"
 #include "core/raster/float_rounding.h"
 
@@ -80,37 +82,85 @@ bool IsTime(const GdalDataset& dataset, const std::string& dim) {
          dataset.Item(dim + "#standard_name") == "time";
 }
 
-// A NetCDF band's place along one extra dimension.
+// A band's place along one extra dimension of its variable.
+struct DimensionStep {
+  std::string dim;
+  std::string value;  // of its coordinate variable, or its index without one
+  bool hasVariable = false;
+  std::string count;  // of steps, "" when unknown
+  std::string units;
+  bool isTime = false;
+};
+
+std::string StepLabel(const DimensionStep& s) {
+  if (!s.hasVariable) {
+    const std::string of = s.count.empty() ? "" : " of " + s.count;
+    return s.dim + " " + s.value + of + " (no time variable)";
+  }
+  if (s.isTime) {
+    const auto seconds = CfUnitSeconds(s.units);
+    if (seconds) return ElapsedText(std::strtod(s.value.c_str(), nullptr) * *seconds);
+    return "time " + s.value;
+  }
+  return s.dim + " " + s.value;
+}
+
+// From the classic NetCDF reading's metadata.
 std::string DimensionLabel(const GdalDataset& dataset, int band, const std::string& dim,
                            std::size_t dims) {
-  const std::string value = BandItem(dataset, band, "NETCDF_DIM_" + dim);
-  const bool hasVariable = !dataset.Item("NETCDF_DIM_" + dim + "_VALUES").empty();
-  if (!hasVariable) {
-    const std::vector<std::string> def = ListItems(dataset.Item("NETCDF_DIM_" + dim + "_DEF"));
-    const std::string count = !def.empty() ? def.front()
-                              : dims == 1  ? std::to_string(dataset.BandCount())
-                                           : "";
-    const std::string of = count.empty() ? "" : " of " + count;
-    return dim + " " + value + of + " (no time variable)";
+  DimensionStep s;
+  s.dim = dim;
+  s.value = BandItem(dataset, band, "NETCDF_DIM_" + dim);
+  s.hasVariable = !dataset.Item("NETCDF_DIM_" + dim + "_VALUES").empty();
+  const std::vector<std::string> def = ListItems(dataset.Item("NETCDF_DIM_" + dim + "_DEF"));
+  s.count = !def.empty() ? def.front() : dims == 1 ? std::to_string(dataset.BandCount()) : "";
+  s.units = dataset.Item(dim + "#units");
+  s.isTime = IsTime(dataset, dim);
+  return StepLabel(s);
+}
+
+// From a multidimensional array's bands: DIM_time_INDEX, _VALUE and _UNIT.
+std::string ArrayBandLabel(const GdalDataset& dataset, int band, std::size_t dims) {
+  std::string label;
+  char** items = GDALGetMetadata(GDALGetRasterBand(dataset.Handle(), band), nullptr);
+  for (char** item = items; item && *item; ++item) {
+    const std::string text = *item;
+    const std::size_t end = text.find("_INDEX=");
+    if (text.rfind("DIM_", 0) != 0 || end == std::string::npos) continue;
+    DimensionStep s;
+    s.dim = text.substr(4, end - 4);
+    const std::string value = BandItem(dataset, band, "DIM_" + s.dim + "_VALUE");
+    s.hasVariable = !value.empty();
+    s.value = s.hasVariable ? value : std::to_string(std::atoi(text.c_str() + end + 7) + 1);
+    s.count = dims == 1 ? std::to_string(dataset.BandCount()) : "";
+    s.units = BandItem(dataset, band, "DIM_" + s.dim + "_UNIT");
+    s.isTime = s.units.find(" since ") != std::string::npos || CfUnitSeconds(s.units).has_value();
+    label += (label.empty() ? "" : ", ") + StepLabel(s);
   }
-  if (IsTime(dataset, dim)) {
-    const auto seconds = CfUnitSeconds(dataset.Item(dim + "#units"));
-    if (seconds) return ElapsedText(std::strtod(value.c_str(), nullptr) * *seconds);
-    return "time " + value;
-  }
-  return dim + " " + value;
+  return label;
+}
+
+std::size_t ArrayBandDims(const GdalDataset& dataset) {
+  std::size_t dims = 0;
+  char** items = GDALGetMetadata(GDALGetRasterBand(dataset.Handle(), 1), nullptr);
+  for (char** item = items; item && *item; ++item)
+    if (std::string(*item).rfind("DIM_", 0) == 0 &&
+        std::string(*item).find("_INDEX=") != std::string::npos)
+      ++dims;
+  return dims;
 }
 
 std::vector<std::string> FrameLabels(const GdalDataset& dataset) {
   const int bands = dataset.BandCount();
   std::vector<std::string> labels;
   const std::vector<std::string> dims = ListItems(dataset.Item("NETCDF_DIM_EXTRA"));
+  const std::size_t arrayDims = bands > 0 ? ArrayBandDims(dataset) : 0;
   for (int b = 1; b <= bands; ++b) {
-    if (bands == 1 && dims.empty()) {
+    if (bands == 1 && dims.empty() && arrayDims == 0) {
       labels.emplace_back();
       continue;
     }
-    std::string label;
+    std::string label = arrayDims > 0 ? ArrayBandLabel(dataset, b, arrayDims) : "";
     for (const std::string& dim : dims)
       label += (label.empty() ? "" : ", ") + DimensionLabel(dataset, b, dim, dims.size());
     labels.push_back(label.empty() ? "band " + std::to_string(b) : label);
@@ -132,11 +182,30 @@ std::string CrsWkt(const GdalDataset& dataset) {
   return out;
 }
 
+bool IsNetCdf(const GdalDataset& dataset) {
+  GDALDriverH driver = GDALGetDatasetDriver(dataset.Handle());
+  return driver != nullptr && std::string(GDALGetDriverShortName(driver)) == "netCDF";
+}
+
+// `source` for `variable` of a NetCDF, or the array in its axes' order when
+// GDAL's positional reading takes the wrong dimensions for x and y.
+std::string InAxisOrder(const std::string& path, const GdalDataset& dataset,
+                        const std::string& variable, const std::string& source) {
+  if (!IsNetCdf(dataset)) return source;
+  const std::string reordered = ReorderedSource(path, variable);
+  return reordered.empty() ? source : reordered;
+}
+
+void RefuseMeshOf(const std::string& path, const GdalDataset& dataset) {
+  RefuseMesh(path, dataset, IsNetCdf(dataset), DisplayName(path));
+}
+
 }  // namespace
 
 std::vector<std::string> GdalVariables(const std::string& path) {
   const DatasetLease dataset = BorrowDataset(path, path, DisplayName(path));
-  if (dataset->BandCount() > 0) return {};
+  RefuseMeshOf(path, *dataset);
+  if (dataset->BandCount() > 0 || !BandStack(*dataset).empty()) return {};
   std::vector<std::string> variables;
   for (const std::string& name : SubdatasetNames(*dataset)) variables.push_back(VariableOf(name));
   return variables;
@@ -188,6 +257,7 @@ std::string SourceOf(const std::string& path, const std::string& variable, std::
   const std::string name = DisplayName(path);
   chosen.clear();
   const DatasetLease dataset = BorrowDataset(path, path, name);
+  RefuseMeshOf(path, *dataset);
   if (dataset->BandCount() == 0) {
     const std::vector<std::string> subdatasets = SubdatasetNames(*dataset);
     std::vector<std::string> variables;
@@ -202,16 +272,16 @@ std::string SourceOf(const std::string& path, const std::string& variable, std::
       throw GridError(name + " has no variable '" + variable + "' (it holds " + Joined(variables) +
                       ")");
     chosen = variable;
-    return subdatasets[i];
+    return InAxisOrder(path, *dataset, variable, subdatasets[i]);
   }
+  const std::string own = BandItem(*dataset, 1, "NETCDF_VARNAME");
   if (!variable.empty()) {
-    const std::string own = BandItem(*dataset, 1, "NETCDF_VARNAME");
     if (own != variable)
       throw GridError(name + " has no variable '" + variable + "'" +
                       (own.empty() ? "" : " (it holds " + own + ")"));
     chosen = variable;
   }
-  return path;
+  return own.empty() ? path : InAxisOrder(path, *dataset, own, path);
 }
 
 }  // namespace
@@ -231,6 +301,11 @@ DatasetLease OpenFirstRaster(const std::string& path) {
     first = subdatasets.front();
   }  // given back before the next is asked for
   return BorrowDataset(first, path, DisplayName(path));
+}
+
+std::vector<std::string> GdalBandStack(const std::string& path) {
+  const DatasetLease dataset = BorrowDataset(path, path, DisplayName(path));
+  return dataset->BandCount() > 0 ? std::vector<std::string>{} : BandStack(*dataset);
 }
 
 std::string GdalCrsWkt(const GdalDataset& dataset) {

@@ -25,7 +25,13 @@ struct GdalLayout {
 // order; empty when GDAL opens the file as one raster.
 std::vector<std::string> GdalVariables(const std::string& path);
 
-// Throws GridError naming the file: GDAL cannot open it, `variable` is not in
+// The variables Band1 ... BandN of a file that holds only those, of one
+// shape (gdal_translate's NetCDF of a stack of bands), in band order; empty
+// for any other file. Their bands are the file's frames.
+std::vector<std::string> GdalBandStack(const std::string& path);
+
+// Throws GridError naming the file: GDAL cannot open it, it holds an
+// unstructured mesh, `variable` is not in
 // it (or is missing where several are), or its geotransform is rotated or
 // runs west.
 GdalLayout ReadGdalLayout(const std::string& path, const std::string& variable);

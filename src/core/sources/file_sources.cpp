@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/asc/ascii_grid_source.h"
+#include "core/asc/other_formats.h"
 #include "core/platform/platform.h"
 #include "core/sources/gdal_on_demand.h"
 #include "core/text/ascii_case.h"
@@ -23,17 +26,19 @@ bool TextGridName(const std::string& path) {
   });
 }
 
-// gzip's mark, or the first word of an Esri ASCII header; a file that
-// cannot be opened counts too, so that our reader says why.
-bool TextGridStart(const std::string& path) {
-  char head[64] = {};
-  std::size_t got = 0;
+// The first bytes of a file; none when it cannot be read as one (a pipe or
+// a device too: never waited on).
+std::optional<std::string> FileStart(const std::string& path) {
+  char head[256] = {};
   try {
-    got = ReadOnlyFile(path).ReadAt(0, head, sizeof head);
+    return std::string(head, ReadOnlyFile(path).ReadAt(0, head, sizeof head));
   } catch (const FileError&) {
-    return true;  // a pipe or a device too: never waited on
+    return std::nullopt;
   }
-  const std::string_view bytes(head, got);
+}
+
+// gzip's mark, or the first word of an Esri ASCII header.
+bool TextGridStart(std::string_view bytes) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
       static_cast<unsigned char>(bytes[1]) == 0x8b)
     return true;
@@ -55,7 +60,12 @@ bool TextGridStart(const std::string& path) {
 class ByPath : public GridSources {
  public:
   const GridSource& For(const std::string& path) const override {
-    if (TextGridName(path) || TextGridStart(path)) return ascii_;
+    // A file that cannot be read goes to our reader, so that it says why; a
+    // GRASS ASCII raster to GDAL, whatever its name.
+    const std::optional<std::string> start = FileStart(path);
+    if (!start) return ascii_;
+    if (IsGrassAscii(*start)) return gdal_;
+    if (TextGridName(path) || TextGridStart(*start)) return ascii_;
     return gdal_;
   }
   void KeepFilesOpen(bool keep) const override {
