@@ -28,10 +28,10 @@ std::optional<std::pair<std::string, std::string>> ShapeAndVariable(const std::s
   const std::size_t shapeEnd = desc.find("] ");
   if (desc.empty() || desc.front() != '[' || shapeEnd == std::string::npos) return std::nullopt;
   const std::size_t nameEnd = desc.find(' ', shapeEnd + 2);
-  return std::pair{desc.substr(0, shapeEnd + 1),
-                   desc.substr(shapeEnd + 2, nameEnd == std::string::npos
-                                                 ? std::string::npos
-                                                 : nameEnd - (shapeEnd + 2))};
+  return std::pair{
+      desc.substr(0, shapeEnd + 1),
+      desc.substr(shapeEnd + 2,
+                  nameEnd == std::string::npos ? std::string::npos : nameEnd - (shapeEnd + 2))};
 }
 
 // The number of "Band12", or none for any other name.
@@ -166,10 +166,9 @@ std::optional<std::pair<std::size_t, std::size_t>> XyPlaces(GDALMDArrayH array) 
 
 void RefuseMesh(const std::string& path, const GdalDataset& root, bool netCdf,
                 const std::string& name) {
-  const bool mesh = HoldsTriangles(root) ||
-                    (netCdf && Remembered(path, "mesh", [&] {
-                                 return HoldsUgrid(path) ? "yes" : "";
-                               }) == "yes");
+  const bool mesh =
+      HoldsTriangles(root) ||
+      (netCdf && Remembered(path, "mesh", [&] { return HoldsUgrid(path) ? "yes" : ""; }) == "yes");
   if (mesh) throw GridError(name + " holds an unstructured mesh, not a grid");
 }
 
