@@ -236,14 +236,25 @@ bool TMainWin::RunLoad(const LoadRunner::Command& command) {
   try {
     if (loader_->Run(command)) {
       mapPicture_.reset();  // made from the frames and terrain before
+      AnnounceNotes();
       return true;
     }
   } catch (...) {
+    FileSources().TakeNotes();  // about files refused or not loaded
     FormPaint();
     throw;
   }
+  FileSources().TakeNotes();
   FormPaint();
   return false;
+}
+
+// What the readers said about the files of a load, each once.
+void TMainWin::AnnounceNotes() {
+  std::string text;
+  for (const std::string& note : FileSources().TakeNotes())
+    text += (text.empty() ? "" : "; ") + note;
+  if (!text.empty()) Announce(text);
 }
 
 void TMainWin::Remember(const QString& chosenFile, Dialog dialog) {

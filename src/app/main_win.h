@@ -207,6 +207,7 @@ class TMainWin : public QMainWindow {
   void OpenFrames(const QStringList& paths);
   void LoadTerrainFrom(const QString& path);
   bool RunLoad(const LoadRunner::Command& command);
+  void AnnounceNotes();
   void Remember(const QString& chosenFile, Dialog dialog);
   QString StartFolder(Dialog dialog) const;
   void FillFileList();

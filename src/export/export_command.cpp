@@ -12,6 +12,7 @@
 #include "core/render/frame_picture.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/memory_budget.h"
+#include "core/sources/file_sources.h"
 #include "core/text/message_text.h"
 #include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"
@@ -202,6 +203,8 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
       sequence.LimitSteps(std::move(followed.steps));
     }
     Load(sequence, options);
+    for (const std::string& note : FileSources().TakeNotes())
+      err << "quillmere-export: " << note << '\n';
     CheckFloodRequest(sequence, options.flood);
     const std::vector<FrameImage> mapImages = ColourRequestedMaps(sequence, options.flood, pool);
     std::vector<PngTarget> targets;

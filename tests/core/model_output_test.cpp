@@ -3,7 +3,9 @@
 #include <gdal.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <thread>
@@ -236,6 +238,15 @@ void WriteSaga(const std::string& cells) {
   GDALClose(ds);
 }
 
+constexpr float kNull = std::numeric_limits<float>::quiet_NaN();
+
+// Cells as bits, so that NaN cells compare equal.
+std::vector<uint32_t> Bits(const std::vector<float>& cells) {
+  std::vector<uint32_t> out;
+  for (const float c : cells) out.push_back(std::bit_cast<uint32_t>(c));
+  return out;
+}
+
 // Files that are refused with the true reason, and files read through the
 // reader or the layout that suits them.
 TEST(OtherLayouts, RefusedWithTheReasonOrReadAsTheyAreMeant) {
@@ -248,6 +259,9 @@ TEST(OtherLayouts, RefusedWithTheReasonOrReadAsTheyAreMeant) {
   WriteSaga(dir.Path("saga.sdat"));
   dir.Write("grass.asc",
             "north: 20\nsouth: 0\neast: 30\nwest: 0\nrows: 2\ncols: 3\n1.5 2 3\n4 5 -1\n");
+  // r.out.ascii writes null cells as '*', without a null: entry.
+  dir.Write("nulls.txt",
+            "north: 20\nsouth: 0\neast: 30\nwest: 0\nrows: 2\ncols: 3\n* 0 3\n4 * -1\n");
 
   struct Case {
     std::string file;
@@ -261,6 +275,7 @@ TEST(OtherLayouts, RefusedWithTheReasonOrReadAsTheyAreMeant) {
       {"dambreak.sww", "dambreak.sww holds an unstructured mesh, not a grid", {}, 0, {}, 0, 0, 0},
       {"ugrid.nc", "ugrid.nc holds an unstructured mesh, not a grid", {}, 0, {}, 0, 0, 0},
       {"grass.asc", "", {""}, 0, {1.5f, 2, 3, 4, 5, -1}, 0, 0, 10},
+      {"nulls.txt", "", {""}, 0, {kNull, 0, 3, 4, kNull, -1}, 0, 0, 10},
       {"saga.sgrd", "", {""}, 0, {1, 2, 3, 4, 5, 6}, 1000, 2000, 2},
       {"stack.nc", "", {"band 1", "band 2", "band 3"}, 2, {3, 3, 3, 3, 3, 30}, 500000, 4100000, 10},
       {"yxt.nc", "", {"0 s", "30 min", "1 h"}, 1, {1, 11, 21, 101, 111, 121}, 0, 0, 10},
@@ -290,7 +305,7 @@ TEST(OtherLayouts, RefusedWithTheReasonOrReadAsTheyAreMeant) {
     EXPECT_EQ(labels, c.labels);
     ASSERT_GT(frames.size(), c.frame);
     const GridFile f = source.ReadFrame(path, frames[c.frame].key, {});
-    EXPECT_EQ(CellsOf(f.grid), c.cells);
+    EXPECT_EQ(Bits(CellsOf(f.grid)), Bits(c.cells));
     EXPECT_EQ(f.header.XllCorner, c.xll);
     EXPECT_EQ(f.header.YllCorner, c.yll);
     EXPECT_EQ(f.header.CellSize, c.cellSize);
@@ -314,6 +329,27 @@ TEST(QuietConsole, NetCdf4ReadOnOtherThreads) {
       for (const FrameInFile& f : source.FramesIn(path, "depth")) source.ReadFrame(path, f.key, {});
     }).join();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// A grid whose map positions are only cell numbers is read, and the user is
+// told so once, however often it is read.
+TEST(ReadNotes, AGridWithoutGeoreferenceIsNotedOnce) {
+  TempDir dir;
+  const std::string plain = dir.Path("plain.tif");
+  GDALAllRegister();
+  GDALDatasetH ds =
+      GDALCreate(GDALGetDriverByName("GTiff"), plain.c_str(), 2, 2, 1, GDT_Float32, nullptr);
+  ASSERT_NE(ds, nullptr);
+  GDALClose(ds);
+  FileSources().TakeNotes();
+  const GridSource& source = FileSources().For(plain);
+  for (int i = 0; i < 3; ++i) source.Read(plain, {});
+  EXPECT_EQ(FileSources().TakeNotes(),
+            std::vector<std::string>{"plain.tif has no georeference (or coordinates "
+                                     "not evenly spaced): map positions count its "
+                                     "cells from the lower-left corner"});
+  source.Read(plain, {});
+  EXPECT_TRUE(FileSources().TakeNotes().empty());
 }
 
 // Gerris names its steps with %g: the frames, and the files that join while

@@ -10,8 +10,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "core/raster/grid_file.h"
+#include "core/raster/read_notes.h"
 #include "core/text/ascii_case.h"
 
 namespace qm {
@@ -29,13 +31,25 @@ void EnsureGdal() {
   });
 }
 
-GdalQuiet::GdalQuiet() {
+namespace {
+
+// Like CPLQuietErrorHandler, but a warning is noted for the user, naming the
+// file; errors are left to CPLGetLastErrorMsg.
+void CPL_STDCALL NoteWarnings(CPLErr kind, CPLErrorNum, const char* message) {
+  const auto* name = static_cast<const std::string*>(CPLGetErrorHandlerUserData());
+  if (kind == CE_Warning && name != nullptr && !name->empty() && message != nullptr)
+    NoteOnce(*name + ": " + message);
+}
+
+}  // namespace
+
+GdalQuiet::GdalQuiet(std::string name) : name_(std::move(name)) {
   // HDF5 prints its error stack on the terminal, for each thread unless that
   // thread turned it off; the NetCDF-4 library turns it off only on the first
   // thread that opens a file, and looks for attributes that most files lack.
   static thread_local const bool hdf5Quiet = H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr) >= 0;
   (void)hdf5Quiet;
-  CPLPushErrorHandler(CPLQuietErrorHandler);
+  CPLPushErrorHandlerEx(NoteWarnings, &name_);
   CPLErrorReset();
 }
 
@@ -109,7 +123,7 @@ std::string ArraySource(const std::string& path, const std::string& variable, st
 
 GdalDataset::GdalDataset(const std::string& source, const std::string& name) {
   EnsureGdal();
-  const GdalQuiet quiet;
+  const GdalQuiet quiet(name);
   if (const std::optional<ArrayParts> parts = PartsOf(source)) {
     GDALDatasetH owner = nullptr;
     handle_ = OpenArray(*parts, owner);

@@ -10,14 +10,17 @@
 namespace qm {
 
 // Keeps GDAL quiet on this thread while it lives; LastError() is what it
-// said last.
+// said last. Its warnings meanwhile are noted (NoteOnce) as "<name>: ...".
 class GdalQuiet {
  public:
-  GdalQuiet();
+  explicit GdalQuiet(std::string name = "");
   ~GdalQuiet();
   GdalQuiet(const GdalQuiet&) = delete;
   GdalQuiet& operator=(const GdalQuiet&) = delete;
   static std::string LastError();  // "" when GDAL said nothing
+
+ private:
+  std::string name_;  // "" when its warnings name no file
 };
 
 // A source that opens array `variable` of the file `path` through GDAL's

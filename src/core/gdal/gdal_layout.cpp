@@ -16,6 +16,7 @@
 #include "core/gdal/netcdf_layout.h"
 #include "core/gdal/open_datasets.h"
 #include "core/raster/float_rounding.h"
+#include "core/raster/read_notes.h"
 
 namespace qm {
 
@@ -219,6 +220,9 @@ GridHeader GdalHeader(const GdalDataset& dataset, int band, const std::string& n
   flip = false;
   if (GDALGetGeoTransform(dataset.Handle(), gt) != CE_None) {
     // No georeference: cells count from the lower-left corner.
+    NoteOnce(name +
+             " has no georeference (or coordinates not evenly spaced): map positions count "
+             "its cells from the lower-left corner");
     h.CellSize = 1.0;
   } else {
     if (gt[2] != 0 || gt[4] != 0)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/gdal/gdal_layout.h"
+#include "core/gdal/grass_nulls.h"
 #include "core/gdal/open_datasets.h"
 #include "core/raster/float_rounding.h"
 
@@ -69,7 +70,7 @@ void Unpack(const double* raw, float* dest, std::size_t count, const Unpacking& 
 // is seen and progress moves.
 void ReadBand(GDALRasterBandH band, GridFile& file, const std::string& name,
               const ReadOptions& options) {
-  const GdalQuiet quiet;
+  const GdalQuiet quiet(name);
   const int cols = file.header.Cols;
   const Unpacking unpacking = UnpackingOf(band);
   std::vector<double> raw;
@@ -98,6 +99,7 @@ GridFile ReadGdalFrame(const std::string& source, const std::string& path, int b
   const std::string name = DisplayName(path);
   GridFile file;
   bool flip = false;
+  bool grass = false;
   {
     const DatasetLease dataset = BorrowDataset(source, path, name);
     if (band < 1 || band > dataset->BandCount())
@@ -106,7 +108,11 @@ GridFile ReadGdalFrame(const std::string& source, const std::string& path, int b
     file.header = GdalHeader(*dataset, band, name, flip);
     file.grid = Grid(file.header.Cols, file.header.Rows);
     ReadBand(GDALGetRasterBand(dataset->Handle(), band), file, name, options);
+    GDALDriverH driver = GDALGetDatasetDriver(dataset->Handle());
+    grass = driver != nullptr && std::string(GDALGetDriverShortName(driver)) == "GRASSASCIIGrid" &&
+            !file.header.HasNoData;
   }  // the dataset is free for the file's next frame while this one is ranged
+  if (grass) MarkGrassNulls(path, file.grid);
   if (flip) FlipRows(file.grid);
   return file;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/raster/grid_file.h"
+#include "core/raster/read_notes.h"
 
 namespace qm {
 
@@ -83,6 +84,8 @@ class GridSource {
   }
   // Counted: while on, the files read may stay open between reads.
   virtual void KeepFilesOpen(bool keep) const { (void)keep; }
+  // What the source noted of the files it read (read_notes.h), since the last take.
+  virtual std::vector<std::string> TakeNotes() const { return qm::TakeNotes(); }
 };
 
 // Picks the source that reads a path.
@@ -92,6 +95,8 @@ class GridSources {
   virtual const GridSource& For(const std::string& path) const = 0;
   // Every source's GridSource::KeepFilesOpen.
   virtual void KeepFilesOpen(bool keep) const { (void)keep; }
+  // Every source's GridSource::TakeNotes, in turn.
+  virtual std::vector<std::string> TakeNotes() const { return qm::TakeNotes(); }
 };
 
 // While it lives, the files that `sources` read may stay open between reads,

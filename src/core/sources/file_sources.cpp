@@ -72,6 +72,11 @@ class ByPath : public GridSources {
     ascii_.KeepFilesOpen(keep);
     gdal_.KeepFilesOpen(keep);
   }
+  std::vector<std::string> TakeNotes() const override {
+    std::vector<std::string> notes = ascii_.TakeNotes();
+    for (std::string& note : gdal_.TakeNotes()) notes.push_back(std::move(note));
+    return notes;
+  }
 
  private:
   AsciiGridSource ascii_;

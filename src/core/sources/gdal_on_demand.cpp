@@ -119,4 +119,9 @@ void GdalOnDemand::KeepFilesOpen(bool keep) const {
   if (source_ != nullptr) source_->KeepFilesOpen(keep);
 }
 
+std::vector<std::string> GdalOnDemand::TakeNotes() const {
+  std::lock_guard lock(mutex_);
+  return source_ ? source_->TakeNotes() : std::vector<std::string>{};
+}
+
 }  // namespace qm

@@ -45,6 +45,8 @@ class GdalOnDemand : public GridSource {
                      const ReadOptions& options) const override;
   std::string CrsWkt(const std::string& path) const override;
   void KeepFilesOpen(bool keep) const override;
+  // The module's own: it holds its own copy of the core.
+  std::vector<std::string> TakeNotes() const override;
 
  private:
   const GridSource& Loaded(const std::string& path) const;

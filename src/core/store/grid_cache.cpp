@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t kHeadBytes = 4096;
 constexpr char kMagic[8] = {'Q', 'M', 'G', 'R', 'I', 'D', '\0', '\1'};
 // Raised whenever what a read produces (or what is learnt of it) changes.
-constexpr uint32_t kVersion = 4;
+constexpr uint32_t kVersion = 5;
 constexpr const char* kSuffix = ".qmg";
 constexpr const char* kTempPrefix = "tmp-";
 constexpr int64_t kStaleTempNs = 600'000'000'000;  // a writer that died
