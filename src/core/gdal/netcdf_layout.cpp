@@ -4,12 +4,12 @@
 #include <gdal.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
+#include <charconv>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "core/platform/platform.h"
@@ -36,11 +36,14 @@ std::optional<std::pair<std::string, std::string>> ShapeAndVariable(const std::s
 
 // The number of "Band12", or none for any other name.
 std::optional<int> BandNumber(const std::string& variable) {
-  if (variable.size() < 5 || variable.compare(0, 4, "Band") != 0) return std::nullopt;
-  if (!std::all_of(variable.begin() + 4, variable.end(),
-                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
+  if (variable.size() < 5 || variable.compare(0, 4, "Band") != 0 || variable[4] < '0' ||
+      variable[4] > '9')
     return std::nullopt;
-  return std::atoi(variable.c_str() + 4);
+  int number = 0;
+  const char* end = variable.data() + variable.size();
+  const auto [stop, error] = std::from_chars(variable.data() + 4, end, number);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return number;
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
