@@ -1,6 +1,7 @@
 // Map positions end to end against GDAL: the terrain under frames that lie
 // otherwise (larger, offset, finer, coarser), and fine grids whose corners a
 // float cannot hold (0.25 m at a UTM northing of 4.6 million, 1 arc-second).
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -97,7 +98,7 @@ TEST_F(MapPosition, TheTerrainLiesUnderTheFramesWhereGdalLocatesIt) {
     std::vector<float> z;
     for (int32_t i = 0; i < c.dem.cols * c.dem.rows; ++i)
       z.push_back(100.0f + 0.25f * static_cast<float>(i));
-    z[5] = -9999.0f;  // NODATA goes with its cell
+    z[std::min<std::size_t>(5, z.size() - 1)] = -9999.0f;  // NODATA goes with its cell
     const std::string dem = WriteGrid(here / "dem.asc", c.dem, z);
     const std::vector<float> gdal = GdalValuesAt(dem, centres, here);
 
