@@ -97,6 +97,8 @@ FloodDocks::FloodDocks(QMainWindow* window, FrameView* view, const FrameSequence
   hydrograph_ = new PlotView;
   hydrograph_->setObjectName(QStringLiteral("HydrographPlot"));
   hydrograph_->SetAxisTitles(QStringLiteral("frame"), QStringLiteral("H"));
+  hydrograph_->SetEmptyText(
+      QStringLiteral("Click a cell of the map to see its depth in every frame"));
   hydrographDock_ = MakeDock(QStringLiteral("Hydrograph"), QStringLiteral("HydrographDock"),
                              hydrograph_, [this] { return HydrographCsvText(); });
 
@@ -108,8 +110,9 @@ FloodDocks::FloodDocks(QMainWindow* window, FrameView* view, const FrameSequence
   profileH_->SetAxisTitles(QString(), QStringLiteral("H"));
   profileZ_ = new PlotView;
   profileZ_->setObjectName(QStringLiteral("ProfileZPlot"));
-  profileZ_->SetAxisTitles(QStringLiteral("distance along the line (map units)"),
-                           QStringLiteral("Z"));
+  profileZ_->SetAxisTitles(QStringLiteral("distance (map units)"), QStringLiteral("Z"));
+  profileH_->SetEmptyText(
+      QStringLiteral("Shift+drag across the map to see depth and terrain along a line"));
   layout->addWidget(profileH_);
   layout->addWidget(profileZ_);
   profileDock_ = MakeDock(QStringLiteral("Profile"), QStringLiteral("ProfileDock"), profiles,
@@ -172,6 +175,7 @@ void FloodDocks::TogglePinAt(QPoint pixel) {
   if (!cell) return;
   pins_.Toggle(*cell);
   ShowHydrograph();
+  hydrographDock_->setVisible(!pins_.Empty());
   MarkTheMap();
 }
 
@@ -181,6 +185,7 @@ void FloodDocks::ProfileBetween(QPointF from, QPointF to) {
   // Points dragged beyond the map are brought back to its edge.
   line_ = std::pair(OntoGrid(g, MapAtPixel(from)), OntoGrid(g, MapAtPixel(to)));
   ShowProfile();
+  profileDock_->show();
   MarkTheMap();
 }
 
@@ -202,7 +207,7 @@ std::string FloodDocks::ProfileCsvText() const {
 void FloodDocks::ShowHydrograph() {
   if (pins_.Empty()) {
     hydrograph_->SetSeries({});
-    hydrographDock_->hide();
+    hydrographDock_->setWindowTitle(QStringLiteral("Hydrograph"));
     return;
   }
   const StoreFrames cells = sequence_.Cells();
@@ -221,12 +226,13 @@ void FloodDocks::ShowHydrograph() {
   hydrograph_->SetMarker(static_cast<double>(sequence_.CurrentFrame()) + 1.0);
   hydrographDock_->setWindowTitle(QString::fromStdString(
       HydrographTitle(pins_.Pins(), sequence_.DemGrid(), sequence_.DemNoData())));
-  hydrographDock_->show();
 }
 
 void FloodDocks::ShowProfile() {
   if (!line_) {
-    profileDock_->hide();
+    profileH_->SetSeries({});
+    profileZ_->SetSeries({});
+    profileDock_->setWindowTitle(QStringLiteral("Profile"));
     return;
   }
   const std::vector<ProfileSample> samples =
@@ -246,7 +252,6 @@ void FloodDocks::ShowProfile() {
       QStringLiteral("Profile: frame %1, %2 long")
           .arg(sequence_.CurrentFrame() + 1)
           .arg(samples.empty() ? 0.0 : samples.back().distance, 0, 'f', 1));
-  profileDock_->show();
 }
 
 void FloodDocks::MarkTheMap() {
@@ -273,6 +278,8 @@ void FloodDocks::MarkTheMap() {
 void FloodDocks::Update() {
   if (sequence_.FramesGeneration() != framesSeen_) {  // new frames: keep what they still hold
     framesSeen_ = sequence_.FramesGeneration();
+    const bool hadPins = !pins_.Empty();
+    const bool hadLine = line_.has_value();
     const GridHeader& g = sequence_.FramesGeoref();
     if (!sequence_.HasFrames()) {
       pins_.Clear();
@@ -282,6 +289,10 @@ void FloodDocks::Update() {
       if (line_ && !(OnGrid(g, line_->first) && OnGrid(g, line_->second))) line_.reset();
     }
     ShowHydrograph();
+    if (!line_) ShowProfile();
+    // What they showed is gone with the old frames.
+    if (hadPins && pins_.Empty()) hydrographDock_->hide();
+    if (hadLine && !line_) profileDock_->hide();
   }
   hydrograph_->SetMarker(static_cast<double>(sequence_.CurrentFrame()) + 1.0);
   if (line_) ShowProfile();

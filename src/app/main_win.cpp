@@ -94,6 +94,11 @@ void TMainWin::Announce(const std::string& text) {
 // ---- start-up and end ----
 
 void TMainWin::OpenAtStart(const std::optional<QString>& terrain, const QStringList& frames) {
+  OpenStartFiles(terrain, frames);
+  ShowAtStart();
+}
+
+void TMainWin::OpenStartFiles(const std::optional<QString>& terrain, const QStringList& frames) {
   if (terrain) {
     QString path = QFileInfo(*terrain).absoluteFilePath();
     Remember(path, Dialog::Terrain);

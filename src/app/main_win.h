@@ -191,6 +191,9 @@ class TMainWin : public QMainWindow {
   void BindDesktop();
   void RestoreWindow();
   void SaveWindow();
+  void OpenStartFiles(const std::optional<QString>& terrain, const QStringList& frames);
+  // After the files given at start: the kept zoom, and the first window's size.
+  void ShowAtStart();
 
   // Runs a handler to its end; whatever it throws goes to the error display.
   void Guarded(const std::function<void()>& handler);
@@ -276,6 +279,8 @@ class TMainWin : public QMainWindow {
   // on screen stays while the picture zooms or scrolls beneath it.
   std::optional<QPoint> pointer_;
   bool closePending_ = false;
+  bool firstRun_ = false;            // no window size kept yet
+  std::optional<int32_t> keptZoom_;  // from the last run, until the start's files show
   bool closeEndsProgram_ = false;
   std::optional<FloodMap> shownMap_;
   // Files of frames that the latest Refresh found gone: their frames keep

@@ -10,20 +10,24 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/flood_docks.h"
 #include "app/frame_bar.h"
 #include "app/hint_text.h"
 #include "app/legend_dock.h"
 #include "app/main_win.h"
+#include "app/user_locale.h"
 #include "app/view_mouse.h"
 #include "core/flood/flood_map_image.h"
 #include "core/sequence/legend_ranges.h"
 #include "core/text/frame_label.h"
+#include "core/text/rate_text.h"
 #include "core/text/zoom_text.h"
 #include "core/view/zoom_anchor.h"
 #include "core/view/zoom_fit.h"
@@ -39,6 +43,10 @@ QAction* Item(QMenu* menu, const char* name, const QString& text,
   item->setShortcuts(shortcuts);
   return item;
 }
+
+constexpr double kMostOfTheScreen = 0.8;
+constexpr int32_t kSmallestCols = 300;  // the bundled sample
+constexpr int32_t kSmallestRows = 200;
 
 int ClampedTo(const QScrollBar* bar, int64_t value) {
   return static_cast<int>(std::clamp<int64_t>(value, bar->minimum(), bar->maximum()));
@@ -80,7 +88,16 @@ void TMainWin::BuildDesktop() {
 
   Legend = new LegendDock(this);
   addDockWidget(Qt::RightDockWidgetArea, Legend);
+  Legend->toggleViewAction()->setObjectName(QStringLiteral("LegendItem"));
   View->addAction(Legend->toggleViewAction());
+  QAction* hydrograph = flood_->HydrographDock()->toggleViewAction();
+  hydrograph->setText(QStringLiteral("&Hydrograph"));
+  hydrograph->setObjectName(QStringLiteral("HydrographItem"));
+  View->addAction(hydrograph);
+  QAction* profile = flood_->ProfileDock()->toggleViewAction();
+  profile->setText(QStringLiteral("P&rofile"));
+  profile->setObjectName(QStringLiteral("ProfileItem"));
+  View->addAction(profile);
 
   new ViewMouse(ScrollBox, MainImage);
   setAcceptDrops(true);
@@ -241,16 +258,58 @@ void TMainWin::DropFiles(const QStringList& paths) {
 
 // ---- settings ----
 
+// The plots' docks keep their places but come back only with something to
+// show: their pins and lines are not kept.
 void TMainWin::RestoreWindow() {
   const QByteArray geometry = settings_.Geometry();
-  if (!geometry.isEmpty()) restoreGeometry(geometry);
+  firstRun_ = geometry.isEmpty();
+  if (!firstRun_) restoreGeometry(geometry);
   const QByteArray docks = settings_.DockState();
   if (!docks.isEmpty()) restoreState(docks);
   Legend->setVisible(settings_.LegendVisible());
+  flood_->HydrographDock()->hide();
+  flood_->ProfileDock()->hide();
+  const QString rateText = settings_.Rate();
+  const std::optional<float> rate =
+      ParseRate(rateText.toStdString(), UserDecimalSeparator().toStdString());
+  if (UsableRate(rate)) {
+    FPSBox->setEditText(rateText);
+    frameRate_ = *rate;
+  }
+  if (IsZoomLevel(settings_.Zoom())) keptZoom_ = settings_.Zoom();
 }
 
 void TMainWin::SaveWindow() {
   settings_.SetWindow(saveGeometry(), saveState());
+  settings_.SetView(QString::fromStdString(RateText(frameRate_)), zoomSixteenths_);
+}
+
+// The first window is sized for its picture: the frame at the largest zoom
+// that fits, with the bars and docks, within most of the screen, and never
+// smaller than a 300 x 200 frame at 100 %. Later runs keep the user's size
+// and zoom.
+void TMainWin::ShowAtStart() {
+  if (!MainImage->Image()) return;
+  if (keptZoom_) {
+    ZoomKeeping(ViewCentre(), *keptZoom_);
+    keptZoom_.reset();
+  }
+  if (!firstRun_) return;
+  firstRun_ = false;
+  const FramePicture& picture = *MainImage->Image();
+  const QRect screenArea = screen()->availableGeometry();
+  const QSize most = screenArea.size() * kMostOfTheScreen;
+  const QSize chrome = size() - ScrollBox->maximumViewportSize();
+  const QSize room = most - chrome;
+  const int32_t zoom = FitZoom(picture.Width(), picture.Height(), room.width(), room.height());
+  ZoomKeeping(ViewCentre(), zoom);
+  const QSize fitted = FrameView::DisplaySize(picture.Width(), picture.Height(), zoom) + chrome;
+  const QSize smallest = FrameView::DisplaySize(kSmallestCols, kSmallestRows, 16) + chrome;
+  const QSize size = fitted.expandedTo(smallest).boundedTo(screenArea.size());
+  resize(size);
+  // Within the screen, from where it stands.
+  move(std::max(screenArea.left(), std::min(x(), screenArea.right() + 1 - size.width())),
+       std::max(screenArea.top(), std::min(y(), screenArea.bottom() + 1 - size.height())));
 }
 
 }  // namespace qm

@@ -23,7 +23,7 @@ void TMainWin::FollowClick() {
 }
 
 void TMainWin::OpenFollowingAtStart(const std::optional<QString>& terrain, QStringList frames) {
-  OpenAtStart(terrain, {});
+  OpenStartFiles(terrain, {});
   if (frames.size() > 1) {
     QStringList paths;
     for (const QString& frame : frames) paths << QFileInfo(frame).absoluteFilePath();
@@ -48,12 +48,14 @@ void TMainWin::OpenFollowingAtStart(const std::optional<QString>& terrain, QStri
       OpenFrames({path});
     } catch (const LoadError&) {
       // The model has only begun it: it opens once complete.
+      ShowAtStart();
       WaitForStartFile(path);
       return;
     }
     frames.clear();
   }
-  OpenAtStart(std::nullopt, frames);
+  OpenStartFiles(std::nullopt, frames);
+  ShowAtStart();
   StartFollowing();
 }
 

@@ -59,9 +59,45 @@ void PlotView::SetAxisTitles(const QString& x, const QString& y) {
   update();
 }
 
+// Room on the left for the widest tick text, a line above for the y title,
+// two lines below for the ticks and the x title.
+QRect PlotView::PlotArea() const {
+  const QFontMetrics metrics = fontMetrics();
+  const int left = metrics.horizontalAdvance(QStringLiteral("-0000.00")) + 8;
+  const int bottom = 2 * metrics.height() + 6;
+  return rect().adjusted(left, metrics.height() + 6, -12, -bottom);
+}
+
+QRect PlotView::XTitleRect(const QRect& area) const {
+  const QFontMetrics metrics = fontMetrics();
+  return {4, area.bottom() + metrics.height() + 4, width() - 8, metrics.height()};
+}
+
+QRect PlotView::YTitleRect() const {
+  return {4, 2, width() - 8, fontMetrics().height()};
+}
+
+bool PlotView::TitlesFit() const {
+  const QFontMetrics metrics = fontMetrics();
+  const QRect area = PlotArea();
+  return metrics.horizontalAdvance(xTitle_) <= XTitleRect(area).width() &&
+         metrics.horizontalAdvance(yTitle_) <= YTitleRect().width() &&
+         XTitleRect(area).bottom() <= rect().bottom();
+}
+
+void PlotView::SetEmptyText(const QString& text) {
+  emptyText_ = text;
+  update();
+}
+
 void PlotView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().base());
+  if (series_.empty() && !emptyText_.isEmpty()) {
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
+    return;
+  }
   const QFontMetrics metrics = fontMetrics();
   Span xs, ys;
   for (const PlotSeries& s : series_) {
@@ -70,9 +106,7 @@ void PlotView::paintEvent(QPaintEvent*) {
   }
   xs = xs.Padded();
   ys = ys.Padded();
-  const int left = metrics.horizontalAdvance(QStringLiteral("-0000.00")) + 8;
-  const int bottom = 2 * metrics.height() + 6;
-  const QRect area = rect().adjusted(left, metrics.height() / 2 + 4, -12, -bottom);
+  const QRect area = PlotArea();
   if (area.width() < 10 || area.height() < 10) return;
   const Axis ax{xs, double(area.left()), double(area.right())};
   const Axis ay{ys, double(area.bottom()), double(area.top())};
@@ -94,10 +128,13 @@ void PlotView::paintEvent(QPaintEvent*) {
     painter.drawText(area.left() - 5 - metrics.horizontalAdvance(text), py + metrics.ascent() / 2,
                      text);
   }
-  painter.drawText(
-      QRect(area.left(), area.bottom() + metrics.height() + 4, area.width(), metrics.height()),
-      Qt::AlignHCenter, xTitle_);
-  painter.drawText(4, metrics.ascent() + 2, yTitle_);
+  // The titles above the plot and under its ticks, cut short where too long.
+  const QRect xTitle = XTitleRect(area);
+  painter.drawText(xTitle, Qt::AlignHCenter,
+                   metrics.elidedText(xTitle_, Qt::ElideRight, xTitle.width()));
+  const QRect yTitle = YTitleRect();
+  painter.drawText(yTitle, Qt::AlignLeft,
+                   metrics.elidedText(yTitle_, Qt::ElideRight, yTitle.width()));
 
   painter.setClipRect(area.adjusted(-2, -2, 2, 2));
   painter.setRenderHint(QPainter::Antialiasing);

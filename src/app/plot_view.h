@@ -27,21 +27,31 @@ class PlotView : public QWidget {
   void SetSeries(std::vector<PlotSeries> series);
   void SetMarker(std::optional<double> x);  // a vertical line, e.g. the current frame
   void SetAxisTitles(const QString& x, const QString& y);
+  // Said in the middle while there are no series: how to get some.
+  void SetEmptyText(const QString& text);
 
   const std::vector<PlotSeries>& Series() const { return series_; }
   std::optional<double> Marker() const { return marker_; }
+  // Whether both axis titles show whole at the plot's size.
+  bool TitlesFit() const;
 
   QSize sizeHint() const override { return {360, 180}; }
-  QSize minimumSizeHint() const override { return {160, 90}; }
+  // Small enough that two plots in a dock never make the window grow.
+  QSize minimumSizeHint() const override { return {120, 60}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QRect PlotArea() const;
+  QRect XTitleRect(const QRect& area) const;
+  QRect YTitleRect() const;
+
   std::vector<PlotSeries> series_;
   std::optional<double> marker_;
   QString xTitle_;
   QString yTitle_;
+  QString emptyText_;
 };
 
 }  // namespace qm

@@ -11,6 +11,8 @@ namespace {
 const QString kGeometry = QStringLiteral("window/geometry");
 const QString kDockState = QStringLiteral("window/docks");
 const QString kLegendVisible = QStringLiteral("legend/visible");
+const QString kRate = QStringLiteral("view/rate");
+const QString kZoom = QStringLiteral("view/zoom");
 
 QString FolderKey(Dialog dialog) {
   return dialog == Dialog::Frames ? QStringLiteral("folders/frames")
@@ -46,6 +48,20 @@ bool WindowSettings::LegendVisible() const {
 
 void WindowSettings::SetLegendVisible(bool visible) {
   settings_->setValue(kLegendVisible, visible);
+  settings_->sync();
+}
+
+QString WindowSettings::Rate() const {
+  return settings_->value(kRate).toString();
+}
+
+int WindowSettings::Zoom() const {
+  return settings_->value(kZoom, 0).toInt();
+}
+
+void WindowSettings::SetView(const QString& rate, int zoomSixteenths) {
+  settings_->setValue(kRate, rate);
+  settings_->setValue(kZoom, zoomSixteenths);
   settings_->sync();
 }
 

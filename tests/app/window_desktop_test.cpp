@@ -13,17 +13,21 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <set>
 
+#include "app/flood_docks.h"
 #include "app/frame_bar.h"
 #include "app/legend_dock.h"
 #include "app/path_combo_box.h"
+#include "app/plot_view.h"
 #include "window_test_support.h"
 
 using namespace qm;
@@ -112,6 +116,11 @@ class WindowDesktopTest : public QObject {
   void LegendFollowsTheLoads();
   void RememberedAcrossRuns();
   void FileListShowsTheNames();
+  void ViewMenuOpensAndClosesEveryDock();
+  void DocksComeBackOnlyWithSomethingToShow();
+  void RateAndZoomKeptAcrossRuns();
+  void FirstWindowIsSizedForItsPicture();
+  void WindowKeepsItsSizeAsItFills();
 };
 
 void WindowDesktopTest::MenusShowShortcutsAndDialogsEndInAnEllipsis() {
@@ -544,6 +553,186 @@ void WindowDesktopTest::RememberedAcrossRuns() {
   third.Win->LoadDEM->trigger();
   QCOMPARE(again.Chooser->StartFolders, QStringList{frames.Folder()});
   QCOMPARE(third.Chooser->StartFolders, QStringList{terrain.Folder()});
+}
+
+namespace {
+
+// A 300 x 200 frame and terrain, the bundled sample's size.
+QStringList SampleSized(const GridFolder& folder) {
+  std::vector<double> ground(300 * 200), water(300 * 200, 0.0);
+  for (std::size_t i = 0; i < ground.size(); ++i) ground[i] = 100.0 + static_cast<double>(i % 300);
+  water[0] = 1.5;
+  return {folder.Write("dem.asc", GridText(300, 200, ground)),
+          folder.Write("h-0001.asc", GridText(300, 200, water))};
+}
+
+QAction* ViewItem(TestWindow& w, const QString& name) {
+  for (QAction* item : w.Win->View->actions())
+    if (item->objectName() == name) return item;
+  return nullptr;
+}
+
+}  // namespace
+
+// View > Legend, Hydrograph and Profile open and close their docks, and a
+// dock the user closed stays closed while the frames step.
+void WindowDesktopTest::ViewMenuOpensAndClosesEveryDock() {
+  GridFolder folder;
+  TestWindow w;
+  w.Open(ThreeFrames(folder));
+  FloodDocks& flood = *w.Win->flood_;
+  const struct {
+    const char* name;
+    const char* text;
+    QDockWidget* dock;
+    std::function<void()> fill;
+  } docks[] = {
+      {"LegendItem", "&Legend", w.Win->Legend, [] {}},
+      {"HydrographItem", "&Hydrograph", flood.HydrographDock(),
+       [&] { flood.TogglePinAt(QPoint(0, 0)); }},
+      {"ProfileItem", "P&rofile", flood.ProfileDock(),
+       [&] { flood.ProfileBetween(QPointF(0, 0), QPointF(1.5, 0.5)); }},
+  };
+  for (const auto& d : docks) {
+    QAction* item = ViewItem(w, QString::fromLatin1(d.name));
+    QVERIFY2(item, d.name);
+    QCOMPARE(item->text(), QString::fromLatin1(d.text));
+    QVERIFY(item->isCheckable());
+    d.fill();
+    QVERIFY2(d.dock->isVisible(), d.name);
+    QVERIFY(item->isChecked());
+    item->trigger();
+    QVERIFY2(!d.dock->isVisible(), d.name);
+    QVERIFY(!item->isChecked());
+    w.Win->FwdBtn->click();
+    w.Win->RefreshBtn->click();
+    QVERIFY2(!d.dock->isVisible(), d.name);  // closed stays closed
+    item->trigger();
+    QVERIFY2(d.dock->isVisible(), d.name);
+  }
+}
+
+// The plots' pins and lines are not kept: their docks do not come back
+// empty at the next start, while the legend comes back as it was left.
+void WindowDesktopTest::DocksComeBackOnlyWithSomethingToShow() {
+  QTemporaryDir settings;
+  const QString file = settings.filePath(QStringLiteral("settings.ini"));
+  GridFolder folder;
+  const QStringList frames = ThreeFrames(folder);
+  {
+    TestWindow w(file);
+    w.Open(frames);
+    w.Win->flood_->TogglePinAt(QPoint(0, 0));
+    w.Win->flood_->ProfileBetween(QPointF(0, 0), QPointF(1.5, 0.5));
+    QVERIFY(w.Win->flood_->HydrographDock()->isVisible());
+    QVERIFY(w.Win->flood_->ProfileDock()->isVisible());
+    w.Win->close();
+  }
+  TestWindow again(file);
+  again.Win->OpenAtStart(std::nullopt, frames);
+  QVERIFY(QTest::qWaitForWindowExposed(again.Win.get()));
+  QVERIFY(!again.Win->flood_->HydrographDock()->isVisible());
+  QVERIFY(!again.Win->flood_->ProfileDock()->isVisible());
+  QVERIFY(again.Win->Legend->isVisible());
+}
+
+void WindowDesktopTest::RateAndZoomKeptAcrossRuns() {
+  QTemporaryDir settings;
+  const QString file = settings.filePath(QStringLiteral("settings.ini"));
+  GridFolder folder;
+  const QStringList frames = ThreeFrames(folder);
+  {
+    TestWindow w(file);
+    w.Open(frames);
+    QLineEdit* edit = w.Win->FPSBox->lineEdit();
+    edit->setText(QStringLiteral("2.5"));
+    emit edit->textEdited(edit->text());
+    w.Win->ZoomInButton->click();
+    w.Win->ZoomInButton->click();
+    QCOMPARE(w.Win->ZoomSixteenths(), 64);
+    w.Win->close();
+  }
+  {
+    TestWindow again(file);
+    QCOMPARE(again.Win->FPSBox->currentText(), QStringLiteral("2.5"));
+    QCOMPARE(again.Win->FrameRate(), 2.5f);
+    again.Win->OpenAtStart(std::nullopt, frames);
+    QCOMPARE(again.Win->ZoomSixteenths(), 64);
+    QCOMPARE(again.Win->MainImage->size(), QSize(8, 4));
+  }
+  // Values no window writes are left alone.
+  QSettings(file, QSettings::IniFormat).setValue(QStringLiteral("view/zoom"), 24);
+  QSettings(file, QSettings::IniFormat).setValue(QStringLiteral("view/rate"), QStringLiteral("0"));
+  TestWindow odd(file);
+  odd.Win->OpenAtStart(std::nullopt, frames);
+  QCOMPARE(odd.Win->ZoomSixteenths(), 16);
+  QCOMPARE(odd.Win->FrameRate(), 10.0f);
+}
+
+// Without settings, the window is sized for the frames given at start: the
+// whole 300 x 200 sample at 100 % or more, with the legend, within 80 % of
+// the screen. The next start keeps the size the user left.
+void WindowDesktopTest::FirstWindowIsSizedForItsPicture() {
+  QTemporaryDir settings;
+  const QString file = settings.filePath(QStringLiteral("settings.ini"));
+  GridFolder folder;
+  const QStringList sample = SampleSized(folder);
+  {
+    TestWindow w(file);
+    w.Win->OpenAtStart(sample[0], {sample[1]});
+    QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
+    QTest::qWait(20);
+    const QSize shown = w.Win->MainImage->size();
+    QVERIFY2(shown.width() >= 300 && shown.height() >= 200,
+             qPrintable(QString::number(shown.width())));
+    QWidget* viewport = w.Win->ScrollBox->viewport();
+    QVERIFY(shown.width() <= viewport->width() && shown.height() <= viewport->height());
+    QVERIFY(!w.Win->ScrollBox->horizontalScrollBar()->isVisible());
+    QVERIFY(!w.Win->ScrollBox->verticalScrollBar()->isVisible());
+    QVERIFY(w.Win->Legend->isVisible());
+    QVERIFY(w.Win->Legend->width() >= w.Win->Legend->View()->minimumSizeHint().width());
+    const QSize screen = w.Win->screen()->availableGeometry().size();
+    QVERIFY(w.Win->width() <= screen.width() * 0.8 + 1 || w.Win->width() <= 300 + 400);
+    QVERIFY(w.Win->height() <= screen.height() * 0.8 + 1 || shown.height() == 200);
+    QVERIFY(w.Win->frameGeometry().right() <= w.Win->screen()->availableGeometry().right());
+    w.Win->resize(650, 520);
+    w.Win->close();
+  }
+  TestWindow again(file);
+  again.Win->OpenAtStart(sample[0], {sample[1]});
+  QCOMPARE(again.Win->size(), QSize(650, 520));
+}
+
+// The window keeps the size it has while the legend, the readout and the
+// plots' docks fill for the first time.
+void WindowDesktopTest::WindowKeepsItsSizeAsItFills() {
+  GridFolder folder;
+  TestWindow w;
+  QVERIFY(QTest::qWaitForWindowExposed(w.Win.get()));
+  const QSize size = w.Win->size();
+  const QStringList sample = SampleSized(folder);
+  const struct {
+    const char* what;
+    std::function<void()> step;
+  } steps[] = {
+      {"terrain", [&] { w.LoadTerrain(sample[0]); }},
+      {"frames", [&] { w.Open({sample[1]}); }},
+      {"readout", [&] { QTest::mouseMove(w.Win->MainImage, QPoint(150, 100)); }},
+      {"zoom", [&] { w.Win->ZoomInButton->click(); }},
+      {"hydrograph", [&] { w.Win->flood_->TogglePinAt(QPoint(20, 20)); }},
+      {"profile", [&] { w.Win->flood_->ProfileBetween(QPointF(0, 0), QPointF(200, 150)); }},
+  };
+  for (const auto& step : steps) {
+    step.step();
+    QTest::qWait(30);
+    QVERIFY2(w.Win->size() == size, step.what);
+    if (QLatin1String(step.what) == QLatin1String("readout"))
+      QVERIFY(!w.Win->PanelText(4).isEmpty());
+  }
+  // The plots' axis titles show whole at the docks' first size.
+  for (const PlotView* plot : {w.Win->flood_->HydrographPlot(), w.Win->flood_->ProfileHPlot(),
+                               w.Win->flood_->ProfileZPlot()})
+    QVERIFY2(plot->TitlesFit(), qPrintable(plot->objectName()));
 }
 
 // A long folder loses its middle in the closed list and in its entries, never
