@@ -121,7 +121,15 @@ void PlotView::paintEvent(QPaintEvent*) {
     painter.drawText(px - metrics.horizontalAdvance(text) / 2, area.bottom() + 4 + metrics.ascent(),
                      text);
   }
-  for (const LegendTick& t : LegendTicks(float(ys.lo), float(ys.hi))) {
+  // In a short plot every other tick goes, until their texts stand apart.
+  const std::vector<LegendTick> yTicks = LegendTicks(float(ys.lo), float(ys.hi));
+  std::size_t every = 1;
+  while (yTicks.size() > every &&
+         static_cast<std::size_t>(area.height()) * every <
+             static_cast<std::size_t>(metrics.height()) * (yTicks.size() - 1))
+    every *= 2;
+  for (std::size_t i = 0; i < yTicks.size(); i += every) {
+    const LegendTick& t = yTicks[i];
     const int py = int(std::lround(ay.At(t.Value)));
     painter.drawLine(area.left() - 3, py, area.left(), py);
     const QString text = QString::fromStdString(t.Text);
