@@ -42,7 +42,11 @@ std::vector<FrameInFile> GdalGridSource::FramesIn(const std::string& path,
     const std::vector<std::string> bands = GdalBandStack(path);
     for (const std::string& band : bands) {
       ReadGdalLayout(path, band);  // refuses what cannot be drawn
-      frames.push_back(FrameInFile{{0, band}, "band " + band.substr(4)});
+      // Filled in place: GCC 12 at -O3 takes the braced temporary's strings
+      // for uninitialised (a false -Wmaybe-uninitialized).
+      FrameInFile& frame = frames.emplace_back();
+      frame.key.variable = band;
+      frame.label = "band " + band.substr(4);
     }
     if (!frames.empty()) return frames;
   }
