@@ -90,9 +90,10 @@ TEST_F(ExportFollow, ABrokenFileIsNamedAndRefused) {
 
 // A model that appends its time steps to one NetCDF (the classic format,
 // which a reader may open while it grows) through netCDF-C, as models do:
-// the time axis grows first, the depths are written a moment later. Every
-// step holds a cell of 0 and one of 5, so that any count of them has the
-// same range. It stops once told to, or after 20 steps.
+// the time axis grows first with the depths at their fill value, the depths
+// are written a moment later. Every step holds a cell of 0 and one of 5, so
+// that any count of them has the same range. It stops once told to, or
+// after 20 steps.
 constexpr const char* kNetCdfModel = R"(
 import os, sys, time
 import netCDF4
@@ -113,9 +114,10 @@ for step in range(20):
     if os.path.exists(sys.argv[2]):
         break
     t[step] = step
+    depth[step] = [[-9999.0] * 3] * 2
     nc.sync()
     time.sleep(0.3)
-    depth[step] = [[0, 1 + 0.5 * step, 2], [3, 4 - 0.5 * step, 5]]
+    depth[step] = [[0, 1 + 0.5 * (step % 4), 2], [3, 4 - 0.5 * (step % 4), 5]]
     nc.sync()
     time.sleep(0.3)
 nc.close()
