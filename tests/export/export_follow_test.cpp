@@ -93,7 +93,9 @@ TEST_F(ExportFollow, ABrokenFileIsNamedAndRefused) {
 // the time axis grows first with the depths at their fill value, the depths
 // are written a moment later. Every step holds a cell of 0 and one of 5, so
 // that any count of them has the same range. It stops once told to, or
-// after 20 steps.
+// after 20 steps. The settle time is well above a write's length even on a
+// loaded machine: a writer stalled inside a write for longer than it looks
+// settled, with its record half on disk, which nothing outside can tell.
 constexpr const char* kNetCdfModel = R"(
 import os, sys, time
 import netCDF4
@@ -116,10 +118,10 @@ for step in range(20):
     t[step] = step
     depth[step] = [[-9999.0] * 3] * 2
     nc.sync()
-    time.sleep(0.3)
+    time.sleep(0.8)
     depth[step] = [[0, 1 + 0.5 * (step % 4), 2], [3, 4 - 0.5 * (step % 4), 5]]
     nc.sync()
-    time.sleep(0.3)
+    time.sleep(0.8)
 nc.close()
 )";
 
@@ -131,7 +133,7 @@ TEST_F(ExportFollow, ANetCdfJoinsItsStepsOnlyOnceTheirValuesAreWritten) {
     RunProgram("/usr/bin/python3", {"-c", kNetCdfModel, nc.string(), stop.string()}, dir_ / "py");
   });
   std::this_thread::sleep_for(200ms);  // the file is made
-  const ProgramResult r = Export({"--follow", "--until", "3", "--idle", "10", "--settle", "0.1",
+  const ProgramResult r = Export({"--follow", "--until", "3", "--idle", "10", "--settle", "0.5",
                                   "--out", (dir_ / "png").string(), nc.string()});
   std::ofstream(stop) << "";
   model.join();
