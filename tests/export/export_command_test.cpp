@@ -423,7 +423,10 @@ TEST_F(ExportFolder, AFullDiskNamesTheFramesNotWrittenAndLeavesNoPartialSet) {
 // The encoder's processes that write into `dir` (none once they have ended).
 std::vector<int> EncodersWritingInto(const fs::path& dir) {
   std::vector<int> found;
-  for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+  // Processes come and go while /proc is listed: no error may end the look.
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& e = *it;
     const std::string pid = e.path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
     const std::string cmdline = ReadFileBytes(e.path() / "cmdline");

@@ -1,5 +1,5 @@
 // What a stopped process leaves behind: a table the signal handler reads
-// with only async-signal-safe calls (unlink, kill), filled by the threads
+// with only async-signal-safe calls (kill, waitpid, unlink), filled by the threads
 // that make partial files and start programs.
 #include <array>
 #include <atomic>
@@ -10,6 +10,7 @@
 #if defined(__unix__)
 #define QM_HAVE_POSIX_SIGNALS 1
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #else
 #define QM_HAVE_POSIX_SIGNALS 0
@@ -51,12 +52,18 @@ int Take(Use use, const std::string& path, long pid) {
 
 #if QM_HAVE_POSIX_SIGNALS
 
+// Programs first, and waited for: a program still running could create a
+// partial file again just after it was removed (ffmpeg opens its output only
+// once it has read the first frame).
 void CleanUpAndStop(int signal) {
-  for (Slot& slot : Slots()) {
-    const int use = slot.use.load(std::memory_order_acquire);
-    if (use == kFile) ::unlink(slot.path.data());
-    if (use == kProgram) ::kill(static_cast<pid_t>(slot.pid.load()), SIGKILL);
-  }
+  for (Slot& slot : Slots())
+    if (slot.use.load(std::memory_order_acquire) == kProgram)
+      ::kill(static_cast<pid_t>(slot.pid.load()), SIGKILL);
+  for (Slot& slot : Slots())
+    if (slot.use.load(std::memory_order_acquire) == kProgram)
+      ::waitpid(static_cast<pid_t>(slot.pid.load()), nullptr, 0);  // ECHILD once reaped
+  for (Slot& slot : Slots())
+    if (slot.use.load(std::memory_order_acquire) == kFile) ::unlink(slot.path.data());
   // Ended by the signal, as the caller expects.
   struct sigaction usual {};
   usual.sa_handler = SIG_DFL;
