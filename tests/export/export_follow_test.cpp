@@ -132,7 +132,10 @@ TEST_F(ExportFollow, ANetCdfJoinsItsStepsOnlyOnceTheirValuesAreWritten) {
   std::thread model([&] {
     RunProgram("/usr/bin/python3", {"-c", kNetCdfModel, nc.string(), stop.string()}, dir_ / "py");
   });
-  std::this_thread::sleep_for(200ms);  // the file is made
+  // The export starts once the model has made its file: a file that is not
+  // there yet when following starts is another case than this one.
+  for (int i = 0; i < 300 && !fs::exists(nc); ++i) std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(200ms);
   const ProgramResult r = Export({"--follow", "--until", "3", "--idle", "10", "--settle", "0.5",
                                   "--out", (dir_ / "png").string(), nc.string()});
   std::ofstream(stop) << "";
