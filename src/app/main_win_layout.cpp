@@ -18,6 +18,7 @@
 #include "app/main_win.h"
 #include "app/path_combo_box.h"
 #include "app/status_line.h"
+#include "core/text/message_text.h"
 
 namespace qm {
 
@@ -111,6 +112,8 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   move(kWindowPosition);
   resize(kWindowSize);
   RestoreWindow();
+  if (!sequence_.CacheNote().empty())
+    statusBar()->showMessage(QString::fromStdString(WithFullStop(sequence_.CacheNote())));
 }
 
 // A clip being written reads the frames: it stops before they go.

@@ -196,6 +196,7 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
     StoreSettings settings = StoreSettings::FromEnvironment();
     settings.MemoryBytes = given.cacheMemory;
     FrameSequence sequence(&pool, settings);
+    if (!sequence.CacheNote().empty()) err << WithFullStop(sequence.CacheNote()) << '\n';
     ExportOptions options = given;
     if (given.follow.on) {  // a model still writing
       FollowedFrames followed = WaitForFrames(given, err);

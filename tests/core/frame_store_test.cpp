@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/asc/ascii_grid_source.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/store/grid_cache.h"
 #include "core/work/thread_pool.h"
@@ -418,19 +420,33 @@ void RewriteKeepingIdentity(const std::string& path, const GridSpec& other) {
   fs::last_write_time(path, time);
 }
 
+// ASCII files, counting the reads of their cells.
+class CountingFiles : public GridSources {
+ public:
+  class Source : public AsciiGridSource {
+   public:
+    GridFile Read(const std::string& path, const ReadOptions& options) const override {
+      ++reads;
+      return AsciiGridSource::Read(path, options);
+    }
+    mutable std::atomic<int> reads{0};
+  };
+  const GridSource& For(const std::string&) const override { return source; }
+  Source source;
+};
+
 TEST(FrameStore, AReopenOfUnchangedFilesReadsNoText) {
   TempDir dir;
   TempDir cache;
   const FiveFrames run(dir);
-  FrameSequence first(nullptr, Settings(cache.Path("qm"), std::nullopt));
+  CountingFiles files;
+  FrameSequence first(nullptr, files, Settings(cache.Path("qm"), std::nullopt));
   first.Open(run.frames, kOrder);
-  // Text that would read differently, under the very same identity: only a
-  // sequence that never reads it shows the first values.
-  for (const std::string& path : run.frames)
-    RewriteKeepingIdentity(path, GridSpec{6, 4, Ramp(6, 4, 0.0f, 0.0f)});
-  FrameSequence again(nullptr, Settings(cache.Path("qm"), 1));
+  ASSERT_EQ(files.source.reads, 5);
+  FrameSequence again(nullptr, files, Settings(cache.Path("qm"), 1));
   again.Open(run.frames, kOrder);
   EXPECT_EQ(Snap(again), Snap(first));
+  EXPECT_EQ(files.source.reads, 5);
 }
 
 // Waits, within a generous bound, for frames read ahead on the store's thread.

@@ -36,6 +36,13 @@ int NewFile::Create(const std::string& path) {
   return handle_->fd < 0 ? errno : 0;
 }
 
+int PrivateFolder::Create(const std::string& name, NewFile& file) const {
+  file.handle_ = std::make_unique<NewFile::Handle>();
+  file.handle_->fd =
+      ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  return file.handle_->fd < 0 ? errno : 0;
+}
+
 int NewFile::Write(const char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(handle_->fd, data, std::min<std::size_t>(n, std::size_t{1} << 30));
@@ -85,6 +92,12 @@ int NewFile::Create(const std::string& path) {
   errno = 0;
   handle_->file = std::fopen(path.c_str(), "wbx");
   return handle_->file ? 0 : (errno != 0 ? errno : EIO);
+}
+
+// The folder is the user's alone, and the exclusive open makes nothing
+// through a link.
+int PrivateFolder::Create(const std::string& name, NewFile& file) const {
+  return file.Create(path_ + "/" + name);
 }
 
 int NewFile::Write(const char* data, std::size_t n) {

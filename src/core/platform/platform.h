@@ -1,7 +1,7 @@
 // What the core asks of the processor and the operating system, in one
 // place: vector instructions, the long double format, the spin-wait hint, the
-// monotonic clock, the machine's memory, files read at any offset and programs
-// started with pipes. Each has a portable
+// monotonic clock, the machine's memory, files read at any offset, folders of
+// the user's own and programs started with pipes. Each has a portable
 // fallback, and a QM_PORTABLE build uses only those. How much memory is still
 // available sits beside this, in available_memory.h.
 #pragma once
@@ -59,6 +59,9 @@ struct FileStamp {
   uint64_t inode = 0;
   uint64_t size = 0;
   int64_t modifiedNs = 0;
+  // The last change of the file or its attributes: unlike the modification
+  // time, nothing a user may call sets it back. 0 where it is not known.
+  int64_t changedNs = 0;
   bool operator==(const FileStamp&) const = default;
 };
 
@@ -106,12 +109,18 @@ class ReadOnlyFile {
   std::size_t ReadAt(uint64_t offset, char* dest, std::size_t n) const;
   // The first `bytes` of the file in memory, read only and aligned to a page:
   // mapped where the system can, else read in. Null when that fails. Each is
-  // given back with Unmap, also after the file is closed.
+  // given back with Unmap, also after the file is closed. The bytes never
+  // change and reading them never faults: while the file is mapped, another
+  // program that opens it for writing or cuts it short waits until the
+  // mapping holds a copy of its own; where that cannot be arranged (a file
+  // open for writing, a file system that cannot tell), the bytes are read in.
   const char* Map(std::size_t bytes) const;
   static void Unmap(const char* data, std::size_t bytes);
 
  private:
+  friend class PrivateFolder;
   struct Handle;
+  ReadOnlyFile(std::unique_ptr<Handle> handle, const FileStamp& stamp);
   std::unique_ptr<Handle> handle_;
   FileStamp stamp_;
 };
@@ -130,6 +139,7 @@ class NewFile {
   int Close();
 
  private:
+  friend class PrivateFolder;
   struct Handle;
   std::unique_ptr<Handle> handle_;
 };
@@ -177,6 +187,54 @@ class WholeFile {
   NewFile file_;
   CleanupToken cleanup_;
   bool open_ = false;
+};
+
+// A folder for files of the user's own, such as copies of their data that no
+// one else may forge or have deleted. It is used only when it is a real folder
+// (not a link), belongs to the user and is not writable by group or others;
+// missing, it is made with mode 0700. Its files are named by their names in
+// it, reached through the folder opened once, never through a link, and only
+// the user's own regular files are opened or removed.
+class PrivateFolder {
+ public:
+  // Throws FileError saying why the folder cannot be used ("it is a link").
+  explicit PrivateFolder(const std::string& path);
+  ~PrivateFolder();
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // Throws FileError, also when the file belongs to another user.
+  std::unique_ptr<ReadOnlyFile> Open(const std::string& name) const;
+  // A new file that only the user may read; an errno value, 0 when made.
+  int Create(const std::string& name, NewFile& file) const;
+  int Rename(const std::string& from, const std::string& to) const;  // errno, 0 when done
+  // Removes a regular file of the user's own, never a link's target.
+  bool Remove(const std::string& name) const;
+  // Sets the file's modification time to now.
+  void Touch(const std::string& name) const;
+
+  struct Entry {
+    std::string name;
+    uint64_t bytes = 0;
+    int64_t modifiedNs = 0;
+  };
+  // The regular files of the user's own in it; links are not followed.
+  std::vector<Entry> Files() const;
+
+  struct Space {
+    uint64_t free = 0;  // for the user
+    uint64_t total = 0;
+  };
+  // Of the file system it is on; none when it cannot be told.
+  std::optional<Space> SpaceOf() const;
+
+ private:
+  std::optional<Entry> Look(const std::string& name) const;  // a file Files() lists
+
+  std::string path_;
+  int fd_ = -1;  // the folder, opened once
 };
 
 // This process's number, or a token of its own where there is none.

@@ -8,9 +8,10 @@
 #if !defined(QM_PORTABLE) && defined(__unix__)
 #define QM_HAVE_PREAD 1
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/platform/guarded_map.h"
 #else
 #define QM_HAVE_PREAD 0
 #include <chrono>
@@ -42,18 +43,44 @@ struct ReadOnlyFile::Handle {
   }
 };
 
+namespace {
+
+int64_t Nanoseconds(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + static_cast<int64_t>(t.tv_nsec);
+}
+
+// The stamp of the regular file open as `fd`; throws when it is something else.
+FileStamp CheckedStamp(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) Fail(errno);
+  if (S_ISDIR(st.st_mode)) throw FileError("it is a directory");
+  if (!S_ISREG(st.st_mode)) throw FileError("it is not a regular file");
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+          static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+}  // namespace
+
 ReadOnlyFile::ReadOnlyFile(const std::string& path) : handle_(std::make_unique<Handle>()) {
   // Non-blocking, so that a named pipe is refused instead of waited on.
   handle_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (handle_->fd < 0) Fail(errno);
-  struct stat st {};
-  if (::fstat(handle_->fd, &st) != 0) Fail(errno);
-  if (S_ISDIR(st.st_mode)) throw FileError("it is a directory");
-  if (!S_ISREG(st.st_mode)) throw FileError("it is not a regular file");
-  stamp_ = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-            static_cast<uint64_t>(st.st_size),
-            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  stamp_ = CheckedStamp(handle_->fd);
   ::posix_fadvise(handle_->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+std::unique_ptr<ReadOnlyFile> PrivateFolder::Open(const std::string& name) const {
+  auto handle = std::make_unique<ReadOnlyFile::Handle>();
+  handle->fd = ::openat(fd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (handle->fd < 0) {
+    if (errno == ELOOP) throw FileError("it is a link");
+    Fail(errno);
+  }
+  const FileStamp stamp = CheckedStamp(handle->fd);
+  struct stat st {};
+  if (::fstat(handle->fd, &st) != 0 || st.st_uid != ::geteuid())
+    throw FileError("it belongs to another user");
+  return std::unique_ptr<ReadOnlyFile>(new ReadOnlyFile(std::move(handle), stamp));
 }
 
 std::size_t ReadOnlyFile::ReadAt(uint64_t offset, char* dest, std::size_t n) const {
@@ -71,12 +98,12 @@ std::size_t ReadOnlyFile::ReadAt(uint64_t offset, char* dest, std::size_t n) con
 }
 
 const char* ReadOnlyFile::Map(std::size_t bytes) const {
-  void* base = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, handle_->fd, 0);
-  return base == MAP_FAILED ? nullptr : static_cast<const char*>(base);
+  if (const char* mapped = guarded::Map(handle_->fd, bytes)) return mapped;
+  return guarded::ReadIn(handle_->fd, bytes);
 }
 
 void ReadOnlyFile::Unmap(const char* data, std::size_t bytes) {
-  ::munmap(const_cast<char*>(data), bytes);
+  guarded::Release(data, bytes);
 }
 
 #else
@@ -141,7 +168,17 @@ void ReadOnlyFile::Unmap(const char* data, std::size_t) {
   ::operator delete(const_cast<char*>(data), kPage);
 }
 
+// Checked by its name first: the stream opens it by its path again.
+std::unique_ptr<ReadOnlyFile> PrivateFolder::Open(const std::string& name) const {
+  const std::optional<Entry> entry = Look(name);
+  if (!entry) throw FileError("it is a link, or not a file of the user's own");
+  return std::make_unique<ReadOnlyFile>(path_ + "/" + name);
+}
+
 #endif
+
+ReadOnlyFile::ReadOnlyFile(std::unique_ptr<Handle> handle, const FileStamp& stamp)
+    : handle_(std::move(handle)), stamp_(stamp) {}
 
 ReadOnlyFile::~ReadOnlyFile() = default;
 

@@ -27,9 +27,8 @@ std::optional<CacheKey> MapsKey(const FrameStore& store, float wetThreshold) {
   for (std::size_t k = 0; k < store.Count(); ++k) {
     const StoredFrame& f = store.Info(k);
     if (!f.Settled) return std::nullopt;
-    text += f.Key.Path + '\n' + std::to_string(f.Key.FrameIndex) + ' ' +
-            std::to_string(f.Key.File.Size) + ' ' + std::to_string(f.Key.File.MtimeNs) + ' ' +
-            std::to_string(f.Key.File.Inode) + ' ' + std::to_string(f.Key.File.Device) + '\n';
+    text += f.Key.Path + '\n' + std::to_string(f.Key.FrameIndex) + ' ' + IdentityText(f.Key.File) +
+            '\n';
   }
   // Two independent 64-bit hashes: a clash of both is out of reach.
   char digest[64];

@@ -80,6 +80,7 @@ FrameSequence::FrameSequence(ThreadPool* pool, const GridSources& sources,
       settings_(settings),
       cache_(std::make_shared<GridCache>(settings.CacheFolder, settings.CacheCapBytes)) {
   MapBigBlocks();  // so that the frames a command replaces leave memory with it
+  cacheNote_ = cache_->Refusal();
   if (!cache_->Enabled()) cache_.reset();
 }
 

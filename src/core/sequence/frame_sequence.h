@@ -150,6 +150,9 @@ class FrameSequence {
   const CoordinateSystem* Crs() const;
   std::string CrsName() const;
   const std::string& Variable() const { return variable_; }
+  // Why the cache folder given is not used, in a sentence; empty when it is
+  // (or none was given).
+  const std::string& CacheNote() const { return cacheNote_; }
   const FrameStore* Store() const { return store_.get(); }
   // The memory for frames' cells that the next load may use.
   uint64_t MemoryBudget() const;
@@ -213,6 +216,7 @@ class FrameSequence {
   const GridSources* sources_;
   StoreSettings settings_;
   std::shared_ptr<GridCache> cache_;
+  std::string cacheNote_;
   std::vector<std::string> fileNames_;
   std::vector<FrameRef> refs_;  // beside fileNames_, one per frame
   std::string variable_;

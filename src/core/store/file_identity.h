@@ -12,9 +12,15 @@ struct FileIdentity {
   int64_t MtimeNs = 0;
   uint64_t Inode = 0;
   uint64_t Device = 0;
+  // The change time: an edit in place whose old modification time is put
+  // back still changes it.
+  int64_t CtimeNs = 0;
 
   bool operator==(const FileIdentity&) const = default;
 };
+
+// The identity in words, for keys made of it.
+std::string IdentityText(const FileIdentity& file);
 
 // None when the file cannot be looked at.
 std::optional<FileIdentity> IdentityOf(const std::string& path);

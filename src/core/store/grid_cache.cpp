@@ -1,15 +1,13 @@
 #include "core/store/grid_cache.h"
 
+#include <isa-l/crc64.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
-#include <thread>
 #include <vector>
-
-#include "core/platform/platform.h"
 
 namespace qm {
 
@@ -20,11 +18,16 @@ namespace fs = std::filesystem;
 // The cells start one page into the copy, so the mapping hands them out aligned.
 constexpr std::size_t kHeadBytes = 4096;
 constexpr char kMagic[8] = {'Q', 'M', 'G', 'R', 'I', 'D', '\0', '\1'};
-// Raised whenever what a read produces (or what is learnt of it) changes.
-constexpr uint32_t kVersion = 5;
+// Raised whenever what a read produces (or what is learnt of it), the key or
+// the layout changes.
+constexpr uint32_t kVersion = 6;
+constexpr std::size_t kHashDigits = 16;
 constexpr const char* kSuffix = ".qmg";
-constexpr const char* kTempPrefix = "tmp-";
-constexpr int64_t kStaleTempNs = 600'000'000'000;  // a writer that died
+constexpr const char* kPartSuffix = ".part";
+// A part file is written without a pause: one untouched this long has lost its writer.
+constexpr int64_t kStalePartNs = 600'000'000'000;
+// The free space the copies always leave: 5 % of the disk, at most 1 GiB.
+constexpr uint64_t kGiB = uint64_t{1} << 30;
 
 struct Head {
   char magic[8];
@@ -44,12 +47,12 @@ struct Head {
   float wetMax;
   uint32_t anyWet;
   uint32_t anyDry;
+  uint64_t cellsCrc;
+  uint64_t headCrc;  // of the whole head page, this field 0
 };
 
 std::string KeyText(const CacheKey& key) {
-  return key.Path + '\n' + std::to_string(key.FrameIndex) + '\n' + std::to_string(key.File.Size) +
-         ' ' + std::to_string(key.File.MtimeNs) + ' ' + std::to_string(key.File.Inode) + ' ' +
-         std::to_string(key.File.Device);
+  return key.Path + '\n' + std::to_string(key.FrameIndex) + '\n' + IdentityText(key.File);
 }
 
 uint64_t Fnv1a(const std::string& text) {
@@ -62,23 +65,65 @@ uint64_t Fnv1a(const std::string& text) {
   return h;
 }
 
+uint64_t Crc(const char* data, std::size_t bytes, uint64_t crc = 0) {
+  return crc64_ecma_refl(crc, reinterpret_cast<const unsigned char*>(data), bytes);
+}
+
+uint64_t HeadCrc(const char* page) {
+  char copy[kHeadBytes];
+  std::memcpy(copy, page, kHeadBytes);
+  std::memset(copy + offsetof(Head, headCrc), 0, sizeof(uint64_t));
+  return Crc(copy, kHeadBytes);
+}
+
 std::size_t CellBytesOf(int32_t cols, int32_t rows) {
   return static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) * sizeof(float);
 }
 
-void Unmap(const float* cells, std::size_t bytes) {
-  ReadOnlyFile::Unmap(reinterpret_cast<const char*>(cells) - kHeadBytes, bytes);
+bool IsHex(const std::string& name, std::size_t n) {
+  return name.size() >= n &&
+         std::all_of(name.begin(), name.begin() + static_cast<long>(n),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// The head page of an open copy, when it is whole and made for `key`.
-std::optional<Head> ReadHead(const ReadOnlyFile& file, const std::string& keyText) {
-  char page[kHeadBytes];
+bool IsDigits(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "0123456789abcdef.qmg"
+bool IsCopyName(const std::string& name) {
+  return name.size() == kHashDigits + 4 && IsHex(name, kHashDigits) &&
+         name.compare(kHashDigits, 4, kSuffix) == 0;
+}
+
+// "0123456789abcdef.qmg.PID-SERIAL.part"
+bool IsPartName(const std::string& name) {
+  const std::size_t head = kHashDigits + 5;
+  if (name.size() <= head + 5 || !IsCopyName(name.substr(0, kHashDigits + 4)) ||
+      name[kHashDigits + 4] != '.' || !name.ends_with(kPartSuffix))
+    return false;
+  const std::string middle = name.substr(head, name.size() - head - 5);
+  const std::size_t dash = middle.find('-');
+  return dash != std::string::npos && IsDigits(middle.substr(0, dash)) &&
+         IsDigits(middle.substr(dash + 1));
+}
+
+std::string NameOf(const CacheKey& key) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Fnv1a(KeyText(key))));
+  return std::string(name) + kSuffix;
+}
+
+// The head page of an open copy, when it is whole, holds its checksum and
+// was made for `key`.
+std::optional<Head> ReadHead(const ReadOnlyFile& file, const std::string& keyText, char* page) {
   if (file.ReadAt(0, page, kHeadBytes) != kHeadBytes) return std::nullopt;
   Head head{};
   std::memcpy(&head, page, sizeof head);
   if (std::memcmp(head.magic, kMagic, sizeof kMagic) != 0 || head.version != kVersion ||
-      head.keyBytes != keyText.size() || head.cols < 0 || head.rows < 0 ||
-      std::memcmp(page + sizeof head, keyText.data(), keyText.size()) != 0)
+      head.headCrc != HeadCrc(page) || head.keyBytes != keyText.size() || head.cols < 0 ||
+      head.rows < 0 || std::memcmp(page + sizeof head, keyText.data(), keyText.size()) != 0)
     return std::nullopt;
   if (file.Size() != kHeadBytes + CellBytesOf(head.cols, head.rows)) return std::nullopt;
   return head;
@@ -88,13 +133,12 @@ bool StopsWriting(int error) {
   return error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES || error == EPERM;
 }
 
-uint64_t DefaultCap(const std::string& folder) {
-  constexpr uint64_t kGiB = uint64_t{1} << 30;
-  std::error_code ec;
-  const fs::space_info space = fs::space(folder, ec);
-  if (ec) return 4 * kGiB;
-  const uint64_t quarter = static_cast<uint64_t>(space.capacity) / 4;
-  return std::clamp<uint64_t>(quarter, kGiB, 64 * kGiB);
+uint64_t Reserve(const PrivateFolder::Space& space) {
+  return std::min(space.total / 20, kGiB);
+}
+
+void Unmap(const float* cells, std::size_t bytes) {
+  ReadOnlyFile::Unmap(reinterpret_cast<const char*>(cells) - kHeadBytes, bytes);
 }
 
 }  // namespace
@@ -109,29 +153,32 @@ std::optional<std::string> GridCache::DefaultFolder() {
 
 GridCache::GridCache(std::optional<std::string> folder, uint64_t capBytes) {
   if (!folder) return;
-  std::error_code ec;
-  fs::create_directories(*folder, ec);
-  if (!fs::is_directory(*folder, ec)) return;
-  folder_ = std::move(folder);
-  cap_ = capBytes ? capBytes : DefaultCap(*folder_);
+  try {
+    folder_ = std::make_unique<PrivateFolder>(*folder);
+  } catch (const FileError& e) {
+    refusal_ = "the cache folder " + *folder + " is not used: " + e.what() +
+               "; frames are read from their files";
+    return;
+  }
+  cap_ = capBytes;
+  if (cap_ == 0) {
+    const std::optional<PrivateFolder::Space> space = folder_->SpaceOf();
+    cap_ = space ? std::clamp<uint64_t>(space->total / 4, kGiB, 64 * kGiB) : 4 * kGiB;
+  }
 }
 
-std::string GridCache::PathOf(const CacheKey& key) const {
-  char name[32];
-  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Fnv1a(KeyText(key))));
-  return (fs::path(*folder_) / (std::string(name) + kSuffix)).string();
-}
+GridCache::~GridCache() = default;
 
-// A copy opened for reading, closed with it: none when it is missing or
-// not a whole copy made for the key.
+// A copy opened for reading, closed with it: none when it is missing, not
+// the user's own, or not a whole head made for the key.
 class GridCache::OpenCopy {
  public:
   OpenCopy(const GridCache& cache, const CacheKey& key) {
     if (!cache.folder_) return;
-    path_ = cache.PathOf(key);
+    name_ = NameOf(key);
     try {
-      file_ = std::make_unique<ReadOnlyFile>(path_);
-      head_ = ReadHead(*file_, KeyText(key));
+      file_ = cache.folder_->Open(name_);
+      head_ = ReadHead(*file_, KeyText(key), page_);
     } catch (const FileError&) {
       head_.reset();  // missing, or unreadable: no copy
     }
@@ -141,21 +188,52 @@ class GridCache::OpenCopy {
 
   explicit operator bool() const { return head_.has_value(); }
   const Head& head() const { return *head_; }
+  const char* page() const { return page_; }
   const ReadOnlyFile& file() const { return *file_; }
-  const std::string& path() const { return path_; }
+  const std::string& name() const { return name_; }
   std::size_t CellBytes() const { return CellBytesOf(head_->cols, head_->rows); }
 
  private:
-  std::string path_;
+  std::string name_;
   std::unique_ptr<ReadOnlyFile> file_;
   std::optional<Head> head_;
+  char page_[kHeadBytes];
 };
+
+bool GridCache::CellsHold(const OpenCopy& copy, const char* cells) const {
+  const FileStamp& s = copy.file().Stamp();
+  const auto id = std::make_tuple(s.device, s.inode, s.size, s.changedNs);
+  {
+    std::lock_guard lock(verifying_);
+    if (verified_.contains(id)) return true;
+  }
+  uint64_t crc = 0;
+  if (cells) {
+    crc = Crc(cells, copy.CellBytes());
+  } else {
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::vector<char> piece(std::min(kPiece, copy.CellBytes()));
+    for (std::size_t done = 0; done < copy.CellBytes();) {
+      const std::size_t n = std::min(kPiece, copy.CellBytes() - done);
+      if (copy.file().ReadAt(kHeadBytes + done, piece.data(), n) != n) return false;
+      crc = Crc(piece.data(), n, crc);
+      done += n;
+    }
+  }
+  if (crc != copy.head().cellsCrc) return false;
+  std::lock_guard lock(verifying_);
+  verified_.insert(id);
+  return true;
+}
+
+void GridCache::Drop(const OpenCopy& copy) const {
+  folder_->Remove(copy.name());
+}
 
 std::optional<CachedFacts> GridCache::Find(const CacheKey& key) const {
   const OpenCopy copy(*this, key);
   if (!copy) return std::nullopt;
-  std::error_code ec;  // now used: the last to go
-  fs::last_write_time(copy.path(), fs::file_time_type::clock::now(), ec);
+  folder_->Touch(copy.name());  // now used: the last to go
   const Head& h = copy.head();
   CachedFacts facts;
   facts.Header = GridHeader{h.cols,     h.rows,           h.xll,    h.yll,
@@ -171,6 +249,12 @@ std::optional<Grid> GridCache::Map(const CacheKey& key) const {
   const std::size_t bytes = kHeadBytes + copy.CellBytes();
   const char* base = copy.file().Map(bytes);
   if (!base) return std::nullopt;
+  // The head again as mapped: the copy cannot change while it is.
+  if (std::memcmp(base, copy.page(), kHeadBytes) != 0 || !CellsHold(copy, base + kHeadBytes)) {
+    ReadOnlyFile::Unmap(base, bytes);
+    Drop(copy);
+    return std::nullopt;
+  }
   const auto* cells = reinterpret_cast<const float*>(base + kHeadBytes);
   return Grid::Lent(copy.head().cols, copy.head().rows, cells, Grid::Release{&Unmap, bytes});
 }
@@ -181,6 +265,10 @@ bool GridCache::ReadCells(const CacheKey& key, std::size_t first, std::size_t co
   if (!copy || first + count > copy.CellBytes() / sizeof(float)) return false;
   const std::size_t bytes = count * sizeof(float);
   try {
+    if (!CellsHold(copy, nullptr)) {
+      Drop(copy);
+      return false;
+    }
     return copy.file().ReadAt(kHeadBytes + first * sizeof(float), reinterpret_cast<char*>(out),
                               bytes) == bytes;
   } catch (const FileError&) {
@@ -188,10 +276,22 @@ bool GridCache::ReadCells(const CacheKey& key, std::size_t first, std::size_t co
   }
 }
 
+bool GridCache::RoomFor(uint64_t bytes) {
+  std::optional<PrivateFolder::Space> space = folder_->SpaceOf();
+  if (!space) return true;  // cannot be told: a full disk stops the writes
+  const uint64_t wanted = Reserve(*space) + bytes;
+  if (space->free >= wanted) return true;
+  Trim(wanted - space->free);
+  space = folder_->SpaceOf();
+  return space && space->free >= wanted;
+}
+
 bool GridCache::Put(const CacheKey& key, const CachedFacts& facts, const Grid& grid) {
   if (!folder_ || !writable_.load(std::memory_order_relaxed)) return false;
   const std::string keyText = KeyText(key);
   if (sizeof(Head) + keyText.size() > kHeadBytes) return false;
+  const std::size_t cellBytes = CellBytesOf(grid.Cols(), grid.Rows());
+  if (!RoomFor(kHeadBytes + cellBytes)) return false;
   char page[kHeadBytes] = {};
   Head head{};
   std::memcpy(head.magic, kMagic, sizeof kMagic);
@@ -211,32 +311,27 @@ bool GridCache::Put(const CacheKey& key, const CachedFacts& facts, const Grid& g
   head.wetMax = facts.Wet.Max;
   head.anyWet = facts.Wet.AnyWet ? 1 : 0;
   head.anyDry = facts.Wet.AnyDry ? 1 : 0;
+  head.cellsCrc = Crc(reinterpret_cast<const char*>(grid.Data()), cellBytes);
   std::memcpy(page, &head, sizeof head);
   std::memcpy(page + sizeof head, keyText.data(), keyText.size());
+  head.headCrc = HeadCrc(page);
+  std::memcpy(page + offsetof(Head, headCrc), &head.headCrc, sizeof head.headCrc);
 
-  const std::string final = PathOf(key);
+  const std::string final = NameOf(key);
   static std::atomic<uint64_t> serial{0};
-  const std::string temp =
-      (fs::path(*folder_) /
-       (std::string(kTempPrefix) + std::to_string(ProcessId()) + "-" +
-        std::to_string(serial.fetch_add(1)) + "-" + fs::path(final).filename().string()))
-          .string();
+  const std::string part = final + "." + std::to_string(ProcessId()) + "-" +
+                           std::to_string(serial.fetch_add(1)) + kPartSuffix;
   NewFile file;
-  if (const int error = file.Create(temp); error != 0) {
+  if (const int error = folder_->Create(part, file); error != 0) {
     if (StopsWriting(error)) writable_ = false;
     return false;
   }
-  const std::size_t cellBytes = CellBytesOf(grid.Cols(), grid.Rows());
   int error = file.Write(page, kHeadBytes);
   if (error == 0) error = file.Write(reinterpret_cast<const char*>(grid.Data()), cellBytes);
   if (const int closing = file.Close(); error == 0) error = closing;
-  std::error_code ec;
-  if (error == 0) {
-    fs::rename(temp, final, ec);
-    error = ec.value();
-  }
+  if (error == 0) error = folder_->Rename(part, final);
   if (error != 0) {
-    fs::remove(temp, ec);
+    folder_->Remove(part);
     if (StopsWriting(error)) writable_ = false;
     return false;
   }
@@ -245,37 +340,29 @@ bool GridCache::Put(const CacheKey& key, const CachedFacts& facts, const Grid& g
   return true;
 }
 
-void GridCache::Trim() {
+void GridCache::Trim(uint64_t wanted) {
   if (!folder_) return;
   std::lock_guard lock(trimming_);
-  struct Entry {
-    int64_t modified;
-    uint64_t bytes;
-    std::string path;
-  };
-  std::vector<Entry> entries;
+  std::vector<PrivateFolder::Entry> copies;
   const int64_t nowNs = FileClockNowNs();
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(*folder_, ec)) {
-    const std::string name = e.path().filename().string();
-    const std::optional<FileStamp> stamp = StampOf(e.path().string());
-    if (!stamp) continue;
-    if (name.rfind(kTempPrefix, 0) == 0) {
-      std::error_code removing;
-      if (nowNs - stamp->modifiedNs > kStaleTempNs) fs::remove(e.path(), removing);
-      continue;
+  for (PrivateFolder::Entry& e : folder_->Files()) {
+    if (IsPartName(e.name)) {
+      if (nowNs - e.modifiedNs > kStalePartNs) folder_->Remove(e.name);
+    } else if (IsCopyName(e.name)) {
+      copies.push_back(std::move(e));
     }
-    if (!name.ends_with(kSuffix)) continue;
-    entries.push_back({stamp->modifiedNs, stamp->size, e.path().string()});
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.modified < b.modified; });
+  std::sort(copies.begin(), copies.end(),
+            [](const auto& a, const auto& b) { return a.modifiedNs < b.modifiedNs; });
   uint64_t total = 0;
-  for (const Entry& e : entries) total += e.bytes;
-  for (const Entry& e : entries) {
-    if (total <= cap_) break;
-    std::error_code removing;
-    if (fs::remove(e.path, removing)) total -= e.bytes;
+  for (const PrivateFolder::Entry& e : copies) total += e.bytes;
+  uint64_t freed = 0;
+  for (const PrivateFolder::Entry& e : copies) {
+    if (total <= cap_ && freed >= wanted) break;
+    if (folder_->Remove(e.name)) {
+      total -= e.bytes;
+      freed += e.bytes;
+    }
   }
   held_ = total;
   written_ = 0;

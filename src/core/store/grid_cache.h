@@ -2,14 +2,20 @@
 // learnt of it while reading, so that an unchanged file is never parsed
 // twice. Viewers may share the folder: each copy is written under a name of
 // its own and renamed into place, so a reader sees a whole copy or none.
+// Only a folder of the user's own is used, and only copies whose checksums
+// hold: a damaged copy is dropped, and its frame read from its file.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 
+#include "core/platform/platform.h"
 #include "core/raster/grid.h"
 #include "core/raster/grid_file.h"
 #include "core/raster/value_range.h"
@@ -19,7 +25,7 @@
 namespace qm {
 
 // One frame of one file as it was when read. A copy is used only for exactly
-// this key: any change to the file's size, time or inode misses.
+// this key: any change to the file's size, times or inode misses.
 struct CacheKey {
   std::string Path;         // absolute
   uint32_t FrameIndex = 0;  // within the file
@@ -38,12 +44,15 @@ class GridCache {
   // $XDG_CACHE_HOME/quillmere, else ~/.cache/quillmere; none without either.
   static std::optional<std::string> DefaultFolder();
 
-  // Without a folder, or when it cannot be made, nothing is cached. A cap of
-  // 0 takes a quarter of the folder's file system, within 1 to 64 GiB.
+  // Without a folder, or when it cannot be made or is not the user's alone
+  // (Refusal says why), nothing is cached. A cap of 0 takes a quarter of the
+  // folder's file system, within 1 to 64 GiB.
   explicit GridCache(std::optional<std::string> folder, uint64_t capBytes = 0);
+  ~GridCache();
 
-  bool Enabled() const { return folder_.has_value(); }
-  const std::optional<std::string>& Folder() const { return folder_; }
+  bool Enabled() const { return folder_ != nullptr; }
+  // Why a folder given is not used, in a sentence; empty when it is.
+  const std::string& Refusal() const { return refusal_; }
 
   // The facts of a whole, matching copy, or none. A copy found counts as used.
   std::optional<CachedFacts> Find(const CacheKey& key) const;
@@ -52,23 +61,33 @@ class GridCache {
   // Reads cells [first, first + count) of the copy into `out`; false when
   // the copy has gone or no longer matches.
   bool ReadCells(const CacheKey& key, std::size_t first, std::size_t count, float* out) const;
-  // Writes a copy; false when it cannot (a full or read-only disk), which
-  // then stops further writes. Safe from several threads.
+  // Writes a copy; false when it cannot (a full or read-only disk, which
+  // then stops further writes) or when it would leave the disk nearly full.
+  // Safe from several threads.
   bool Put(const CacheKey& key, const CachedFacts& facts, const Grid& grid);
-  // Removes the least recently used copies until the folder is within its cap.
-  void Trim();
+  // Removes the least recently used copies until the folder is within its
+  // cap and, beyond that, until `wanted` bytes more are free on its disk.
+  void Trim(uint64_t wanted = 0);
 
  private:
   class OpenCopy;
-  std::string PathOf(const CacheKey& key) const;
+  // Whether the cells of `copy` hold their checksum, counted once a process.
+  bool CellsHold(const OpenCopy& copy, const char* cells) const;
+  void Drop(const OpenCopy& copy) const;
+  // Whether a copy of `bytes` leaves the disk the free space it keeps.
+  bool RoomFor(uint64_t bytes);
 
-  std::optional<std::string> folder_;
+  std::unique_ptr<PrivateFolder> folder_;
+  std::string refusal_;
   uint64_t cap_ = 0;
   std::atomic<bool> writable_{true};
   std::atomic<uint64_t> written_{0};  // since the last trim
   std::atomic<uint64_t> held_{0};     // in the folder at the last trim
   std::atomic<bool> counted_{false};  // held_ is known
   std::mutex trimming_;
+  // Copies whose cells were found whole, by device, inode, size and change time.
+  mutable std::mutex verifying_;
+  mutable std::set<std::tuple<uint64_t, uint64_t, uint64_t, int64_t>> verified_;
 };
 
 }  // namespace qm
