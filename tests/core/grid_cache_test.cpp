@@ -100,7 +100,8 @@ TEST(GridCache, OnlyAFolderOfTheUsersOwnIsUsed) {
          return ::geteuid() == 0 && ::chown(folder.c_str(), 65534, 65534) == 0;
        },
        "it belongs to another user"},
-      {"a file", [](const TempDir&, const std::string& folder) {
+      {"a file",
+       [](const TempDir&, const std::string& folder) {
          std::ofstream(folder) << "x";
          return true;
        },
@@ -167,21 +168,19 @@ TEST(GridCache, TrimmingRemovesOnlyItsOwnCopies) {
                            "notes.qmg", "0123456789abcdeg.qmg", "0123456789ABCDEF.qmg",
                            "0123456789abcdef.qmg.7-1.part.txt", "0123456789abcdef.qmg.x-1.part"})
     plant(name, 7200);
-  plant("0123456789abcdef.qmg.99-3.part", 7200);   // ours, its writer long gone
-  plant("0123456789abcdee.qmg.99-4.part", 10);     // ours, maybe still being written
+  plant("0123456789abcdef.qmg.99-3.part", 7200);  // ours, its writer long gone
+  plant("0123456789abcdee.qmg.99-4.part", 10);    // ours, maybe still being written
   fs::create_symlink(outside, folder + "/fedcba9876543210.qmg");
   fs::create_directories(folder + "/0000000000000000.qmg");
   const Grid g = Cells(4, 3);
   ASSERT_TRUE(cache.Put(kKey, Facts(g), g));
   cache.Trim();
   EXPECT_EQ(NamesIn(folder),
-            (std::vector<std::string>{"0000000000000000.qmg", "0123456789ABCDEF.qmg",
-                                      "0123456789abcdee.qmg.99-4.part",
-                                      "0123456789abcdef.qmg.7-1.part.txt",
-                                      "0123456789abcdef.qmg.x-1.part", "0123456789abcdeg.qmg",
-                                      "fedcba9876543210.qmg", "notes.qmg",
-                                      "tmp-1-2-0123456789abcdef.qmg", "tmp-draft.txt",
-                                      "tmp-notes.md"}));
+            (std::vector<std::string>{
+                "0000000000000000.qmg", "0123456789ABCDEF.qmg", "0123456789abcdee.qmg.99-4.part",
+                "0123456789abcdef.qmg.7-1.part.txt", "0123456789abcdef.qmg.x-1.part",
+                "0123456789abcdeg.qmg", "fedcba9876543210.qmg", "notes.qmg",
+                "tmp-1-2-0123456789abcdef.qmg", "tmp-draft.txt", "tmp-notes.md"}));
   std::ifstream in(outside);
   std::string text;
   in >> text;
@@ -318,8 +317,8 @@ TEST(GridCache, ANearlyFullDiskKeepsItsReserve) {
   const Unmount unmount{disk};
   const uint64_t reserve = (uint64_t{4} << 20) / 20;  // 5 % of the disk
   GridCache cache(disk + "/qm");
-  const Grid big = Cells(256, 256);   // 256 KiB of cells
-  const Grid small = Cells(64, 64);   // 16 KiB
+  const Grid big = Cells(256, 256);  // 256 KiB of cells
+  const Grid small = Cells(64, 64);  // 16 KiB
   std::vector<CacheKey> keys;
   for (int k = 0; k < 4; ++k) {
     keys.push_back(CacheKey{"/d/h" + std::to_string(k), 0, kKey.File});
