@@ -42,8 +42,22 @@ Grid Cells(int32_t cols, int32_t rows, float first = 0.0f) {
   return g;
 }
 
+constexpr float kRangeMax = 1234.5f;
+
 CachedFacts Facts(const Grid& g) {
-  return CachedFacts{GridHeader{g.Cols(), g.Rows()}, ValueRange{0.0f, 1.0f}, WetExtent()};
+  return CachedFacts{GridHeader{g.Cols(), g.Rows()}, ValueRange{0.0f, kRangeMax}, WetExtent()};
+}
+
+// Where the head holds the range's maximum.
+std::size_t RangeMaxAt(const fs::path& copy) {
+  std::ifstream in(copy, std::ios::binary);
+  std::string head(kHead, '\0');
+  in.read(head.data(), kHead);
+  char value[sizeof kRangeMax];
+  std::memcpy(value, &kRangeMax, sizeof value);
+  const std::size_t at = head.find(std::string(value, sizeof value));
+  EXPECT_NE(at, std::string::npos);
+  return at == std::string::npos ? 0 : at;
 }
 
 std::vector<std::string> NamesIn(const std::string& folder) {
@@ -193,7 +207,6 @@ TEST(GridCache, ADamagedCopyIsDroppedNotServed) {
     std::function<void(const fs::path& copy)> damage;
     bool headHolds;  // the facts are still found, the cells are not
   };
-  const std::size_t rangeMax = 13 * 4;  // the head's range maximum
   const std::vector<Case> cases = {
       {"a bit flipped in the cells",
        [](const fs::path& copy) { Poke(copy, kHead + 4000, [](char& c) { c ^= 0x10; }); }, true},
@@ -203,7 +216,8 @@ TEST(GridCache, ADamagedCopyIsDroppedNotServed) {
        },
        true},
       {"a flipped range value",
-       [&](const fs::path& copy) { Poke(copy, rangeMax + 3, [](char& c) { c ^= 0x40; }); }, false},
+       [](const fs::path& copy) { Poke(copy, RangeMaxAt(copy) + 3, [](char& c) { c ^= 0x40; }); },
+       false},
       {"cut short by a cell",
        [](const fs::path& copy) { fs::resize_file(copy, fs::file_size(copy) - 4); }, false},
       {"cut to its head", [](const fs::path& copy) { fs::resize_file(copy, kHead); }, false},

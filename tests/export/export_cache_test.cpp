@@ -94,7 +94,9 @@ TEST_F(ExportCache, APlantedCopyIsNeverExported) {
   const OtherAccount account;
   if (!account.Ready())
     GTEST_SKIP() << "needs root and useradd to make an unprivileged account " << kAccount;
-  fs::permissions(dir_, fs::perms::all);  // the other account writes here too
+  // The other account writes here too, in this run's own folder.
+  fs::permissions(Paths().work, fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(dir_, fs::perms::all);
   const fs::path frames = dir_ / "frames";
   fs::create_directories(frames);
   std::vector<std::string> paths;
