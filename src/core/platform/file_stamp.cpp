@@ -10,9 +10,7 @@
 // portable build: nothing portable tells a replaced file from the old one.
 #if defined(__unix__)
 #define QM_HAVE_POSIX_STAT 1
-#include <sys/stat.h>
-
-#include <ctime>
+#include "core/platform/posix_stat.h"
 #else
 #define QM_HAVE_POSIX_STAT 0
 #include <chrono>
@@ -24,20 +22,10 @@ namespace qm {
 
 #if QM_HAVE_POSIX_STAT
 
-namespace {
-
-int64_t Nanoseconds(const timespec& t) {
-  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + static_cast<int64_t>(t.tv_nsec);
-}
-
-}  // namespace
-
 std::optional<FileStamp> StampOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return FileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                   static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
-                   Nanoseconds(st.st_ctim)};
+  return StampOfStat(st);
 }
 
 int64_t FileClockNowNs() {

@@ -9,9 +9,11 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -36,6 +38,17 @@ struct Slot {
 // Every frame resident in a budget fits easily; beyond, copies are read in.
 constexpr std::size_t kSlots = 1024;
 Slot slots[kSlots];
+
+// Each mapping holds a descriptor: at most a quarter of those the process
+// may open, so that files can still be opened with many frames mapped.
+std::size_t UsableSlots() {
+  static const std::size_t usable = [] {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kSlots;
+    return std::min<std::size_t>(kSlots, static_cast<std::size_t>(limit.rlim_cur / 4));
+  }();
+  return usable;
+}
 
 // A real-time signal, so that breaks of several leases are each delivered;
 // one of our own beyond those the C library takes.
@@ -83,9 +96,9 @@ bool HandlerInstalled() {
 }
 
 Slot* Claim() {
-  for (Slot& slot : slots) {
+  for (std::size_t i = 0; i < UsableSlots(); ++i) {
     int free = kFree;
-    if (slot.state.compare_exchange_strong(free, kSetting)) return &slot;
+    if (slots[i].state.compare_exchange_strong(free, kSetting)) return &slots[i];
   }
   return nullptr;
 }

@@ -90,6 +90,8 @@ class FileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// Throws FileError in the system's words for `error`, an errno value.
+[[noreturn]] void ThrowFileError(int error);
 
 // A regular file opened for reading pieces at any offset, by several threads
 // at once, without keeping its contents in memory. Something that is not a

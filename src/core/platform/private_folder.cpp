@@ -4,53 +4,34 @@
 // build: nothing portable tells whose a folder is.
 #include <cerrno>
 #include <filesystem>
-#include <system_error>
 
 #include "core/platform/platform.h"
 
 #if defined(__unix__)
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include "core/platform/posix_stat.h"
 #endif
 
 namespace qm {
 
-namespace {
-
-[[noreturn]] void Fail(int error) {
-  std::string text = std::generic_category().message(error);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  throw FileError(text);
-}
-
-}  // namespace
-
 #if defined(__unix__)
-
-namespace {
-
-int64_t Nanoseconds(const timespec& t) {
-  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + static_cast<int64_t>(t.tv_nsec);
-}
-
-}  // namespace
 
 PrivateFolder::PrivateFolder(const std::string& path) : path_(path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) Fail(errno);
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ThrowFileError(errno);
   fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd_ < 0) {
     const int error = errno;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) throw FileError("it is a link");
     if (error == ENOTDIR) throw FileError("it is not a folder");
-    Fail(error);
+    ThrowFileError(error);
   }
   struct stat st {};
   const char* refusal = nullptr;
@@ -125,7 +106,7 @@ PrivateFolder::PrivateFolder(const std::string& path) : path_(path) {
   std::error_code ec;
   fs::create_directories(path, ec);
   const fs::file_status status = fs::symlink_status(path, ec);
-  if (ec) Fail(ec.value());
+  if (ec) ThrowFileError(ec.value());
   if (fs::is_symlink(status)) throw FileError("it is a link");
   if (!fs::is_directory(status)) throw FileError("it is not a folder");
 }

@@ -8,10 +8,10 @@
 #if !defined(QM_PORTABLE) && defined(__unix__)
 #define QM_HAVE_PREAD 1
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/platform/guarded_map.h"
+#include "core/platform/posix_stat.h"
 #else
 #define QM_HAVE_PREAD 0
 #include <chrono>
@@ -23,16 +23,12 @@
 
 namespace qm {
 
-namespace {
-
-[[noreturn]] void Fail(int error) {
+void ThrowFileError(int error) {
   std::string text = std::generic_category().message(error);
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
     text[0] = static_cast<char>(text[0] - 'A' + 'a');
   throw FileError(text);
 }
-
-}  // namespace
 
 #if QM_HAVE_PREAD
 
@@ -45,18 +41,13 @@ struct ReadOnlyFile::Handle {
 
 namespace {
 
-int64_t Nanoseconds(const timespec& t) {
-  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + static_cast<int64_t>(t.tv_nsec);
-}
-
 // The stamp of the regular file open as `fd`; throws when it is something else.
 FileStamp CheckedStamp(int fd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) Fail(errno);
+  if (::fstat(fd, &st) != 0) ThrowFileError(errno);
   if (S_ISDIR(st.st_mode)) throw FileError("it is a directory");
   if (!S_ISREG(st.st_mode)) throw FileError("it is not a regular file");
-  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-          static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  return StampOfStat(st);
 }
 
 }  // namespace
@@ -64,7 +55,7 @@ FileStamp CheckedStamp(int fd) {
 ReadOnlyFile::ReadOnlyFile(const std::string& path) : handle_(std::make_unique<Handle>()) {
   // Non-blocking, so that a named pipe is refused instead of waited on.
   handle_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (handle_->fd < 0) Fail(errno);
+  if (handle_->fd < 0) ThrowFileError(errno);
   stamp_ = CheckedStamp(handle_->fd);
   ::posix_fadvise(handle_->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
@@ -74,7 +65,7 @@ std::unique_ptr<ReadOnlyFile> PrivateFolder::Open(const std::string& name) const
   handle->fd = ::openat(fd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (handle->fd < 0) {
     if (errno == ELOOP) throw FileError("it is a link");
-    Fail(errno);
+    ThrowFileError(errno);
   }
   const FileStamp stamp = CheckedStamp(handle->fd);
   struct stat st {};
@@ -90,7 +81,7 @@ std::size_t ReadOnlyFile::ReadAt(uint64_t offset, char* dest, std::size_t n) con
     if (r == 0) break;  // the end, or the file was cut short
     if (r < 0) {
       if (errno == EINTR) continue;
-      Fail(errno);
+      ThrowFileError(errno);
     }
     got += static_cast<std::size_t>(r);
   }
@@ -117,17 +108,17 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path) : handle_(std::make_unique<H
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
-  if (ec) Fail(ec.value());
+  if (ec) ThrowFileError(ec.value());
   if (fs::is_directory(status)) throw FileError("it is a directory");
   if (!fs::is_regular_file(status)) throw FileError("it is not a regular file");
   errno = 0;
   handle_->in.open(path, std::ios::binary);
   if (!handle_->in) {
-    if (errno != 0) Fail(errno);
+    if (errno != 0) ThrowFileError(errno);
     throw FileError("it cannot be opened");
   }
   const uintmax_t size = fs::file_size(path, ec);
-  if (ec) Fail(ec.value());
+  if (ec) ThrowFileError(ec.value());
   const auto modified = fs::last_write_time(path, ec);
   stamp_.size = static_cast<uint64_t>(size);
   if (!ec)
