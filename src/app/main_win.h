@@ -160,6 +160,7 @@ class TMainWin : public QMainWindow {
   StatusPanel* FollowStatus;
   StatusPanel* CrsStatus;     // the frames' coordinate system
   StatusPanel* LonLatStatus;  // longitude and latitude under the pointer
+  StatusPanel* CacheStatus;   // why the cache folder is not used, when it is not
   QScrollArea* ScrollBox;
   FrameView* MainImage;
 
@@ -248,6 +249,7 @@ class TMainWin : public QMainWindow {
   bool ChooseVariable(const std::vector<std::string>& paths);
   std::string FollowStatusText() const;
   void ShowFollowStatus(const std::string& text);
+  void ShowCacheNote();
 
   // The frame bar, the legend and the list's tooltip follow what is shown.
   void SyncDesktop();

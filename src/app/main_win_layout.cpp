@@ -112,8 +112,7 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   move(kWindowPosition);
   resize(kWindowSize);
   RestoreWindow();
-  if (!sequence_.CacheNote().empty())
-    statusBar()->showMessage(QString::fromStdString(WithFullStop(sequence_.CacheNote())));
+  ShowCacheNote();
 }
 
 // A clip being written reads the frames: it stops before they go.
@@ -228,7 +227,8 @@ void TMainWin::BuildStatusBar() {
   FollowStatus = panel("FollowStatus", "Follow", 0);
   CrsStatus = panel("CrsStatus", "Coordinate system", 0);
   LonLatStatus = panel("LonLatStatus", "Longitude and latitude under the pointer", 0);
-  for (StatusPanel* p : {NoticeStatus, FollowStatus, CrsStatus, LonLatStatus}) {
+  CacheStatus = panel("CacheStatus", "Cache folder", 0);
+  for (StatusPanel* p : {NoticeStatus, FollowStatus, CrsStatus, LonLatStatus, CacheStatus}) {
     p->setFrameStyle(QFrame::NoFrame);
     p->hide();
   }
@@ -236,6 +236,7 @@ void TMainWin::BuildStatusBar() {
   StatusPanels->Add(FollowStatus, 2);
   StatusPanels->Add(CrsStatus, 0);
   StatusPanels->Add(LonLatStatus, 1);
+  StatusPanels->Add(CacheStatus, 0);
   noticeTimer_ = new QTimer(this);
   noticeTimer_->setSingleShot(true);
   noticeTimer_->setInterval(kNoticeMilliseconds);
@@ -243,6 +244,16 @@ void TMainWin::BuildStatusBar() {
   loader_ = new LoadRunner(StatusBar);
   animation_ = new AnimationRunner(StatusBar);
   folderWatch_ = new FolderWatch(this);
+}
+
+// The folder is looked at once, when the window is made: said once, and
+// kept for the window's life.
+void TMainWin::ShowCacheNote() {
+  if (sequence_.CacheNote().empty()) return;
+  CacheStatus->setText(QString::fromStdString(WithFullStop(sequence_.CacheNote())));
+  CacheStatus->setToolTip(CacheStatus->text());  // a narrow window cuts the panel short
+  CacheStatus->show();
+  FitStatusBar();
 }
 
 // Tool bar first (in its own order), then the image area.

@@ -13,6 +13,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::TMainWin;
 
   using TMainWin::BackBtn;
+  using TMainWin::CacheStatus;
   using TMainWin::CrsStatus;
   using TMainWin::Exit1;
   using TMainWin::ExportAnimation1;

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +22,7 @@ class WindowStartupTest : public QObject {
   void HelpFromTheProgram();
   void TerrainFirstThenFrames();
   void StartupErrorsAreShown();
+  void ACacheFolderNotUsedIsSaidInTheStatusBar();
   void EndingReleasesEverything_data();
   void EndingReleasesEverything();
 };
@@ -124,6 +126,25 @@ void WindowStartupTest::StartupErrorsAreShown() {
   QVERIFY(w.Messages[1].contains(QStringLiteral("gone.asc")));
   QVERIFY(!w.Win->Sequence().HasFrames());
   QVERIFY(w.Win->isVisible());
+}
+
+// A link planted as the cache folder: the window says so, and runs on.
+void WindowStartupTest::ACacheFolderNotUsedIsSaidInTheStatusBar() {
+  GridFolder folder;
+  QVERIFY(QDir(folder.Folder()).mkdir(QStringLiteral("elsewhere")));
+  QVERIFY(QFile::link(folder.Path("elsewhere"), folder.Path("quillmere")));
+  const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", folder.Folder().toUtf8());
+  TestWindow w;
+  qputenv("XDG_CACHE_HOME", saved);
+  QCOMPARE(w.Win->CacheStatus->text(), QStringLiteral("the cache folder ") +
+                                           folder.Path("quillmere") +
+                                           QStringLiteral(" is not used: it is a link; frames "
+                                                          "are read from their files."));
+  QVERIFY(!w.Win->CacheStatus->isHidden());
+  w.Win->OpenAtStart(std::nullopt, {folder.Write("a.asc", GridText(2, 1, {1, 0}))});
+  QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
+  QVERIFY(QDir(folder.Path("elsewhere")).isEmpty());
 }
 
 void WindowStartupTest::EndingReleasesEverything_data() {
