@@ -22,7 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kAccount = "qm-cache-test";
+// A literal, so that the commands below are made of literals alone.
+#define QM_TEST_ACCOUNT "qm-cache-test"
+constexpr const char* kAccount = QM_TEST_ACCOUNT;
 
 // The unprivileged account, made for this test when missing and removed
 // after it; none where accounts cannot be made (not root, no useradd).
@@ -31,9 +33,9 @@ class OtherAccount {
   OtherAccount() {
     if (::geteuid() != 0) return;
     if (!::getpwnam(kAccount)) {
-      const std::string make = std::string("useradd --system --no-create-home --shell ") +
-                               "/usr/sbin/nologin " + kAccount + " >/dev/null 2>&1";
-      made_ = std::system(make.c_str()) == 0;
+      made_ =
+          std::system("useradd --system --no-create-home --shell /usr/sbin/nologin " QM_TEST_ACCOUNT
+                      " >/dev/null 2>&1") == 0;
     }
     if (const passwd* pw = ::getpwnam(kAccount)) {
       uid_ = pw->pw_uid;
@@ -42,7 +44,7 @@ class OtherAccount {
     }
   }
   ~OtherAccount() {
-    if (made_) std::system((std::string("userdel ") + kAccount + " >/dev/null 2>&1").c_str());
+    if (made_) std::system("userdel " QM_TEST_ACCOUNT " >/dev/null 2>&1");
   }
   OtherAccount(const OtherAccount&) = delete;
   OtherAccount& operator=(const OtherAccount&) = delete;
