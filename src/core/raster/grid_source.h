@@ -49,7 +49,11 @@ class GridSource {
   virtual std::vector<FrameInFile> FramesIn(const std::string& path,
                                             const std::string& variable) const {
     (void)path;
-    return {FrameInFile{{0, variable}, ""}};
+    // Filled in place: GCC 12 at -O3 takes a braced temporary's strings for
+    // uninitialised (a false -Wmaybe-uninitialized) where a source derives.
+    std::vector<FrameInFile> frames(1);
+    frames[0].key.variable = variable;
+    return frames;
   }
   // The variables to choose from when a file holds several; none otherwise.
   virtual std::vector<std::string> Variables(const std::string& path) const {
