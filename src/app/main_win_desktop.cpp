@@ -161,8 +161,9 @@ void TMainWin::SyncDesktop() {
                            : gone    ? FolderFollower::kGoneNote
                                      : std::string();
   // A flood map stands for all frames, so the label names it, not a frame.
-  const std::string label = shownMap_ ? std::string(FloodMapEntryName(*shownMap_))
-                                      : FrameLabel(current, count, path, inFile) + note;
+  const std::string label =
+      shownMap_ ? std::string(FloodMapEntryName(*shownMap_))
+                : FrameLabel(current, count, path, inFile, sequence_.Times().Text(current)) + note;
   FrameSliderBar->Show(count, current, label, ZoomPercentText(zoomSixteenths_));
   LegendRanges ranges = LegendRangesOf(sequence_);
   if (shownMap_) ranges = FloodMapLegend(*shownMap_, count, ranges);

@@ -97,10 +97,10 @@ void SequenceClip::Write(LoadProgress* progress) {
         const FrameRef none;
         const FrameRef& frame = at < frames.size() ? frames[at] : none;
         // Coloured as it goes: the clip's memory does not grow with its frames.
-        composer_.Compose(
-            ColourSampled(sequence_.PictureOf(index), composer_.Look().shrink),
-            FrameLabel(composer_.Look().labelFormat, index, total, frame.path, frame.label),
-            encoded, rgb);
+        composer_.Compose(ColourSampled(sequence_.PictureOf(index), composer_.Look().shrink),
+                          FrameLabel(composer_.Look().labelFormat, index, total, frame.path,
+                                     frame.label, sequence_.Times().Text(index)),
+                          encoded, rgb);
       },
       progress);
 }

@@ -46,14 +46,15 @@ class WindowFormatsTest : public QObject {
     w.Open({nc});
     const QStringList items = w.ListItems();
     QCOMPARE(items.size(), 3);
-    QVERIFY(items[1].endsWith(QStringLiteral(" \u00b7 2 h 30 min")));
+    QVERIFY(items[1].endsWith(QStringLiteral(" \u00b7 2020-01-01 02:30")));
     QCOMPARE(w.Win->Sequence().FrameCount(), 3);
     // The label beside the slider names the model time too.
     QLabel* label = w.Win->FrameSliderBar->Label();
-    QCOMPARE(label->text(), QStringLiteral("Frame 1 of 3 \u00b7 two-variables.nc \u00b7 0 s"));
+    QCOMPARE(label->text(),
+             QStringLiteral("Frame 1 of 3 \u00b7 two-variables.nc \u00b7 2020-01-01 00:00"));
     w.Win->FwdBtn->click();
     QCOMPARE(label->text(),
-             QStringLiteral("Frame 2 of 3 \u00b7 two-variables.nc \u00b7 2 h 30 min"));
+             QStringLiteral("Frame 2 of 3 \u00b7 two-variables.nc \u00b7 2020-01-01 02:30"));
     // The same variable is kept for the next Open without asking again.
     w.Open({nc});
     QCOMPARE(w.Variables->Asked.size(), 2);

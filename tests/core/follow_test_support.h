@@ -39,7 +39,7 @@ class NumericOrder : public NameOrder {
 };
 
 inline ReadFrame FrameOf(const std::string& path, const GridSpec& spec) {
-  return ReadFrame{path, ReadGridBuffer(DisplayName(path), GridText(spec)), {}, ""};
+  return ReadFrame{path, ReadGridBuffer(DisplayName(path), GridText(spec)), {}, "", {}};
 }
 
 }  // namespace qm::testing

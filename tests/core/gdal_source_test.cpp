@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/follow/folder_follower.h"
-#include "core/gdal/cf_time.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sources/file_sources.h"
+#include "core/time/model_time.h"
 #include "core/work/thread_pool.h"
 #include "netcdf_fixture.h"
 #include "sequence_snapshot.h"
@@ -136,9 +136,11 @@ TEST_F(GdalSource, NetCdfVariablesAndTimeSteps) {
             "two-variables.nc has no variable 'speed' (it holds depth, velocity)");
   const std::vector<FrameInFile> frames = source.FramesIn(two, "depth");
   ASSERT_EQ(frames.size(), 3u);
-  EXPECT_EQ(frames[0].label, "0 s");
-  EXPECT_EQ(frames[1].label, "2 h 30 min");
-  EXPECT_EQ(frames[2].label, "1 d 2 h 15 min");
+  // "hours since 2020-01-01 00:00:00": dates.
+  EXPECT_EQ(frames[0].label, "2020-01-01 00:00");
+  EXPECT_EQ(frames[1].label, "2020-01-01 02:30");
+  EXPECT_EQ(frames[2].label, "2020-01-02 02:15");
+  EXPECT_EQ(frames[1].time, ModelTime::Date(1577836800.0 + 9000));
   const GridFile last = source.ReadFrame(two, frames[2].key, {});
   EXPECT_TRUE(last.header.HasNoData);
   EXPECT_EQ(last.header.NoData, -9999.0);
@@ -277,7 +279,8 @@ TEST_F(GdalSource, RefreshReadsTheStepsANetCdfHoldsNow) {
   seq.Refresh();
   ASSERT_EQ(seq.FrameCount(), 4);
   EXPECT_EQ(seq.FileNames(), std::vector<std::string>(4, path));
-  EXPECT_EQ(seq.FrameRefs()[3].label, "1 h 30 min");
+  EXPECT_EQ(seq.FrameRefs()[3].label, "2020-01-01 01:30");
+  EXPECT_EQ(seq.Times().Text(3), "2020-01-01 01:30");
   EXPECT_EQ(seq.CurrentFrame(), 1);
   for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(seq.PictureOf(k).h->At(1, 2), float(k + 1)) << k;
   EXPECT_EQ(seq.HMax(), 4.0f);
@@ -314,8 +317,9 @@ TEST_F(GdalSource, FollowingANetCdfJoinsItsNewStepsAsThemselves) {
   ASSERT_EQ(seq.FrameCount(), 4);
   EXPECT_EQ(seq.CurrentFrame(), 1);
   EXPECT_EQ(seq.Shown()->h->At(0, 0), 2.0f);
-  EXPECT_EQ(seq.FrameRefs()[2].label, "1 h");
-  EXPECT_EQ(seq.FrameRefs()[3].label, "1 h 30 min");
+  EXPECT_EQ(seq.FrameRefs()[2].label, "2020-01-01 01:00");
+  EXPECT_EQ(seq.FrameRefs()[3].label, "2020-01-01 01:30");
+  EXPECT_EQ(seq.Times().Csv(3), "2020-01-01T01:30:00Z");
   EXPECT_EQ(seq.HMax(), 4.0f);
   for (const int32_t k : {3, 0, 2, 1})
     EXPECT_EQ(seq.PictureOf(k).h->At(1, 2), static_cast<float>(k + 1)) << k;
@@ -420,30 +424,25 @@ TEST_F(GdalSource, ATerrainOfSeveralGridsIsRefused) {
   }
 }
 
-TEST(CfTime, UnitsAndElapsedText) {
-  EXPECT_EQ(CfUnitSeconds("hours since 2020-01-01 00:00:00"), 3600.0);
-  EXPECT_EQ(CfUnitSeconds("Seconds since 1970-01-01"), 1.0);
-  EXPECT_EQ(CfUnitSeconds("days"), 86400.0);
-  EXPECT_EQ(CfUnitSeconds("min since 2000-1-1"), 60.0);
-  EXPECT_EQ(CfUnitSeconds("m"), std::nullopt);
-  EXPECT_EQ(CfUnitSeconds(""), std::nullopt);
-  const std::pair<double, const char*> texts[] = {
-      {0, "0 s"},
-      {45, "45 s"},
-      {12.5, "12.5 s"},
-      {900, "15 min"},
-      {9000, "2 h 30 min"},
-      {10800, "3 h"},
-      {93900, "1 d 2 h 5 min"},
-      {-1800, "-30 min"},
-      {3661, "1 h 1 min 1 s"},
-      // A fill value or a broken axis, not a time.
-      {1e300 * 3600, "time unknown"},
-      {-1e300, "time unknown"},
-      {std::nan(""), "time unknown"},
-      {HUGE_VAL, "time unknown"},
-  };
-  for (const auto& [seconds, text] : texts) EXPECT_EQ(ElapsedText(seconds), text) << seconds;
+TEST_F(GdalSource, BandsStateTheirTimeInClearFormsOnly) {
+  const std::string path = Path("stack.tif");
+  Tiff t;
+  t.bands = {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}};
+  WriteTiff(path, t);
+  {
+    GDALDatasetH ds = GDALOpen(path.c_str(), GA_Update);
+    ASSERT_NE(ds, nullptr);
+    GDALSetMetadataItem(GDALGetRasterBand(ds, 1), "TIME", "2024-05-01T06:00:00Z", nullptr);
+    GDALSetDescription(GDALGetRasterBand(ds, 2), "5400 s");
+    GDALSetDescription(GDALGetRasterBand(ds, 3), "depth after 2 h");  // not a clear form
+    GDALClose(ds);
+  }
+  const std::vector<FrameInFile> frames = SourceFor(path).FramesIn(path, "");
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(TimeText(frames[0].time), "2024-05-01 06:00");
+  EXPECT_EQ(TimeText(frames[1].time), "1 h 30 min");
+  EXPECT_FALSE(frames[2].time.Known());
+  EXPECT_EQ(frames[1].label, "band 2");
 }
 
 }  // namespace

@@ -78,13 +78,14 @@ std::vector<ReadFrame> ReadFinishedFrames(const std::string& path, const FileLoo
   const GridSource& source = sources.For(path);
   std::vector<ReadFrame> frames;
   if (source.IsPlainText(path)) {
-    frames.push_back(ReadFrame{path, ReadFinishedGrid(path, expected, pool), {}, ""});
+    frames.push_back(ReadFrame{path, ReadFinishedGrid(path, expected, pool), {}, "", {}});
     return frames;
   }
   const FilesKeptOpen open(sources);
   for (FrameInFile& f : source.FramesIn(path, variable)) {
     GridFile file = source.ReadFrame(path, f.key, ReadOptions{pool, nullptr, nullptr});
-    frames.push_back(ReadFrame{path, std::move(file), std::move(f.key), std::move(f.label)});
+    frames.push_back(
+        ReadFrame{path, std::move(file), std::move(f.key), std::move(f.label), f.time});
   }
   if (LookAt(path) != expected) throw GridError(source.Name(path) + ": changed while it was read");
   // The last steps of a file of many, not yet written, join once they are.

@@ -52,7 +52,8 @@ std::vector<FrameInFile> GdalGridSource::FramesIn(const std::string& path,
   }
   const GdalLayout layout = ReadGdalLayout(path, variable);
   for (std::size_t i = 0; i < layout.labels.size(); ++i)
-    frames.push_back(FrameInFile{{static_cast<int32_t>(i), layout.variable}, layout.labels[i]});
+    frames.push_back(
+        FrameInFile{{static_cast<int32_t>(i), layout.variable}, layout.labels[i], layout.times[i]});
   return frames;
 }
 

@@ -11,12 +11,12 @@
 #include <memory>
 #include <optional>
 
-#include "core/gdal/cf_time.h"
 #include "core/gdal/gdal_dataset.h"
 #include "core/gdal/netcdf_layout.h"
 #include "core/gdal/open_datasets.h"
 #include "core/raster/float_rounding.h"
 #include "core/raster/read_notes.h"
+#include "core/time/cf_time.h"
 
 namespace qm {
 
@@ -90,25 +90,28 @@ struct DimensionStep {
   bool hasVariable = false;
   std::string count;  // of steps, "" when unknown
   std::string units;
+  std::string calendar;
   bool isTime = false;
 };
 
-std::string StepLabel(const DimensionStep& s) {
+// `time` is set when the dimension is a time with a unit.
+std::string StepLabel(const DimensionStep& s, ModelTime& time) {
   if (!s.hasVariable) {
     const std::string of = s.count.empty() ? "" : " of " + s.count;
     return s.dim + " " + s.value + of + " (no time variable)";
   }
   if (s.isTime) {
-    const auto seconds = CfUnitSeconds(s.units);
-    if (seconds) return ElapsedText(std::strtod(s.value.c_str(), nullptr) * *seconds);
-    return "time " + s.value;
+    const auto cf = CfTime(std::strtod(s.value.c_str(), nullptr), s.units, s.calendar);
+    if (!cf) return "time " + s.value;
+    time = *cf;
+    return TimeText(time);
   }
   return s.dim + " " + s.value;
 }
 
 // From the classic NetCDF reading's metadata.
 std::string DimensionLabel(const GdalDataset& dataset, int band, const std::string& dim,
-                           std::size_t dims) {
+                           std::size_t dims, ModelTime& time) {
   DimensionStep s;
   s.dim = dim;
   s.value = BandItem(dataset, band, "NETCDF_DIM_" + dim);
@@ -116,12 +119,14 @@ std::string DimensionLabel(const GdalDataset& dataset, int band, const std::stri
   const std::vector<std::string> def = ListItems(dataset.Item("NETCDF_DIM_" + dim + "_DEF"));
   s.count = !def.empty() ? def.front() : dims == 1 ? std::to_string(dataset.BandCount()) : "";
   s.units = dataset.Item(dim + "#units");
+  s.calendar = dataset.Item(dim + "#calendar");
   s.isTime = IsTime(dataset, dim);
-  return StepLabel(s);
+  return StepLabel(s, time);
 }
 
 // From a multidimensional array's bands: DIM_time_INDEX, _VALUE and _UNIT.
-std::string ArrayBandLabel(const GdalDataset& dataset, int band, std::size_t dims) {
+std::string ArrayBandLabel(const GdalDataset& dataset, int band, std::size_t dims,
+                           ModelTime& time) {
   std::string label;
   char** items = GDALGetMetadata(GDALGetRasterBand(dataset.Handle(), band), nullptr);
   for (char** item = items; item && *item; ++item) {
@@ -136,7 +141,7 @@ std::string ArrayBandLabel(const GdalDataset& dataset, int band, std::size_t dim
     s.count = dims == 1 ? std::to_string(dataset.BandCount()) : "";
     s.units = BandItem(dataset, band, "DIM_" + s.dim + "_UNIT");
     s.isTime = s.units.find(" since ") != std::string::npos || CfUnitSeconds(s.units).has_value();
-    label += (label.empty() ? "" : ", ") + StepLabel(s);
+    label += (label.empty() ? "" : ", ") + StepLabel(s, time);
   }
   return label;
 }
@@ -151,22 +156,38 @@ std::size_t ArrayBandDims(const GdalDataset& dataset) {
   return dims;
 }
 
-std::vector<std::string> FrameLabels(const GdalDataset& dataset) {
+// A time a band of a file without dimensions states, in clear forms only:
+// its description, or a metadata item named for time.
+ModelTime BandTime(const GdalDataset& dataset, int band) {
+  GDALRasterBandH handle = GDALGetRasterBand(dataset.Handle(), band);
+  for (const char* key : {"TIME", "time", "DATETIME", "datetime"}) {
+    const char* item = GDALGetMetadataItem(handle, key, nullptr);
+    if (item != nullptr)
+      if (const auto t = StatedTime(item)) return *t;
+  }
+  const char* description = GDALGetDescription(handle);
+  if (description != nullptr)
+    if (const auto t = StatedTime(description)) return *t;
+  return {};
+}
+
+void ReadFrameLabels(const GdalDataset& dataset, GdalLayout& layout) {
   const int bands = dataset.BandCount();
-  std::vector<std::string> labels;
   const std::vector<std::string> dims = ListItems(dataset.Item("NETCDF_DIM_EXTRA"));
   const std::size_t arrayDims = bands > 0 ? ArrayBandDims(dataset) : 0;
   for (int b = 1; b <= bands; ++b) {
-    if (bands == 1 && dims.empty() && arrayDims == 0) {
-      labels.emplace_back();
-      continue;
-    }
-    std::string label = arrayDims > 0 ? ArrayBandLabel(dataset, b, arrayDims) : "";
+    ModelTime time;
+    std::string label = arrayDims > 0 ? ArrayBandLabel(dataset, b, arrayDims, time) : "";
     for (const std::string& dim : dims)
-      label += (label.empty() ? "" : ", ") + DimensionLabel(dataset, b, dim, dims.size());
-    labels.push_back(label.empty() ? "band " + std::to_string(b) : label);
+      label += (label.empty() ? "" : ", ") + DimensionLabel(dataset, b, dim, dims.size(), time);
+    if (dims.empty() && arrayDims == 0) time = BandTime(dataset, b);
+    if (bands == 1 && dims.empty() && arrayDims == 0)
+      label.clear();
+    else if (label.empty())
+      label = "band " + std::to_string(b);
+    layout.labels.push_back(label);
+    layout.times.push_back(time);
   }
-  return labels;
 }
 
 std::string CrsWkt(const GdalDataset& dataset) {
@@ -322,7 +343,7 @@ GdalLayout ReadGdalLayout(const std::string& path, const std::string& variable) 
   const DatasetLease dataset = BorrowDataset(layout.source, path, DisplayName(path));
   bool flip = false;
   layout.header = GdalHeader(*dataset, 1, DisplayName(path), flip);
-  layout.labels = FrameLabels(*dataset);
+  ReadFrameLabels(*dataset, layout);
   layout.crsWkt = CrsWkt(*dataset);
   return layout;
 }

@@ -8,6 +8,7 @@
 
 #include "core/gdal/open_datasets.h"
 #include "core/raster/grid_file.h"
+#include "core/time/model_time.h"
 
 namespace qm {
 
@@ -18,7 +19,8 @@ struct GdalLayout {
   // One per frame, in the file's order: "" for a single-band file, else
   // "band 3", the model time ("2 h 30 min") or the step.
   std::vector<std::string> labels;
-  std::string crsWkt;  // "" without one
+  std::vector<ModelTime> times;  // one per frame; none where the file states none
+  std::string crsWkt;            // "" without one
 };
 
 // The variables of a file that holds several (NetCDF, HDF5), in the file's

@@ -10,6 +10,7 @@
 
 #include "core/raster/grid_file.h"
 #include "core/raster/read_notes.h"
+#include "core/time/model_time.h"
 
 namespace qm {
 
@@ -23,6 +24,7 @@ struct FrameKey {
 struct FrameInFile {
   FrameKey key;
   std::string label;  // "" for a file of one grid; "band 3", "2 h 30 min"...
+  ModelTime time;     // the time the file states for it, if any
 };
 
 class GridSource {

@@ -26,6 +26,7 @@ struct TakenFrame {
   StoredFrame frame;
   std::shared_ptr<const Grid> cells;
   std::string label;
+  ModelTime time;
 };
 
 // The same frame: of the same file, at the same place in it.
@@ -50,6 +51,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
       t.frame.Key.Path = f.path;
       t.frame.Key.FrameIndex = static_cast<uint32_t>(f.key.index);
       t.label = f.label;
+      t.time = f.time;
       // Read elsewhere, at a time unknown here: never trusted to match a copy.
       t.frame.Settled = false;
       t.frame.Header = f.file.header;
@@ -119,6 +121,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
     if (SameFrame(currentRef, taken[k].frame)) shownCells = taken[k].cells;
     store_->Replace(static_cast<std::size_t>(slots[k]), taken[k].frame, taken[k].cells);
     refs_[static_cast<std::size_t>(slots[k])].label = taken[k].label;
+    refs_[static_cast<std::size_t>(slots[k])].time = taken[k].time;
     result.replaced.push_back(taken[k].frame.Path);
   }
   std::vector<std::string> all = fileNames_;
@@ -136,7 +139,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
                  FrameRef{taken[k].frame.Path,
                           FrameKey{static_cast<int32_t>(taken[k].frame.Key.FrameIndex),
                                    taken[k].frame.Variable},
-                          taken[k].label});
+                          taken[k].label, taken[k].time});
     fileNames_.insert(at, taken[k].frame.Path);
     result.joined.push_back(taken[k].frame.Path);
   }

@@ -16,6 +16,7 @@ struct ReadFrame {
   GridFile file;
   FrameKey key;       // its place in a file of many
   std::string label;  // "" for a file of one grid
+  ModelTime time;     // the time the file states for it, if any
 };
 
 struct MergeResult {

@@ -8,6 +8,7 @@
 #include "core/flood/flood_map_readout.h"
 #include "core/raster/no_data.h"
 #include "core/sequence/cached_maps.h"
+#include "core/sequence/frame_times.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
 #include "core/work/big_blocks.h"
@@ -241,6 +242,19 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   h_ = loaded.h;
   hRangeSet_ = true;
   current_ = loaded.current;
+}
+
+const TimeAxis& FrameSequence::Times() const {
+  if (timesGeneration_ != generation_) {
+    times_ = TimesOf(refs_, timeSettings_);
+    timesGeneration_ = generation_;
+  }
+  return times_;
+}
+
+void FrameSequence::SetTimeSettings(const TimeSettings& settings) {
+  timeSettings_ = settings;
+  timesGeneration_.reset();
 }
 
 void FrameSequence::ForgetMaps() noexcept {

@@ -33,6 +33,7 @@
 #include "core/store/frame_store.h"
 #include "core/store/grid_cache.h"
 #include "core/text/status_text.h"
+#include "core/time/time_axis.h"
 
 namespace qm {
 
@@ -139,6 +140,10 @@ class FrameSequence {
   // Where each frame comes from: its file and, for files of many frames,
   // its place and label there.
   const std::vector<FrameRef>& FrameRefs() const { return refs_; }
+  // The model time of each frame, from its file or from its name under the
+  // time settings (kept for the next Open).
+  const TimeAxis& Times() const;
+  void SetTimeSettings(const TimeSettings& settings);
   // The variable read from files that hold several (NetCDF); kept for the
   // next Open. "" reads files of one variable only.
   void SetVariable(std::string name) { variable_ = std::move(name); }
@@ -220,6 +225,9 @@ class FrameSequence {
   std::vector<std::string> fileNames_;
   std::vector<FrameRef> refs_;  // beside fileNames_, one per frame
   std::string variable_;
+  TimeSettings timeSettings_;
+  mutable TimeAxis times_;
+  mutable std::optional<uint64_t> timesGeneration_;  // of the frames times_ is of
   std::map<std::string, std::size_t> stepLimits_;
   NamedCrs crs_;     // of the frames
   NamedCrs demCrs_;  // of the terrain

@@ -14,7 +14,7 @@ std::vector<FrameRef> FramesOfFiles(const std::vector<std::string>& paths,
     const GridSource& source = sources.For(path);
     try {
       for (FrameInFile& f : source.FramesIn(path, variable))
-        frames.push_back(FrameRef{path, std::move(f.key), std::move(f.label)});
+        frames.push_back(FrameRef{path, std::move(f.key), std::move(f.label), f.time});
     } catch (...) {
       RethrowAsLoadError(source.Name(path));
     }

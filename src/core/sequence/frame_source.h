@@ -15,6 +15,7 @@ struct FrameRef {
   std::string path;
   FrameKey key;
   std::string label;  // "" for a file of one grid
+  ModelTime time;     // the time the file states for it, if any
 };
 
 // Every frame of the files, in order; a file of many keeps its own order.

@@ -1,0 +1,34 @@
+#include "core/time/time_axis.h"
+
+#include <algorithm>
+
+namespace qm {
+
+bool TimeAxis::Known() const {
+  return std::any_of(times_.begin(), times_.end(), [](const ModelTime& t) { return t.Known(); });
+}
+
+ModelTime TimeAxis::At(int32_t index) const {
+  if (index < 0 || index >= Count()) return {};
+  return times_[static_cast<std::size_t>(index)];
+}
+
+TimeAxis BuildTimeAxis(std::span<const FrameTimeSource> frames, const TimeSettings& settings) {
+  std::vector<ModelTime> times;
+  times.reserve(frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const FrameTimeSource& f = frames[i];
+    if (f.stated.Known())
+      times.push_back(f.stated);
+    else if (settings.unitSeconds && f.nameStep)
+      times.push_back(ModelTime::Elapsed(*f.nameStep * *settings.unitSeconds));
+    else if (settings.stepSeconds)
+      times.push_back(ModelTime::Elapsed((f.nameStep ? *f.nameStep : static_cast<double>(i)) *
+                                         *settings.stepSeconds));
+    else
+      times.emplace_back();
+  }
+  return TimeAxis(std::move(times));
+}
+
+}  // namespace qm
