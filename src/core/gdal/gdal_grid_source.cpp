@@ -41,12 +41,13 @@ std::vector<FrameInFile> GdalGridSource::FramesIn(const std::string& path,
   if (variable.empty()) {
     const std::vector<std::string> bands = GdalBandStack(path);
     for (const std::string& band : bands) {
-      ReadGdalLayout(path, band);  // refuses what cannot be drawn
+      const GdalLayout one = ReadGdalLayout(path, band);  // refuses what cannot be drawn
       // Filled in place: GCC 12 at -O3 takes the braced temporary's strings
       // for uninitialised (a false -Wmaybe-uninitialized).
       FrameInFile& frame = frames.emplace_back();
       frame.key.variable = band;
       frame.label = "band " + band.substr(4);
+      if (!one.times.empty()) frame.time = one.times.front();
     }
     if (!frames.empty()) return frames;
   }
