@@ -194,7 +194,8 @@ std::string FloodDocks::HydrographCsvText() const {
   const StoreFrames cells = sequence_.Cells();
   for (const Pin& p : pins_.Pins())
     series.push_back({p.cell, HydrographAt(cells, sequence_.FramesGeoref().Cols, p.cell)});
-  return series.empty() ? std::string() : HydrographCsv(sequence_.FileNames(), series);
+  return series.empty() ? std::string()
+                        : HydrographCsv(sequence_.FileNames(), series, sequence_.Times());
 }
 
 std::string FloodDocks::ProfileCsvText() const {

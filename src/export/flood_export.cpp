@@ -86,7 +86,8 @@ void PrintFloodCsv(const FrameSequence& sequence, const FloodRequest& request, s
   const GridHeader& g = sequence.FramesGeoref();
   if (request.series) {
     out << HydrographCsv(sequence.FileNames(),
-                         {{*request.series, HydrographAt(cells, g.Cols, *request.series)}});
+                         {{*request.series, HydrographAt(cells, g.Cols, *request.series)}},
+                         sequence.Times());
   }
   if (request.profile) {
     out << ProfileCsv(ProfileAlong(g, request.profile->first, request.profile->second, cells,

@@ -60,6 +60,14 @@ TEST(Hydrograph, CsvHasOneLinePerFrameAndAColumnPerCell) {
             "frame,file,h\n1,h-0001.asc,0.1\n2,\"a,b \"\"x\"\".asc\",\n");
   EXPECT_EQ(HydrographCsv(files, {{{2, 0}, {0.1f, 2.5f}}, {{0, 1}, {3.0f, 1e-7f}}}),
             "frame,file,h_2_0,h_0_1\n1,h-0001.asc,0.1,3\n2,\"a,b \"\"x\"\".asc\",2.5,1e-07\n");
+  // A time beside the frame: seconds, or ISO 8601 for a date.
+  EXPECT_EQ(HydrographCsv(files, {{{2, 0}, {0.1f, 2.5f}}},
+                          TimeAxis({ModelTime::Elapsed(0), ModelTime::Elapsed(5400)})),
+            "frame,time,file,h\n1,0,h-0001.asc,0.1\n2,5400,\"a,b \"\"x\"\".asc\",2.5\n");
+  EXPECT_EQ(
+      HydrographCsv(files, {{{2, 0}, {0.1f, 2.5f}}},
+                    TimeAxis({ModelTime::Date(1714543200), ModelTime::Elapsed(NAN)})),
+      "frame,time,file,h\n1,2024-05-01T06:00:00Z,h-0001.asc,0.1\n2,,\"a,b \"\"x\"\".asc\",2.5\n");
 }
 
 TEST(Profile, PointsOnTheGridAndTheCellsThatHoldThem) {

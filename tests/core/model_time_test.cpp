@@ -15,9 +15,18 @@ namespace {
 
 constexpr double k20240501 = 1714521600;  // 2024-05-01 00:00 UTC
 
+FrameRef Ref(const std::string& path, int32_t index, const std::string& label, ModelTime time) {
+  FrameRef f;
+  f.path = path;
+  f.key.index = index;
+  f.label = label;
+  f.time = time;
+  return f;
+}
+
 std::vector<FrameRef> Named(const std::vector<std::string>& names) {
   std::vector<FrameRef> frames;
-  for (const std::string& n : names) frames.push_back(FrameRef{"/run/" + n, {}, "", {}});
+  for (const std::string& n : names) frames.push_back(Ref("/run/" + n, 0, "", {}));
   return frames;
 }
 
@@ -40,21 +49,21 @@ TEST(ModelTime, EachSourceGivesTheFramesTheirTimes) {
     std::vector<std::string> texts;
   } cases[] = {
       {"CF time with a reference date",
-       {{"/a.nc", {0, "h"}, "", cf(6, "hours since 2024-05-01")},
-        {"/a.nc", {1, "h"}, "", cf(390, "minutes since 2024-05-01 00:00:00")}},
+       {Ref("/a.nc", 0, "", cf(6, "hours since 2024-05-01")),
+        Ref("/a.nc", 1, "", cf(390, "minutes since 2024-05-01 00:00:00"))},
        {},
        {"2024-05-01 06:00", "2024-05-01 06:30"}},
       {"CF time without one",
-       {{"/a.nc", {0, "h"}, "", cf(1.5, "hours")}, {"/a.nc", {1, "h"}, "", cf(1, "d")}},
+       {Ref("/a.nc", 0, "", cf(1.5, "hours")), Ref("/a.nc", 1, "", cf(1, "d"))},
        {},
        {"1 h 30 min", "1 d"}},
       {"CF time on a calendar of 360 days",
-       {{"/a.nc", {0, "h"}, "", cf(2, "days since 2000-01-01", "360_day")}},
+       {Ref("/a.nc", 0, "", cf(2, "days since 2000-01-01", "360_day"))},
        {},
        {"2 d"}},
       {"band metadata",
-       {{"/s.tif", {0, ""}, "band 1", *StatedTime("2024-05-01T06:00:00Z")},
-        {"/s.tif", {1, ""}, "band 2", *StatedTime("1.5h")}},
+       {Ref("/s.tif", 0, "band 1", *StatedTime("2024-05-01T06:00:00Z")),
+        Ref("/s.tif", 1, "band 2", *StatedTime("1.5h"))},
        {},
        {"2024-05-01 06:00", "1 h 30 min"}},
       {"names in seconds", Named(hNames), {1.0, {}}, {"0 s", "1 h", "1 h 30 min"}},
@@ -67,7 +76,7 @@ TEST(ModelTime, EachSourceGivesTheFramesTheirTimes) {
        {{}, 60.0},
        {"0 s", "1 min"}},
       {"what the file states comes first",
-       {{"/h_1.asc", {}, "", ModelTime::Elapsed(7)}, {"/h_2.asc", {}, "", {}}},
+       {Ref("/h_1.asc", 0, "", ModelTime::Elapsed(7)), Ref("/h_2.asc", 0, "", {})},
        {3600.0, {}},
        {"7 s", "2 h"}},
       {"names without a unit", Named(hNames), {}, {"", "", ""}},

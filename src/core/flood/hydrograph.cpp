@@ -16,8 +16,9 @@ std::vector<float> HydrographAt(const FrameCells& frames, int32_t cols, CellInde
 }
 
 std::string HydrographCsv(const std::vector<std::string>& fileNames,
-                          const std::vector<Hydrograph>& series) {
-  std::string out = "frame,file";
+                          const std::vector<Hydrograph>& series, const TimeAxis& times) {
+  const bool timed = times.Known();
+  std::string out = timed ? "frame,time,file" : "frame,file";
   if (series.size() == 1) {
     out += ",h";
   } else {
@@ -26,7 +27,9 @@ std::string HydrographCsv(const std::vector<std::string>& fileNames,
   }
   out += '\n';
   for (std::size_t k = 0; k < fileNames.size(); ++k) {
-    out += std::to_string(k + 1) + "," + CsvField(DisplayName(fileNames[k]));
+    out += std::to_string(k + 1) + ",";
+    if (timed) out += times.Csv(static_cast<int32_t>(k)) + ",";
+    out += CsvField(DisplayName(fileNames[k]));
     for (const Hydrograph& s : series) {
       out += ',';
       if (k < s.h.size()) out += CsvNumber(s.h[k]);

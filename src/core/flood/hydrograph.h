@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/raster/grid_geometry.h"
+#include "core/time/time_axis.h"
 
 namespace qm {
 
@@ -22,8 +23,9 @@ struct Hydrograph {
 
 // "frame,file,h" and one line per frame (frame from 1, the file's name, H;
 // an empty field for no data). With several cells, one H column for each,
-// named "h_COL_ROW".
+// named "h_COL_ROW". Where the frames have a model time, a "time" column
+// follows "frame": seconds, or ISO 8601 for dates.
 std::string HydrographCsv(const std::vector<std::string>& fileNames,
-                          const std::vector<Hydrograph>& series);
+                          const std::vector<Hydrograph>& series, const TimeAxis& times = {});
 
 }  // namespace qm
