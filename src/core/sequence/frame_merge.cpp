@@ -87,7 +87,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
     RequireMemory(cells * taken.size() * sizeof(float), "show the new frames");
     for (const TakenFrame& t : taken) {
       try {
-        if (MayFault(t.frame.Wet, params, ground_))
+        if (MayFault(t.frame.Wet, params, under_.ground))
           CheckColouring(t.cells.get(), ForFrameFile(params, t.frame.Header), pool_);
       } catch (...) {
         RethrowAsLoadError(NameOf(t.frame.Path));
@@ -98,7 +98,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
         if (std::find(slots.begin(), slots.end(), static_cast<std::ptrdiff_t>(i)) != slots.end())
           continue;
         try {
-          if (MayFault(store_->Info(i).Wet, params, ground_))
+          if (MayFault(store_->Info(i).Wet, params, under_.ground))
             CheckColouring(store_->Pin(i, pool_).get(),
                            ForFrameFile(params, store_->Info(i).Header), pool_);
         } catch (...) {
@@ -151,7 +151,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
                                                }) -
                                   refs_.begin());
   shown_ = std::make_shared<const FramePicture>(
-      FramePicture{shownCells, dem_, ForFrameFile(TerrainParams(), FrameHeader(current_))});
+      FramePicture{shownCells, under_.grid, ForFrameFile(TerrainParams(), FrameHeader(current_))});
   ForgetMaps();
   return result;
 }

@@ -45,15 +45,6 @@ auto AllOrNothing(const std::string& what, const LoadProgress* progress, Work&& 
   }
 }
 
-// A terrain is one grid: of a file of several (bands, time steps), which
-// one was meant cannot be guessed.
-void RequireOneGrid(const GridSource& source, const std::string& path) {
-  const std::size_t grids = source.FramesIn(path, "").size();
-  if (grids > 1)
-    throw LoadError(source.Name(path) + " has " + std::to_string(grids) +
-                    " bands; the terrain must be one grid, a file of one band");
-}
-
 // Without a figure for the memory available, what the frames may hold.
 constexpr uint64_t kFallbackBudget = uint64_t{2} << 30;
 
@@ -101,9 +92,9 @@ RenderParams FrameSequence::TerrainParams() const {
   params.HMax = h_.Max;
   params.WetThreshold = kWetThreshold;
   params.Dem = DemGrid();
-  params.ZMin = z_.Min;
-  params.ZMax = z_.Max;
-  params.DemNoData = demNoData_.value_or(std::numeric_limits<float>::quiet_NaN());
+  params.ZMin = under_.z.Min;
+  params.ZMax = under_.z.Max;
+  params.DemNoData = terrain_.NoData().value_or(std::numeric_limits<float>::quiet_NaN());
   return params;
 }
 
@@ -231,10 +222,7 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   terrainOnly_ = false;
   gridCols_ = loaded.last.Cols;
   gridRows_ = loaded.last.Rows;
-  dem_ = std::move(loaded.under.grid);
-  z_ = loaded.under.z;
-  ground_ = loaded.under.ground;
-  demCover_ = loaded.under.covered;
+  under_ = std::move(loaded.under);
   xll_ = loaded.last.XllCorner;
   yll_ = loaded.last.YllCorner;
   cellSize_ = loaded.last.CellSize;
@@ -296,7 +284,7 @@ void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder&
       return limit != stepLimits_.end() && ++taken[f.path] > limit->second;
     });
     crs = SharedCrs(sorted, *sources_);
-    RequireSameCrs(crs, demCrs_);
+    RequireSameCrs(crs, terrain_.Crs());
     return LoadFrames(frames, false, what, progress);
   });
   fileNames_.clear();
@@ -324,22 +312,21 @@ void FrameSequence::Refresh(LoadProgress* progress) {
 }
 
 TerrainCells FrameSequence::UnderFrames(const GridHeader& frames, const std::string& what) const {
-  if (!terrain_.grid) return {nullptr, z_, ground_, std::nullopt};
+  if (!terrain_.Loaded()) return {nullptr, under_.z, under_.ground, std::nullopt};
   // Frames that lie as the ones before (a refresh) keep the terrain under them.
-  if (dem_ && HasFrames() && !terrainOnly_ && GridGeometry::Of(frames) == GridGeometry::Of(georef_))
-    return {dem_, z_, ground_, demCover_};
-  if (!(GridGeometry::Of(frames) == GridGeometry::Of(demHeader_)))
+  if (under_.grid && HasFrames() && !terrainOnly_ &&
+      GridGeometry::Of(frames) == GridGeometry::Of(georef_))
+    return under_;
+  if (!terrain_.LiesAs(frames))
     RequireMemory(CellBytes(frames.Cols, frames.Rows, sizeof(float)), what);
-  return TerrainUnder(terrain_, demHeader_, frames, pool_);
+  return terrain_.Under(frames, pool_);
 }
 
 struct FrameSequence::NewTerrain {
-  GridHeader header;
-  TerrainCells terrain;              // as read
+  Terrain terrain;
   TerrainCells under;                // under the frames
   std::shared_ptr<const Grid> view;  // the terrain-only frame, without a sequence
   std::shared_ptr<const FramePicture> shown;
-  NamedCrs crs;
 };
 
 FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path,
@@ -357,8 +344,8 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   } catch (...) {
     RethrowAsLoadError(name);
   }
-  out.crs = SharedCrs({path}, *sources_);
-  if (HasFrames()) RequireSameCrs(crs_, out.crs);
+  NamedCrs crs = SharedCrs({path}, *sources_);
+  if (HasFrames()) RequireSameCrs(crs_, crs);
   // The terrain, and the terrain-only frame's grid without a sequence.
   const uint64_t demCells = CellBytes(header.Cols, header.Rows, 1);
   const uint64_t checkCells =
@@ -372,12 +359,11 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
 
   try {
     ThrowIfCancelled(progress);
-    GridFile file = source.Read(path, ReadOptions{pool_, progress ? &progress->done : nullptr,
-                                                  progress ? &progress->cancel : nullptr});
-    out.header = file.header;
-    out.terrain =
-        RangedTerrain(std::make_shared<const Grid>(std::move(file.grid)), file.header, pool_);
-    out.under = HasFrames() ? TerrainUnder(out.terrain, out.header, georef_, pool_) : out.terrain;
+    out.terrain = Terrain::Read(source, path, std::move(crs),
+                                ReadOptions{pool_, progress ? &progress->done : nullptr,
+                                            progress ? &progress->cancel : nullptr},
+                                pool_);
+    out.under = HasFrames() ? out.terrain.Under(georef_, pool_) : out.terrain.Cells();
   } catch (...) {
     RethrowAsLoadError(name);
   }
@@ -385,7 +371,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   params.Dem = out.under.grid.get();
   params.ZMin = out.under.z.Min;
   params.ZMax = out.under.z.Max;
-  params.DemNoData = ColouringNoData(out.header);
+  params.DemNoData = ColouringNoData(out.terrain.Header());
   if (HasFrames()) {
     CheckFrames(
         *store_, params, out.under.ground, [&](std::size_t) { return name; }, progress);
@@ -394,42 +380,37 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
     return out;
   }
   try {
-    const Grid& dem = *out.terrain.grid;
+    const Grid& dem = *out.terrain.Cells().grid;
     out.view = std::make_shared<const Grid>(Grid::Zeros(dem.Cols(), dem.Rows(), pool_));
     const WetExtent dry{0.0f, 0.0f, false, out.view->CellCount() > 0};
-    if (MayFault(dry, params, out.terrain.ground)) CheckColouring(out.view.get(), params, pool_);
+    if (MayFault(dry, params, out.terrain.Cells().ground))
+      CheckColouring(out.view.get(), params, pool_);
     AddProgress(progress, out.view->CellCount());
   } catch (...) {
     RethrowAsLoadError(name);
   }
-  out.shown =
-      std::make_shared<const FramePicture>(FramePicture{out.view, out.terrain.grid, params});
+  out.shown = std::make_shared<const FramePicture>(
+      FramePicture{out.view, out.terrain.Cells().grid, params});
   return out;
 }
 
 void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
-  demCrs_ = std::move(loaded.crs);
   terrain_ = std::move(loaded.terrain);
-  demHeader_ = loaded.header;
-  dem_ = std::move(loaded.under.grid);
-  demNoData_ = NoDataCell(loaded.header);
-  ground_ = loaded.under.ground;
-  z_ = loaded.under.z;
-  demCover_ = loaded.under.covered;
-  zRangeSet_ = true;
+  under_ = std::move(loaded.under);
   shown_ = std::move(loaded.shown);
   // Under frames, positions stay the frames' own.
   if (HasFrames()) return;
-  xll_ = loaded.header.XllCorner;
-  yll_ = loaded.header.YllCorner;
-  cellSize_ = loaded.header.CellSize;
-  cellHeight_ = CellHeightOf(loaded.header);
+  const GridHeader& header = terrain_.Header();
+  xll_ = header.XllCorner;
+  yll_ = header.YllCorner;
+  cellSize_ = header.CellSize;
+  cellHeight_ = CellHeightOf(header);
   terrainView_ = std::move(loaded.view);
   georef_ = GridHeader();
   ForgetMaps();
   terrainOnly_ = true;
-  gridCols_ = dem_->Cols();
-  gridRows_ = dem_->Rows();
+  gridCols_ = under_.grid->Cols();
+  gridRows_ = under_.grid->Rows();
   current_ = 0;
 }
 
@@ -444,7 +425,7 @@ namespace {
 
 struct LetGo {
   std::unique_ptr<FrameStore> store;
-  std::shared_ptr<const Grid> terrain;
+  Terrain terrain;
   std::shared_ptr<const Grid> dem;
   std::shared_ptr<const Grid> terrainView;
   std::shared_ptr<const FramePicture> shown;
@@ -460,7 +441,7 @@ std::vector<LetGo>& LetGoAtExit() {
 
 void FrameSequence::ClearForExit() noexcept {
   try {
-    LetGoAtExit().push_back(LetGo{std::move(store_), std::move(terrain_.grid), std::move(dem_),
+    LetGoAtExit().push_back(LetGo{std::move(store_), std::move(terrain_), std::move(under_.grid),
                                   std::move(terrainView_), std::move(shown_), std::move(maps_)});
   } catch (...) {
     // No room to keep them: Clear frees them as usual.
@@ -477,16 +458,11 @@ void FrameSequence::Clear() {
   std::vector<std::string>().swap(fileNames_);
   std::vector<FrameRef>().swap(refs_);
   crs_ = NamedCrs();
-  demCrs_ = NamedCrs();
   shown_.reset();
   store_.reset();
   terrainView_.reset();
-  terrain_ = TerrainCells();
-  demHeader_ = GridHeader();
-  dem_.reset();
-  demNoData_.reset();
-  ground_ = GroundExtent();
-  demCover_.reset();
+  terrain_ = Terrain();
+  under_ = NoTerrain();
   terrainOnly_ = false;
   gridCols_ = -1;
   gridRows_ = -1;
@@ -495,9 +471,7 @@ void FrameSequence::Clear() {
   cellSize_ = 0.0;
   cellHeight_ = 0.0;
   h_ = ValueRange{0.0f, 0.0f};
-  z_ = ValueRange{0.0f, 0.0f};
   hRangeSet_ = false;
-  zRangeSet_ = false;
   current_ = 0;
 }
 
@@ -514,9 +488,9 @@ int32_t FrameSequence::PictureCount() const {
 }
 
 FramePicture FrameSequence::PictureOf(int32_t k) const {
-  if (terrainView_) return FramePicture{terrainView_, dem_, TerrainParams()};
+  if (terrainView_) return FramePicture{terrainView_, under_.grid, TerrainParams()};
   try {
-    return FramePicture{store_->Pin(static_cast<std::size_t>(k), pool_), dem_,
+    return FramePicture{store_->Pin(static_cast<std::size_t>(k), pool_), under_.grid,
                         ForFrameFile(TerrainParams(), FrameHeader(k))};
   } catch (...) {
     RethrowAsLoadError(FrameName(refs_[static_cast<std::size_t>(k)], *sources_));
@@ -590,7 +564,7 @@ ReadoutInput FrameSequence::ReadoutIn(int32_t zoomSixteenths) const {
   in.Dem = DemGrid();
   if (shown_) in.HNoData = shown_->params.HNoData;
   in.DemNoData = TerrainParams().DemNoData;
-  in.DemCover = demCover_;
+  in.DemCover = under_.covered;
   return in;
 }
 
@@ -607,7 +581,7 @@ std::optional<GeoReadout> FrameSequence::LonLatAt(int32_t zoomSixteenths, int32_
 
 const CoordinateSystem* FrameSequence::Crs() const {
   if (crs_.crs && !terrainOnly_) return crs_.crs.get();
-  return demCrs_.crs.get();
+  return terrain_.Crs().crs.get();
 }
 
 std::string FrameSequence::CrsName() const {
@@ -620,7 +594,7 @@ std::string FrameSequence::HRangeText() const {
 }
 
 std::string FrameSequence::ZRangeText() const {
-  return zRangeSet_ ? RangeText("Z Range: ", z_.Min, z_.Max) : std::string();
+  return terrain_.Loaded() ? RangeText("Z Range: ", under_.z.Min, under_.z.Max) : std::string();
 }
 
 }  // namespace qm

@@ -28,7 +28,7 @@
 #include "core/sequence/name_order.h"
 #include "core/sequence/sequence_crs.h"
 #include "core/sequence/store_frames.h"
-#include "core/sequence/terrain_under.h"
+#include "core/sequence/terrain.h"
 #include "core/sources/file_sources.h"
 #include "core/store/frame_store.h"
 #include "core/store/grid_cache.h"
@@ -118,22 +118,23 @@ class FrameSequence {
   // The state, under the viewer's own names.
   int32_t GridCols() const { return gridCols_; }
   int32_t GridRows() const { return gridRows_; }
-  int32_t DemCols() const { return terrain_.grid ? terrain_.grid->Cols() : 0; }  // as read
-  int32_t DemRows() const { return terrain_.grid ? terrain_.grid->Rows() : 0; }
+  int32_t DemCols() const { return terrain_.Cols(); }  // as read
+  int32_t DemRows() const { return terrain_.Rows(); }
   double XllCorner() const { return xll_; }
   double YllCorner() const { return yll_; }
   double CellSize() const { return cellSize_; }      // dx, across
   double CellHeight() const { return cellHeight_; }  // dy, down
   float HMin() const { return h_.Min; }
   float HMax() const { return h_.Max; }
-  float ZMin() const { return z_.Min; }
-  float ZMax() const { return z_.Max; }
-  bool HasTerrain() const { return dem_ != nullptr; }
+  float ZMin() const { return under_.z.Min; }
+  float ZMax() const { return under_.z.Max; }
+  bool HasTerrain() const { return under_.grid != nullptr; }
+  const Terrain& TerrainRead() const { return terrain_; }  // as its file holds it
   // The terrain under the frames, cell for cell (NaN where none lies under
   // a frame cell), or in the terrain-only view the terrain as read.
-  const Grid* DemGrid() const { return dem_.get(); }
-  std::shared_ptr<const Grid> SharedDem() const { return dem_; }
-  std::optional<float> DemNoData() const { return demNoData_; }  // the terrain file's
+  const Grid* DemGrid() const { return under_.grid.get(); }
+  std::shared_ptr<const Grid> SharedDem() const { return under_.grid; }
+  std::optional<float> DemNoData() const { return terrain_.NoData(); }  // the terrain file's
   int32_t FrameCount() const { return static_cast<int32_t>(fileNames_.size()); }
   int32_t CurrentFrame() const { return current_; }
   const std::vector<std::string>& FileNames() const { return fileNames_; }  // one per frame
@@ -214,6 +215,7 @@ class FrameSequence {
   void RequireFileMemory(const std::vector<std::string>& paths,
                          const std::vector<GridHeader>& headers, uint64_t perCell) const;
   uint64_t HeldBytes() const;  // of the frames now held
+  static TerrainCells NoTerrain() { return {nullptr, ValueRange{0.0f, 0.0f}, {}, std::nullopt}; }
   // Makes frame `index` current and shown.
   bool Show(int32_t index);
 
@@ -229,21 +231,16 @@ class FrameSequence {
   mutable TimeAxis times_;
   mutable std::optional<uint64_t> timesGeneration_;  // of the frames times_ is of
   std::map<std::string, std::size_t> stepLimits_;
-  NamedCrs crs_;     // of the frames
-  NamedCrs demCrs_;  // of the terrain
+  NamedCrs crs_;  // of the frames
   std::unique_ptr<FrameStore> store_;
   std::shared_ptr<const Grid> terrainView_;  // the terrain-only frame's zero grid
-  TerrainCells terrain_;                     // as its file holds it
-  GridHeader demHeader_;
-  std::shared_ptr<const Grid> dem_;  // under the frames, with z_, ground_ and demCover_
-  GroundExtent ground_;
-  std::optional<CellWindow> demCover_;
+  Terrain terrain_;
+  TerrainCells under_ = NoTerrain();  // the terrain under the frames
   std::shared_ptr<const FramePicture> shown_;
   mutable FloodMaps maps_;
   mutable bool mapsMade_ = false;
   GridHeader georef_;
   uint64_t generation_ = 0;
-  std::optional<float> demNoData_;
   bool terrainOnly_ = false;
   int32_t gridCols_ = -1;
   int32_t gridRows_ = -1;
@@ -252,9 +249,7 @@ class FrameSequence {
   double cellSize_ = 0.0;
   double cellHeight_ = 0.0;
   ValueRange h_{0.0f, 0.0f};
-  ValueRange z_{0.0f, 0.0f};
   bool hRangeSet_ = false;  // panel 0 has been written
-  bool zRangeSet_ = false;  // panel 1 has been written
   int32_t current_ = 0;
   std::optional<uint64_t> memoryForTesting_;
 };
