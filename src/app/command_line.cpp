@@ -2,6 +2,7 @@
 
 #include "core/follow/seconds_text.h"
 #include "core/text/memory_size.h"
+#include "core/time/time_options.h"
 
 namespace qm {
 
@@ -34,6 +35,31 @@ bool TakeSettle(const QStringList& arguments, qsizetype& i, StartupFiles& files)
   if (!files.SettleNs)
     files.Error = QStringLiteral("The option --settle needs a number of seconds, such as 0.5");
   return files.SettleNs.has_value();
+}
+
+const QString kTimeUnit = QStringLiteral("--time-unit");
+const QString kTimeStep = QStringLiteral("--time-step");
+
+bool IsTimeOption(const QString& argument) {
+  for (const QString& name : {kTimeUnit, kTimeStep})
+    if (argument == name || argument.startsWith(name + u'=')) return true;
+  return false;
+}
+
+// --time-unit UNIT or --time-step STEP, with its value after it or after "=".
+bool TakeTime(const QStringList& arguments, qsizetype& i, StartupFiles& files) {
+  const bool unit = arguments[i].startsWith(kTimeUnit);
+  const QString& name = unit ? kTimeUnit : kTimeStep;
+  QString value;
+  if (arguments[i].size() > name.size())
+    value = arguments[i].mid(name.size() + 1);
+  else if (i + 1 < arguments.size())
+    value = arguments[++i];
+  const std::string problem = unit ? TakeTimeUnit(value.toStdString(), files.Time)
+                                   : TakeTimeStep(value.toStdString(), files.Time);
+  if (!problem.empty())
+    files.Error = QStringLiteral("The option ") + QString::fromStdString(problem);
+  return problem.empty();
 }
 
 bool IsHelp(const QString& argument) {
@@ -83,6 +109,8 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
       files.Variable = arguments[++i];
     } else if (argument.startsWith(QLatin1String("--variable="))) {
       files.Variable = argument.mid(11);
+    } else if (IsTimeOption(argument)) {
+      if (!TakeTime(arguments, i, files)) return files;
     } else if (argument == QLatin1String("--follow")) {
       files.Follow = true;
     } else if (argument == kSettle || argument.startsWith(kSettle + u'=')) {
@@ -98,6 +126,7 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
 QString UsageText() {
   return QStringLiteral(
       "Usage: quillmere [--dem FILE] [--variable NAME] [--cache-memory SIZE]\n"
+      "                 [--time-unit UNIT | --time-step STEP]\n"
       "                 [--follow [--settle SECONDS]] [FRAME-FILE ...]\n"
       "       quillmere --help | --version\n"
       "\n"
@@ -109,6 +138,11 @@ QString UsageText() {
       "  FRAME-FILE    open these grids as the frames (as File > Open would);\n"
       "                they are sorted by name\n"
       "  --variable NAME  the variable shown of files that hold several (NetCDF)\n"
+      "  --time-unit UNIT  the step number in the frames' names is a model time\n"
+      "                in UNIT: s, min, h or d (h_3600.asc with s is \"1 h\")\n"
+      "  --time-step STEP  the names' numbers count steps of STEP (300s, 5min,\n"
+      "                0.5h); names without a number count the frames from 0.\n"
+      "                A time that a file states (NetCDF, band metadata) comes first\n"
       "  --cache-memory SIZE\n"
       "                memory for frames held at once (250M, 2G ...); the rest\n"
       "                wait in the cache folder. Default: half the memory free\n"

@@ -1,11 +1,13 @@
-// quillmere [--dem FILE] [--variable NAME] [--cache-memory SIZE] [--follow [--settle SECONDS]]
-// [FRAME-FILE ...], or --help, --version
+// quillmere [--dem FILE] [--variable NAME] [--time-unit UNIT | --time-step STEP]
+// [--cache-memory SIZE] [--follow [--settle SECONDS]] [FRAME-FILE ...], or --help, --version
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+
+#include "core/time/time_axis.h"
 
 namespace qm {
 
@@ -16,6 +18,7 @@ struct StartupFiles {
   QStringList Frames;
   std::optional<uint64_t> CacheMemory;  // --cache-memory
   std::optional<QString> Variable;      // --variable
+  TimeSettings Time;                    // --time-unit, --time-step
   bool Follow = false;                  // --follow
   std::optional<int64_t> SettleNs;      // --settle
   QString Error;                        // non-empty when the arguments could not be understood

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     window.SetCacheMemory(files.CacheMemory);
     window.EndProgramOnClose();
     if (files.Variable) window.SetVariable(*files.Variable);
+    window.SetTimeSettings(files.Time);
     window.show();
     if (files.Error.isEmpty()) {
       if (files.SettleNs) {

@@ -82,6 +82,7 @@ class TMainWin : public QMainWindow {
   void EndProgramOnClose() { closeEndsProgram_ = true; }
   // The variable read from files that hold several (--variable).
   void SetVariable(const QString& name) { sequence_.SetVariable(name.toStdString()); }
+  void SetTimeSettings(const TimeSettings& settings) { sequence_.SetTimeSettings(settings); }
   // Shows a message through the error display, with the full-stop rule.
   void ShowError(const QString& message);
 

@@ -48,6 +48,7 @@ std::string FramePngName(std::size_t index) {
 
 void Load(FrameSequence& sequence, const ExportOptions& options) {
   sequence.SetVariable(options.variable.value_or(""));
+  sequence.SetTimeSettings(options.time);
   // The terrain first, then the frames: the viewer's own start-up order.
   if (options.dem) {
     LoadProgress progress;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/text/memory_size.h"
+#include "core/time/time_options.h"
 #include "core/video/video_format.h"
 #include "export/option_values.h"
 
@@ -70,6 +71,13 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--out", args, i, o.outDir, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--variable")) {
       if (!TakeValue("--variable", args, i, o.variable, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--time-unit") || IsOption(arg, "--time-step")) {
+      const bool unit = IsOption(arg, "--time-unit");
+      std::optional<std::string> value;
+      if (!TakeValue(unit ? "--time-unit" : "--time-step", args, i, value, problem))
+        return UsageError(problem);
+      problem = unit ? TakeTimeUnit(*value, o.time) : TakeTimeStep(*value, o.time);
+      if (!problem.empty()) return UsageError(problem);
     } else if (IsOption(arg, "--cache-memory")) {
       std::optional<std::string> size;
       if (!TakeValue("--cache-memory", args, i, size, problem)) return UsageError(problem);
@@ -145,6 +153,11 @@ const char* ExportUsage() {
           "              frame order; with --dem and no frames, DIR/terrain.png.\n"
           "              DIR is created if needed; only those files are overwritten.\n"
           "  --variable NAME  the variable read from files that hold several (NetCDF)\n"
+          "  --time-unit UNIT  the step number in the frames' names is a model time in\n"
+          "              UNIT: s, min, h or d (h_3600.asc with s is \"1 h\")\n"
+          "  --time-step STEP  the names' numbers count steps of STEP (300s, 5min, 0.5h);\n"
+          "              names without a number count the frames from 0. A time that a\n"
+          "              file states (NetCDF, band metadata) comes first\n"
           "  --cache-memory SIZE  memory for frames held at once (250M, 2G ...); the\n"
           "              rest wait in the cache folder. Default: half the memory free\n"
           "  --video CLIP  write the frames as one clip through ffmpeg: CLIP ending in\n"
@@ -157,7 +170,8 @@ const char* ExportUsage() {
           "              the size that plays everywhere. A larger N is kept, with a warning\n"
           "  --legend    the colour bar and the terrain greys beside the frames\n"
           "  --label     burn in \"Frame 13 of 30 \u00B7 h-0012.asc\"\n"
-          "  --label-format TEXT  the label from TEXT, with {index}, {count}, {file}\n"
+          "  --label-format TEXT  the label from TEXT, with {index}, {count}, {file},\n"
+          "              {time}\n"
           "  --follow    wait for a running model first: new files of the frames' name\n"
           "              pattern (h-0031.asc after h-0030.asc) join once they have held\n"
           "              still for the settle time and read completely\n"

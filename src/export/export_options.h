@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/time/time_axis.h"
 #include "export/flood_options.h"
 #include "export/follow_options.h"
 
@@ -15,6 +16,7 @@ struct ExportOptions {
   std::optional<std::string> dem;
   std::optional<std::string> outDir;
   std::optional<std::string> variable;  // of files that hold several (NetCDF)
+  TimeSettings time;                    // --time-unit, --time-step
   std::vector<std::string> frames;
   FloodRequest flood;
   std::optional<uint64_t> cacheMemory;  // --cache-memory: bytes for frames' cells

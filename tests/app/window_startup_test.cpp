@@ -19,6 +19,7 @@ class WindowStartupTest : public QObject {
  private slots:
   void Arguments_data();
   void Arguments();
+  void TimeOptionsInSeconds();
   void HelpFromTheProgram();
   void TerrainFirstThenFrames();
   void StartupErrorsAreShown();
@@ -55,6 +56,18 @@ void WindowStartupTest::Arguments_data() {
       << QStringList{"--cache-memory=lots"} << false << "-" << QStringList{} << true;
   QTest::newRow("cache memory missing")
       << QStringList{"--cache-memory"} << false << "-" << QStringList{} << true;
+  QTest::newRow("time unit") << QStringList{"--time-unit", "min", "a"} << false << "-"
+                             << QStringList{"a"} << false;
+  QTest::newRow("time step joined")
+      << QStringList{"--time-step=300s"} << false << "-" << QStringList{} << false;
+  QTest::newRow("time unit not a unit")
+      << QStringList{"--time-unit", "hours"} << false << "-" << QStringList{} << true;
+  QTest::newRow("time step without a unit")
+      << QStringList{"--time-step=300"} << false << "-" << QStringList{} << true;
+  QTest::newRow("time unit and step")
+      << QStringList{"--time-unit=s", "--time-step=5min"} << false << "-" << QStringList{} << true;
+  QTest::newRow("time step missing")
+      << QStringList{"--time-step"} << false << "-" << QStringList{} << true;
   QTest::newRow("unknown option") << QStringList{"--fast", "a"} << false << "-" << QStringList{}
                                   << true;
 }
@@ -70,6 +83,17 @@ void WindowStartupTest::Arguments() {
   QCOMPARE(files.Terrain.value_or(QStringLiteral("-")), terrain);
   QCOMPARE(files.Frames, frames);
   QCOMPARE(!files.Error.isEmpty(), error);
+}
+
+// The time options reach the settings in seconds, and a refusal says why.
+void WindowStartupTest::TimeOptionsInSeconds() {
+  StartupFiles unit = ParseCommandLine({"--time-unit=h", "a"});
+  QCOMPARE(unit.Time.unitSeconds, std::optional<double>(3600.0));
+  QCOMPARE(unit.Time.stepSeconds, std::optional<double>());
+  StartupFiles step = ParseCommandLine({"--time-step", "5 min"});
+  QCOMPARE(step.Time.stepSeconds, std::optional<double>(300.0));
+  QCOMPARE(ParseCommandLine({"--time-unit", "hours"}).Error,
+           QStringLiteral("The option --time-unit needs s, min, h or d, not 'hours'"));
 }
 
 // --help names every option the viewer takes; --version needs no display.
@@ -89,8 +113,8 @@ void WindowStartupTest::HelpFromTheProgram() {
   };
   const QString help = run(QStringLiteral("--help"));
   QVERIFY2(help.startsWith(QStringLiteral("Usage: quillmere [--dem FILE]")), qPrintable(help));
-  for (const char* option : {"--dem", "--variable", "--cache-memory", "--follow", "--settle",
-                             "--help", "--version", "FRAME-FILE"})
+  for (const char* option : {"--dem", "--variable", "--cache-memory", "--time-unit", "--time-step",
+                             "--follow", "--settle", "--help", "--version", "FRAME-FILE"})
     QVERIFY2(help.contains(QLatin1String(option)), option);
   QCOMPARE(run(QStringLiteral("--version")), QStringLiteral("quillmere " QM_VERSION "\n"));
 }

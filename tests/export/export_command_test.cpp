@@ -246,6 +246,21 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     {"--cache-memory needs a size such as 250M or 2G, not 'lots'", kUsage},
                     ""},
+        RefusalCase{"TimeUnitNotAUnit",
+                    {"--time-unit", "hours", "@flood-1.asc"},
+                    2,
+                    {"--time-unit needs s, min, h or d, not 'hours'", kUsage},
+                    ""},
+        RefusalCase{"TimeStepWithoutAUnit",
+                    {"--time-step=300", "@flood-1.asc"},
+                    2,
+                    {"--time-step needs a length of time", kUsage},
+                    ""},
+        RefusalCase{"TimeUnitAndStep",
+                    {"--time-unit=s", "--time-step", "5min", "@flood-1.asc"},
+                    2,
+                    {"cannot both be given", kUsage},
+                    ""},
         RefusalCase{"ClipOfAnotherKind",
                     {"--video", "clip.avi", "@flood-1.asc"},
                     2,
@@ -274,10 +289,11 @@ TEST_F(ExportRefusals, HelpNamesEveryOption) {
   const ProgramResult r = Export({"--help"});
   ASSERT_EQ(r.status, 0);
   for (const char* option :
-       {"--dem",    "--out",     "--variable", "--cache-memory", "--video",    "--fps",
-        "--scale",  "--legend",  "--label",    "--label-format", "--follow",   "--until",
-        "--idle",   "--settle",  "--max",      "--arrival",      "--duration", "--grids",
-        "--series", "--profile", "--frame",    "--help",         "--version"})
+       {"--dem",          "--out",          "--variable", "--time-unit", "--time-step",
+        "--cache-memory", "--video",        "--fps",      "--scale",     "--legend",
+        "--label",        "--label-format", "--follow",   "--until",     "--idle",
+        "--settle",       "--max",          "--arrival",  "--duration",  "--grids",
+        "--series",       "--profile",      "--frame",    "--help",      "--version"})
     EXPECT_NE(r.out.find(std::string(option) + " "), std::string::npos) << option;
 }
 

@@ -209,6 +209,30 @@ TEST_F(FloodExport, SeriesGivesEveryFramesCellInOrder) {
   }
 }
 
+// The names h-0000 to h-0002 as model times through either option.
+TEST_F(FloodExport, SeriesHasTheTimeOfEachFrameFromTheOptions) {
+  const std::vector<std::string> paths = WriteFrames(dir_, 3);
+  struct Case {
+    std::vector<std::string> option;
+    std::vector<std::string> times;
+  };
+  const Case cases[] = {{{"--time-step", "300s"}, {"0", "300", "600"}},
+                        {{"--time-unit=min"}, {"0", "60", "120"}},
+                        {{"--time-step=0.5h"}, {"0", "1800", "3600"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option[0]);
+    std::vector<std::string> args = c.option;
+    args.insert(args.end(), {"--series", "3,0"});
+    args.insert(args.end(), paths.begin(), paths.end());
+    const ProgramResult r = Export(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = CsvRows(r.out);
+    ASSERT_EQ(rows.size(), 4u) << r.out;
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"frame", "time", "file", "h"}));
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(rows[k + 1][1], c.times[k]) << r.out;
+  }
+}
+
 TEST_F(FloodExport, ProfileGivesHAndZOfTheCellsAlongTheLine) {
   const std::vector<std::string> paths = WriteFrames(dir_, 3);
   const GridFile dem = ReadGrid(Fixture("dem5x3.asc"));
