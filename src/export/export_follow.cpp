@@ -22,17 +22,6 @@ int64_t NowNs() {
       .count();
 }
 
-// The files there are, less those left out; when there is none, those
-// asked for, which the export then refuses by name.
-std::vector<std::string> ExistingPaths(const ReadinessTracker& tracker,
-                                       const std::set<std::string>& leftOut,
-                                       const std::vector<std::string>& asked) {
-  std::vector<std::string> paths;
-  for (const std::string& path : tracker.Paths())
-    if (!tracker.Gone(path) && !leftOut.contains(path)) paths.push_back(path);
-  return paths.empty() ? asked : paths;
-}
-
 // What the frames read so far hold: each file's count of frames, and files
 // of another size than the first left out, each named once.
 class FollowedSizes {
@@ -62,7 +51,6 @@ class FollowedSizes {
     std::erase_if(paths, [&](const std::string& p) { return leftOut_.contains(p); });
     return FollowedFrames{std::move(paths), steps_};
   }
-  const std::set<std::string>& LeftOut() const { return leftOut_; }
 
  private:
   void Check(const std::string& path, const GridHeader& header) {
@@ -112,10 +100,15 @@ FollowedFrames WaitForFrames(const ExportOptions& options, std::ostream& err) {
     std::vector<std::string> ready = tracker.ReadPaths();
     if (follow.untilFrames > 0 && sizes.FramesOf(ready) >= follow.untilFrames)
       return sizes.Result(std::move(ready));
-    // Nothing changed for the idle time: a file still not read is broken,
-    // and the export refuses it as it would without --follow.
-    if (follow.idleNs && now - lastChange >= *follow.idleNs)
-      return sizes.Result(ExistingPaths(tracker, sizes.LeftOut(), options.frames));
+    // Nothing changed for the idle time: a file still not read is refused
+    // with why, since reading it now would also take steps never seen
+    // written; when none was ever made, the export refuses those asked for
+    // as it would without --follow.
+    if (follow.idleNs && now - lastChange >= *follow.idleNs) {
+      const std::vector<std::string> notRead = tracker.NotReadTexts();
+      if (!notRead.empty()) throw LoadError(notRead.front());
+      return sizes.Result(ready.empty() ? options.frames : std::move(ready));
+    }
     const int64_t wake =
         std::min(now + kPollNs, follower.Tracker().NextWake().value_or(now + kPollNs));
     std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<int64_t>(wake - now, 1'000'000)));

@@ -20,10 +20,12 @@ struct FollowedFrames {
 };
 
 // Waits until `options.follow.untilFrames` frames (a file's time steps each
-// count) of the pattern of `options.frames` are complete, or nothing has
-// changed for the idle time, and returns them. A file that stays incomplete
-// past the timeout is named once on `err`, and so is a file of another grid
-// size than the first, which is left out.
+// count) of `options.frames` and their pattern are complete, or nothing has
+// changed for the idle time, and returns them; files made after the start
+// join too. Throws LoadError at the idle end while a file there is not
+// complete. A file that stays incomplete past the timeout is named once on
+// `err`, and so is a file of another grid size than the first, which is left
+// out.
 FollowedFrames WaitForFrames(const ExportOptions& options, std::ostream& err);
 
 }  // namespace qm

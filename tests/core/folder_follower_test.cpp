@@ -142,5 +142,25 @@ TEST(FolderFollower, TheExportsFilesWaitToSettleLikeNewOnes) {
   EXPECT_EQ(follower.ReadDue(600 * kMs, nullptr).size(), 1u);
 }
 
+// A file given by a name without a step number has no pattern to be found
+// by: it is looked at itself, from before the model makes it.
+TEST(FolderFollower, AGivenFileMadeAfterTheStartJoinsOnceSettled) {
+  TempDir dir;
+  const std::vector<std::string> paths = {dir.Path("depth.asc")};
+  FolderFollower follower(paths, false, FollowTiming{}, 0);
+  follower.Look(0);
+  EXPECT_TRUE(follower.Tracker().Paths().empty());
+  dir.Write("depth.asc", Frame(0.0f));
+  follower.Look(100 * kMs);
+  EXPECT_EQ(follower.Tracker().NotReadTexts(),
+            std::vector<std::string>{"depth.asc is still being written"});
+  EXPECT_TRUE(follower.ReadDue(500 * kMs, nullptr).empty());
+  const std::vector<ReadFrame> frames = follower.ReadDue(600 * kMs, nullptr);
+  ASSERT_EQ(frames.size(), 1u);
+  follower.Merged(MergeResult{}, 600 * kMs);
+  EXPECT_EQ(follower.Tracker().ReadPaths(), paths);
+  EXPECT_TRUE(follower.Tracker().NotReadTexts().empty());
+}
+
 }  // namespace
 }  // namespace qm

@@ -92,14 +92,17 @@ TEST_F(ExportFollow, ABrokenFileIsNamedAndRefused) {
 // which a reader may open while it grows) through netCDF-C, as models do:
 // the time axis grows first with the depths at their fill value, the depths
 // are written a moment later. Every step holds a cell of 0 and one of 5, so
-// that any count of them has the same range. It stops once told to, or
-// after 20 steps. The settle time is well above a write's length even on a
-// loaded machine: a writer stalled inside a write for longer than it looks
-// settled, with its record half on disk, which nothing outside can tell.
+// that any count of them has the same range. After its header it waits
+// argv[3] seconds before the first step; after argv[4] whole steps it grows
+// one more and stalls there, unwritten, until told to stop. The settle time
+// is well above a write's length even on a loaded machine: a writer stalled
+// inside a write for longer than it looks settled, with its record half on
+// disk, which nothing outside can tell.
 constexpr const char* kNetCdfModel = R"(
 import os, sys, time
 import netCDF4
-nc = netCDF4.Dataset(sys.argv[1], "w", format="NETCDF3_64BIT_OFFSET")
+path, stop, pause, steps = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4])
+nc = netCDF4.Dataset(path, "w", format="NETCDF3_64BIT_OFFSET")
 nc.createDimension("time", None)
 nc.createDimension("y", 2)
 nc.createDimension("x", 3)
@@ -112,44 +115,93 @@ for name, values in (("x", [0.5, 1.5, 2.5]), ("y", [1.5, 0.5])):
     v[:] = values
 depth = nc.createVariable("depth", "f4", ("time", "y", "x"), fill_value=-9999.0)
 nc.sync()
-for step in range(20):
-    if os.path.exists(sys.argv[2]):
-        break
+time.sleep(pause)
+def values(step):
+    return [[0, 1 + 0.5 * (step % 4), 2], [3, 4 - 0.5 * (step % 4), 5]]
+for step in range(steps + 1):
     t[step] = step
     depth[step] = [[-9999.0] * 3] * 2
     nc.sync()
-    time.sleep(0.8)
-    depth[step] = [[0, 1 + 0.5 * (step % 4), 2], [3, 4 - 0.5 * (step % 4), 5]]
+    if step == steps:
+        while not os.path.exists(stop):
+            time.sleep(0.1)
+    else:
+        time.sleep(0.8)
+    depth[step] = values(step)
     nc.sync()
     time.sleep(0.8)
 nc.close()
 )";
 
+struct GrowingNetCdf {
+  const char* name;
+  bool madeAfterTheFollowStarts;
+  double pauseBeforeTheFirstStep;  // the file has no step for this long
+  int stepsBeforeTheStall;
+  std::vector<std::string> follow;  // --until / --idle
+  std::size_t pngs;                 // 0: refused
+};
+
+// However the file comes (after the follow starts, without a step yet, or
+// already growing), a step joins only once its values are written, and
+// neither --until nor the idle end takes the step the model stalls in.
 TEST_F(ExportFollow, ANetCdfJoinsItsStepsOnlyOnceTheirValuesAreWritten) {
-  const fs::path nc = dir_ / "run" / "model.nc";
-  fs::create_directories(nc.parent_path());
-  const fs::path stop = dir_ / "stop";
-  std::thread model([&] {
-    RunProgram("/usr/bin/python3", {"-c", kNetCdfModel, nc.string(), stop.string()}, dir_ / "py");
-  });
-  // The export starts once the model has made its file: a file that is not
-  // there yet when following starts is another case than this one.
-  for (int i = 0; i < 300 && !fs::exists(nc); ++i) std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(200ms);
-  const ProgramResult r = Export({"--follow", "--until", "3", "--idle", "10", "--settle", "0.5",
-                                  "--out", (dir_ / "png").string(), nc.string()});
-  std::ofstream(stop) << "";
-  model.join();
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<std::string> pngs = FileNamesIn(dir_ / "png");
-  EXPECT_GE(pngs.size(), 3u);
-  EXPECT_LT(pngs.size(), 20u) << "returned once three were there";
-  // Each as the finished file shows that step, none of them empty.
-  FrameSequence expected;
-  expected.LimitSteps({{nc.string(), pngs.size()}});
-  expected.Open({nc.string()}, AsciiCaseInsensitiveOrder());
-  EXPECT_EQ(r.out, expected.HRangeText() + "\n");
-  ExpectPngsShow(dir_ / "png", expected);
+  const std::vector<GrowingNetCdf> cases = {
+      {"growing", false, 0, 3, {"--until", "3", "--idle", "10"}, 3},
+      {"made later", true, 0, 3, {"--until", "3", "--idle", "10"}, 3},
+      {"no step yet", false, 2, 3, {"--until", "3", "--idle", "10"}, 3},
+      {"made later, idle end", true, 0, 3, {"--idle", "5"}, 3},
+      {"no step written, idle end", true, 0, 0, {"--idle", "5"}, 0},
+  };
+  // The cases run side by side: each waits for its model.
+  std::vector<ProgramResult> results(cases.size());
+  std::vector<std::thread> runs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    runs.emplace_back([&, i] {
+      const GrowingNetCdf& c = cases[i];
+      const fs::path dir = dir_ / std::to_string(i);
+      const fs::path nc = dir / "run" / "model.nc";
+      const fs::path stop = dir / "stop";
+      fs::create_directories(nc.parent_path());
+      std::thread model([&] {
+        if (c.madeAfterTheFollowStarts) std::this_thread::sleep_for(1s);
+        RunProgram(
+            "/usr/bin/python3",
+            {"-c", kNetCdfModel, nc.string(), stop.string(),
+             std::to_string(c.pauseBeforeTheFirstStep), std::to_string(c.stepsBeforeTheStall)},
+            dir / "py");
+      });
+      if (!c.madeAfterTheFollowStarts)
+        for (int t = 0; t < 300 && !fs::exists(nc); ++t) std::this_thread::sleep_for(50ms);
+      std::vector<std::string> args = {"--follow", "--settle", "0.5"};
+      args.insert(args.end(), c.follow.begin(), c.follow.end());
+      for (const std::string& a : {std::string("--out"), (dir / "png").string(), nc.string()})
+        args.push_back(a);
+      results[i] = RunProgram(Paths().exportProgram, args, dir / "export");
+      std::ofstream(stop) << "";
+      model.join();
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const ProgramResult& r = results[i];
+    const fs::path nc = dir_ / std::to_string(i) / "run" / "model.nc";
+    if (cases[i].pngs == 0) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("model.nc: no step is written yet"), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(dir_ / std::to_string(i) / "png"));
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FileNamesIn(dir_ / std::to_string(i) / "png").size(), cases[i].pngs);
+    // Each as the finished file shows that step, none of them empty.
+    FrameSequence expected;
+    expected.LimitSteps({{nc.string(), cases[i].pngs}});
+    expected.Open({nc.string()}, AsciiCaseInsensitiveOrder());
+    EXPECT_EQ(r.out, expected.HRangeText() + "\n");
+    ExpectPngsShow(dir_ / std::to_string(i) / "png", expected);
+  }
 }
 
 // Another grid size is no frame of this sequence: named, left out, and the

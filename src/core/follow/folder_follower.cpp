@@ -9,7 +9,7 @@ namespace qm {
 
 FolderFollower::FolderFollower(const std::vector<std::string>& paths, bool alreadyRead,
                                FollowTiming timing, int64_t now)
-    : pattern_(NamePattern::FromPaths(paths)), tracker_(timing) {
+    : own_(paths), pattern_(NamePattern::FromPaths(paths)), tracker_(timing) {
   for (const std::string& path : paths) {
     if (std::find(folders_.begin(), folders_.end(), FolderOf(path)) == folders_.end())
       folders_.push_back(FolderOf(path));
@@ -25,7 +25,7 @@ std::vector<std::string> FolderFollower::Folders() const {
 }
 
 void FolderFollower::Look(int64_t now) {
-  std::set<std::string> paths;
+  std::set<std::string> paths(own_.begin(), own_.end());
   for (const std::string& path : tracker_.Paths()) paths.insert(path);
   if (pattern_) {
     for (const std::string& name : FolderNames(pattern_->Folder()))

@@ -55,6 +55,7 @@ class FolderFollower {
   static constexpr const char* kGoneNote = " (file gone: its last good frame)";
 
  private:
+  std::vector<std::string> own_;  // looked at even before they exist: a model makes them later
   std::vector<std::string> folders_;
   std::optional<NamePattern> pattern_;
   ReadinessTracker tracker_;

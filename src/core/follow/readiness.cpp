@@ -151,4 +151,13 @@ std::vector<std::string> ReadinessTracker::ReadPaths() const {
   return paths;
 }
 
+std::vector<std::string> ReadinessTracker::NotReadTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& [path, e] : files_) {
+    if (e.state == State::Read || e.state == State::Gone) continue;
+    texts.push_back(e.why.empty() ? DisplayName(path) + " is still being written" : e.why);
+  }
+  return texts;
+}
+
 }  // namespace qm

@@ -48,6 +48,9 @@ class ReadinessTracker {
   // Every file looked after, and those read completely (not gone).
   std::vector<std::string> Paths() const;
   std::vector<std::string> ReadPaths() const;
+  // For each file there that is not read completely, why: the reader's last
+  // refusal, or that it is still being written.
+  std::vector<std::string> NotReadTexts() const;
   // When a look last found a file new, changed or gone; none before.
   std::optional<int64_t> LastChange() const { return lastChange_; }
 
