@@ -174,15 +174,15 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
   FrameSources sources;
   sources.files = sources_;
   sources.cache = cache_;
+  const ReadPlan plan = PlanReads(check, budget, held);
   sources.budget = budget;
-  sources.holdWhileReading = budget > held ? budget - held : 0;
+  sources.keepBytes = plan.keepBytes;
   sources.previous = store_.get();
   sources.wetThreshold = kWetThreshold;
   sources.known = check.known;
-  FrameFiles files =
-      ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size,
-                     FilesAtOnce(check.heldBytes, SaturatingAdd(FrameBytes(check), held) / 10),
-                     sources, pool_, progress);
+  sources.inputBytes = check.heldBytes;
+  FrameFiles files = ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size,
+                                    plan.atOnce, sources, pool_, progress);
   if (check.firstError) std::rethrow_exception(check.firstError);
 
   TerrainCells under = UnderFrames(files.last, what);

@@ -7,6 +7,7 @@
 #include "core/raster/no_data.h"
 #include "core/sequence/memory_budget.h"
 #include "core/store/copy_writer.h"
+#include "core/work/memory_room.h"
 #include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"
 
@@ -113,6 +114,21 @@ std::size_t FilesAtOnce(const std::vector<uint64_t>& heldBytes, uint64_t budget)
   return static_cast<std::size_t>(std::clamp<uint64_t>(budget / perFile, 1, heldBytes.size()));
 }
 
+ReadPlan PlanReads(const HeaderCheck& check, uint64_t budget, uint64_t held) {
+  ReadPlan plan;
+  if (check.heldBytes.empty()) return plan;
+  const uint64_t perRead = std::max<uint64_t>(
+      1, SaturatingAdd(LargestFrameBytes(check),
+                       *std::max_element(check.heldBytes.begin(), check.heldBytes.end())));
+  const std::size_t byInput =
+      FilesAtOnce(check.heldBytes, SaturatingAdd(FrameBytes(check), held) / 10);
+  plan.atOnce = static_cast<std::size_t>(
+      std::clamp<uint64_t>(budget / 4 / perRead, 1, std::max<std::size_t>(byInput, 1)));
+  const uint64_t reserved = SaturatingAdd(held, SaturatingMul(plan.atOnce, perRead));
+  plan.keepBytes = budget > reserved ? budget - reserved : 0;
+  return plan;
+}
+
 namespace {
 
 // Beside the pool's threads: copying into the page cache is mostly memory
@@ -123,6 +139,7 @@ struct FileOutcome {
   StoredFrame frame;
   std::shared_ptr<const Grid> cells;   // to hold, or none
   std::shared_ptr<const Grid> toCopy;  // parsed, for the cache folder
+  uint64_t copyBytes = 0;              // of toCopy, counted until its copy is written
 };
 
 // The previous store's frame of `path` when its file has not changed since.
@@ -138,17 +155,30 @@ const StoredFrame* Unchanged(const FrameStore* previous, std::size_t k, const Fr
   return nullptr;
 }
 
-// Whether `bytes` more fit within `limit` beside those `held`; if so they are counted.
-bool Admit(uint64_t bytes, uint64_t limit, std::atomic<uint64_t>& held) {
-  uint64_t now = held.load();
-  while (now + bytes <= limit && !held.compare_exchange_weak(now, now + bytes)) {
+// The room one file's read takes while it runs: its cells and the input it
+// holds. The input is given back when the read ends, the cells too unless
+// they are handed on to the grid kept or waiting for its copy.
+class ReadRoom {
+ public:
+  ReadRoom(MemoryRoom& room, uint64_t cells, uint64_t input)
+      : room_(room), cells_(cells), input_(input) {
+    room_.Take(cells_ + input_);
   }
-  return now + bytes <= limit;
-}
+  ~ReadRoom() { room_.Give(input_ + cells_); }
+  ReadRoom(const ReadRoom&) = delete;
+  ReadRoom& operator=(const ReadRoom&) = delete;
+  // The cells are counted with the grid from now on.
+  void HandOnCells() { cells_ = 0; }
+
+ private:
+  MemoryRoom& room_;
+  uint64_t cells_;
+  uint64_t input_;
+};
 
 FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& size,
-                        const FrameSources& sources, std::atomic<uint64_t>& held,
-                        const ReadOptions& options, LoadProgress* progress) {
+                        const FrameSources& sources, MemoryRoom& room, const ReadOptions& options,
+                        LoadProgress* progress) {
   const std::string& path = ref.path;
   const GridSource& source = sources.files->For(path);
   const std::string name = FrameName(ref, *sources.files);
@@ -166,8 +196,7 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
   if (const StoredFrame* same = Unchanged(sources.previous, k, ref, before)) {
     frame = *same;
     std::shared_ptr<const Grid> cells = sources.previous->Held(k);
-    if (cells && Admit(CellsBytes(*cells), sources.holdWhileReading, held))
-      out.cells = std::move(cells);
+    if (cells && room.KeepHeld(CellsBytes(*cells))) out.cells = std::move(cells);
     AddProgress(progress, source.InputBytes(path));
     return out;
   }
@@ -186,7 +215,13 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
   gathering.wetThreshold = sources.wetThreshold;
   // Its header was parsed by the check; a file that may still change is parsed again.
   if (frame.Settled && k < sources.known.size()) gathering.known = &sources.known[k];
-  GridFile file = source.ReadFrame(path, ref.key, gathering);
+  const uint64_t cellBytes = CellBytes(size.Cols, size.Rows, sizeof(float));
+  ReadRoom reading(room, cellBytes, k < sources.inputBytes.size() ? sources.inputBytes[k] : 0);
+  GridFile file;
+  {
+    const MemoryRoom::Inside inside;
+    file = source.ReadFrame(path, ref.key, gathering);
+  }
   // The file may have been rewritten since its header was checked.
   RequireSize(name, file.grid.Cols(), file.grid.Rows(), size);
   if (file.extremes) {
@@ -202,8 +237,18 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
   const std::optional<FileIdentity> after = IdentityOf(path);
   frame.Settled = frame.Settled && after && *after == *before;
   auto grid = std::make_shared<const Grid>(std::move(file.grid));
-  if (frame.Settled && sources.cache) out.toCopy = grid;
-  if (Admit(CellsBytes(*grid), sources.holdWhileReading, held)) out.cells = std::move(grid);
+  if (room.Keep(cellBytes)) {
+    reading.HandOnCells();
+    out.cells = grid;
+  }
+  if (frame.Settled && sources.cache) {
+    out.toCopy = std::move(grid);
+    // Counted until its copy is written, unless it is kept.
+    if (!out.cells) {
+      out.copyBytes = cellBytes;
+      reading.HandOnCells();
+    }
+  }
   return out;
 }
 
@@ -214,15 +259,15 @@ FrameFiles ReadFrameFiles(std::span<const FrameRef> paths, const FrameSize& size
                           LoadProgress* progress) {
   std::vector<FileOutcome> outcomes(paths.size());
   const std::vector<std::string> names = PathsOf(paths);
-  std::atomic<uint64_t> held{0};
+  MemoryRoom room(sources.budget, sources.keepBytes);
   const ReadOptions options{pool, progress ? &progress->done : nullptr,
                             progress ? &progress->cancel : nullptr};
   // Declared after the outcomes, which it writes into: it finishes first.
-  CopyWriter copies(sources.cache, kCopyThreads, sources.budget / 4);
+  CopyWriter copies(sources.cache, kCopyThreads, sources.budget / 4, &room);
   ForEachInOrder(pool, paths.size(), atOnce, [&](std::size_t i) {
     try {
       ThrowIfCancelled(progress);
-      outcomes[i] = ReadOneFile(paths[i], i, size, sources, held, options, progress);
+      outcomes[i] = ReadOneFile(paths[i], i, size, sources, room, options, progress);
     } catch (...) {
       const std::string plain = sources.files->For(paths[i].path).Name(paths[i].path);
       RethrowAsLoadError(plain, FrameName(paths[i], *sources.files, names));
@@ -230,7 +275,7 @@ FrameFiles ReadFrameFiles(std::span<const FrameRef> paths, const FrameSize& size
     FileOutcome& o = outcomes[i];
     if (o.toCopy)
       copies.Put(o.frame.Key, CachedFacts{o.frame.Header, o.frame.Range, o.frame.Wet},
-                 std::move(o.toCopy), &o.frame.Cached);
+                 std::move(o.toCopy), &o.frame.Cached, o.copyBytes);
   });
   copies.Finish();
   FrameFiles out;

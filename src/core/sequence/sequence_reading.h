@@ -67,12 +67,13 @@ struct FrameFiles {
 // Where the frames go, and what may spare reading a file again.
 struct FrameSources {
   const GridSources* files = nullptr;
-  std::shared_ptr<GridCache> cache;      // or none
-  uint64_t budget = 0;                   // of the new store
-  uint64_t holdWhileReading = 0;         // cells kept in memory as they are read
+  std::shared_ptr<GridCache> cache;  // or none
+  uint64_t budget = 0;     // of the new store, and of the load's reads, copies and cells kept
+  uint64_t keepBytes = 0;  // cells kept in memory as they are read
   const FrameStore* previous = nullptr;  // frames whose unchanged files need no reading
   float wetThreshold = 0.0f;
-  std::span<const KnownHeader> known;  // the headers checked, one a frame, or none
+  std::span<const KnownHeader> known;    // the headers checked, one a frame, or none
+  std::span<const uint64_t> inputBytes;  // the input each frame's read holds
 };
 
 // How many files may be read at once so that the input their reads hold
@@ -80,6 +81,16 @@ struct FrameSources {
 // file is read a few blocks at a time and split across the pool, so few files
 // at once still keep the cores busy.
 std::size_t FilesAtOnce(const std::vector<uint64_t>& heldBytes, uint64_t budget);
+
+struct ReadPlan {
+  std::size_t atOnce = 1;  // files read at once
+  uint64_t keepBytes = 0;  // of cells kept as they are read
+};
+// Files read at once within a quarter of `budget` (each read holds a frame's
+// cells and its input), and the rest of the budget, less the `held` cells of
+// the frames open now, for the cells kept: the reads, the grids waiting for
+// their copies and the grids kept then stay within the budget together.
+ReadPlan PlanReads(const HeaderCheck& check, uint64_t budget, uint64_t held);
 
 // Reads every file, all of `size`, at most `atOnce` at a time, into a new
 // store, and takes one range over them. A file unchanged since `previous`

@@ -12,8 +12,12 @@ uint64_t BytesOf(const Grid& grid) {
 
 }  // namespace
 
-CopyWriter::CopyWriter(std::shared_ptr<GridCache> cache, unsigned threads, uint64_t queuedBytes)
-    : cache_(std::move(cache)), threads_(threads > 0 ? threads : 1), queuedBytes_(queuedBytes) {}
+CopyWriter::CopyWriter(std::shared_ptr<GridCache> cache, unsigned threads, uint64_t queuedBytes,
+                       MemoryRoom* room)
+    : cache_(std::move(cache)),
+      threads_(threads > 0 ? threads : 1),
+      queuedBytes_(queuedBytes),
+      room_(room) {}
 
 CopyWriter::~CopyWriter() {
   Finish();
@@ -26,7 +30,7 @@ CopyWriter::~CopyWriter() {
 }
 
 void CopyWriter::Put(CacheKey key, CachedFacts facts, std::shared_ptr<const Grid> grid,
-                     bool* written) {
+                     bool* written, uint64_t counted) {
   const uint64_t bytes = BytesOf(*grid);
   std::unique_lock lock(mutex_);
   // Threads start with the first copy: a load that writes none makes none.
@@ -35,7 +39,7 @@ void CopyWriter::Put(CacheKey key, CachedFacts facts, std::shared_ptr<const Grid
   changed_.wait(lock, [&] { return busy_ == 0 || waitingBytes_ + bytes <= queuedBytes_; });
   waitingBytes_ += bytes;
   ++busy_;
-  queue_.push_back(Copy{std::move(key), std::move(facts), std::move(grid), written});
+  queue_.push_back(Copy{std::move(key), std::move(facts), std::move(grid), written, counted});
   changed_.notify_all();
 }
 
@@ -61,6 +65,7 @@ void CopyWriter::Work() {
     *copy.written = ok;
     const uint64_t bytes = BytesOf(*copy.grid);
     copy.grid.reset();  // before the room is given back
+    if (room_ && copy.counted > 0) room_->Give(copy.counted);
     lock.lock();
     waitingBytes_ -= bytes;
     --busy_;
