@@ -163,7 +163,7 @@ TEST(PixelElements, AFrameIsTheValueAtEachPixelCentre) {
   const std::vector<float> nodeValues = {1, 2, 4, 8, 16};
   const std::vector<float> faceValues = {3, 5, 7};
   std::vector<float> atNodes(24 * 12), atFaces(24 * 12);
-  pixels.Interpolate(mesh, MeshValuesAt::Nodes, nodeValues, -9999, atNodes.data(), &pool);
+  pixels.Interpolate(mesh, MeshValuesAt::Nodes, nodeValues, -9999, atNodes.data(), {}, &pool);
   pixels.Interpolate(mesh, MeshValuesAt::Faces, faceValues, -9999, atFaces.data());
   int inside = 0;
   for (int32_t r = 0; r < 12; ++r) {

@@ -129,46 +129,6 @@ TEST(PackedValues, ReadAsRawTimesScalePlusOffset) {
   }
 }
 
-const char* const kSwwCdl = R"(netcdf dambreak {
-dimensions:
- number_of_volumes = 4 ; number_of_vertices = 3 ; number_of_points = 5 ;
- number_of_timesteps = UNLIMITED ;
-variables:
- float x(number_of_points) ; float y(number_of_points) ;
- int volumes(number_of_volumes, number_of_vertices) ;
- float elevation(number_of_points) ;
- double time(number_of_timesteps) ;
- float stage(number_of_timesteps, number_of_points) ;
- float xmomentum(number_of_timesteps, number_of_points) ;
-data:
- x = 0, 10, 10, 0, 5 ; y = 0, 0, 10, 10, 5 ;
- volumes = 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4 ;
- elevation = 1, 2, 3, 4, 5 ;
- time = 0, 1 ;
- stage = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 ;
- xmomentum = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 ;
-}
-)";
-
-const char* const kUgridCdl = R"(netcdf ugrid {
-dimensions:
- nMesh2_node = 4 ; nMesh2_face = 2 ; nMaxMesh2_face_nodes = 3 ; time = 2 ;
-variables:
- int Mesh2 ; Mesh2:cf_role = "mesh_topology" ; Mesh2:topology_dimension = 2 ;
-  Mesh2:node_coordinates = "Mesh2_node_x Mesh2_node_y" ;
-  Mesh2:face_node_connectivity = "Mesh2_face_nodes" ;
- int Mesh2_face_nodes(nMesh2_face, nMaxMesh2_face_nodes) ;
- double Mesh2_node_x(nMesh2_node) ; double Mesh2_node_y(nMesh2_node) ;
- double time(time) ; time:units = "seconds since 2020-01-01" ;
- float depth(time, nMesh2_face) ; depth:mesh = "Mesh2" ; depth:location = "face" ;
-data:
- Mesh2_face_nodes = 0, 1, 2, 0, 2, 3 ;
- Mesh2_node_x = 0, 1, 1, 0 ; Mesh2_node_y = 0, 0, 1, 1 ;
- time = 0, 60 ;
- depth = 1, 2, 3, 4 ;
-}
-)";
-
 // depth stored with time last, as some writers do: the frames are its
 // time steps, cells as xarray reads them. Step t, row r, column c holds
 // 100 r + 10 c + t; y runs north first.
@@ -251,8 +211,6 @@ std::vector<uint32_t> Bits(const std::vector<float>& cells) {
 // reader or the layout that suits them.
 TEST(OtherLayouts, RefusedWithTheReasonOrReadAsTheyAreMeant) {
   TempDir dir;
-  NcGen(kSwwCdl, dir.Path("dambreak.sww"));
-  NcGen(kUgridCdl, dir.Path("ugrid.nc"), "nc4");
   NcGen(kYxTimeCdl, dir.Path("yxt.nc"), "nc4");
   NcGen(kTimeXyCdl, dir.Path("txy.nc"));
   WriteBandStack(dir.Path("stack.nc"), 3);
@@ -272,8 +230,6 @@ TEST(OtherLayouts, RefusedWithTheReasonOrReadAsTheyAreMeant) {
     float xll, yll, cellSize;
   };
   const Case cases[] = {
-      {"dambreak.sww", "dambreak.sww holds an unstructured mesh, not a grid", {}, 0, {}, 0, 0, 0},
-      {"ugrid.nc", "ugrid.nc holds an unstructured mesh, not a grid", {}, 0, {}, 0, 0, 0},
       {"grass.asc", "", {""}, 0, {1.5f, 2, 3, 4, 5, -1}, 0, 0, 10},
       {"nulls.txt", "", {""}, 0, {kNull, 0, 3, 4, kNull, -1}, 0, 0, 10},
       {"saga.sgrd", "", {""}, 0, {1, 2, 3, 4, 5, 6}, 1000, 2000, 2},

@@ -43,12 +43,13 @@ void CPL_STDCALL NoteWarnings(CPLErr kind, CPLErrorNum, const char* message) {
 
 }  // namespace
 
-GdalQuiet::GdalQuiet(std::string name) : name_(std::move(name)) {
-  // HDF5 prints its error stack on the terminal, for each thread unless that
-  // thread turned it off; the NetCDF-4 library turns it off only on the first
-  // thread that opens a file, and looks for attributes that most files lack.
+void QuietHdf5OnThisThread() {
   static thread_local const bool hdf5Quiet = H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr) >= 0;
   (void)hdf5Quiet;
+}
+
+GdalQuiet::GdalQuiet(std::string name) : name_(std::move(name)) {
+  QuietHdf5OnThisThread();
   CPLPushErrorHandlerEx(NoteWarnings, &name_);
   CPLErrorReset();
 }

@@ -9,6 +9,12 @@
 
 namespace qm {
 
+// HDF5 prints its error stack on the terminal, for each thread unless that
+// thread turned it off; the NetCDF-4 library turns it off only on the first
+// thread that opens a file, and looks for attributes that most files lack.
+// Turns it off on the calling thread, once.
+void QuietHdf5OnThisThread();
+
 // Keeps GDAL quiet on this thread while it lives; LastError() is what it
 // said last. Its warnings meanwhile are noted (NoteOnce) as "<name>: ...".
 class GdalQuiet {

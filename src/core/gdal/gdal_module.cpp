@@ -2,15 +2,29 @@
 // systems behind the seam the programs load on first use.
 #include "core/gdal/coordinate_system.h"
 #include "core/gdal/gdal_grid_source.h"
+#include "core/gdal/sww_format.h"
+#include "core/gdal/ugrid_format.h"
+#include "core/meshfiles/mesh_grid_source.h"
 #include "core/raster/grid_module.h"
 
 namespace qm {
 
 namespace {
 
+std::vector<std::unique_ptr<MeshFormat>> NetCdfMeshes() {
+  std::vector<std::unique_ptr<MeshFormat>> formats;
+  formats.push_back(std::make_unique<SwwFormat>());
+  formats.push_back(std::make_unique<UgridFormat>());
+  return formats;
+}
+
 class GdalGridModule final : public GridModule {
  public:
   const GridSource& Source() const override { return source_; }
+  const GridSource& MeshSource() const override { return meshes_; }
+  bool ReadsMesh(const std::string& path, const std::string& start) const override {
+    return meshes_.FormatFor(path, start) != nullptr;
+  }
   std::unique_ptr<const CoordinateSystem> ReadCrs(const std::string& wkt,
                                                   const std::string& name) const override {
     return std::make_unique<const ProjCoordinateSystem>(wkt, name);
@@ -18,6 +32,7 @@ class GdalGridModule final : public GridModule {
 
  private:
   GdalGridSource source_;
+  MeshGridSource meshes_{NetCdfMeshes()};
 };
 
 }  // namespace

@@ -50,7 +50,8 @@ PixelElements::PixelElements(const MeshIndex& index, const MeshWindow& window, T
 }
 
 void PixelElements::Interpolate(const Mesh& mesh, MeshValuesAt at, std::span<const float> values,
-                                float empty, float* out, ThreadPool* pool) const {
+                                float empty, float* out, std::span<const uint8_t> active,
+                                ThreadPool* pool) const {
   const std::size_t cols = static_cast<std::size_t>(std::max(window_.cols, 0));
   const bool faces = at == MeshValuesAt::Faces;
   ForRowBands(window_.rows, pool, [&](int32_t r0, int32_t r1) {
@@ -58,7 +59,7 @@ void PixelElements::Interpolate(const Mesh& mesh, MeshValuesAt at, std::span<con
     for (std::size_t p = static_cast<std::size_t>(r0) * cols; p < end; ++p) {
       const int32_t t = triangle_[p];
       float v = empty;
-      if (t >= 0) {
+      if (t >= 0 && (active.empty() || active[static_cast<std::size_t>(mesh.FaceOf(t))] != 0)) {
         if (faces) {
           v = values[static_cast<std::size_t>(mesh.FaceOf(t))];
         } else {

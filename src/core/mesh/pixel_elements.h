@@ -33,9 +33,11 @@ class PixelElements {
   int32_t TriangleAt(std::size_t p) const { return triangle_[p]; }
 
   // One frame's values (one per node or per face of `mesh`) at every pixel
-  // into `out` (cols x rows), `empty` where no element is or a value is NaN.
+  // into `out` (cols x rows), `empty` where no element is, where a value is
+  // NaN, and on elements whose `active` entry is 0 (none: all are).
   void Interpolate(const Mesh& mesh, MeshValuesAt at, std::span<const float> values, float empty,
-                   float* out, ThreadPool* pool = nullptr) const;
+                   float* out, std::span<const uint8_t> active = {},
+                   ThreadPool* pool = nullptr) const;
 
  private:
   MeshWindow window_;

@@ -16,6 +16,10 @@ class GridModule {
  public:
   virtual ~GridModule() = default;
   virtual const GridSource& Source() const = 0;
+  // The NetCDF meshes (ANUGA .sww, UGRID) drawn as grids, and whether it
+  // reads `path`, from its name and first bytes `start`.
+  virtual const GridSource& MeshSource() const = 0;
+  virtual bool ReadsMesh(const std::string& path, const std::string& start) const = 0;
   // Throws GridError "<name>: ..." when `wkt` names no system it can read.
   virtual std::unique_ptr<const CoordinateSystem> ReadCrs(const std::string& wkt,
                                                           const std::string& name) const = 0;
@@ -25,7 +29,7 @@ class GridModule {
 // module was built for another `version` of this seam. Raise the version
 // whenever a type that crosses it changes.
 inline constexpr char kGridModuleEntry[] = "quillmere_grid_module";
-inline constexpr int kGridModuleVersion = 1;
+inline constexpr int kGridModuleVersion = 2;
 using GridModuleEntry = const GridModule* (*)(int version);
 
 }  // namespace qm

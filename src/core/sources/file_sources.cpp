@@ -9,6 +9,8 @@
 
 #include "core/asc/ascii_grid_source.h"
 #include "core/asc/other_formats.h"
+#include "core/meshfiles/mesh_grid_source.h"
+#include "core/meshfiles/sms_format.h"
 #include "core/platform/platform.h"
 #include "core/sources/gdal_on_demand.h"
 #include "core/text/ascii_case.h"
@@ -55,6 +57,12 @@ bool TextGridStart(std::string_view bytes) {
   return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
 }
 
+std::vector<std::unique_ptr<MeshFormat>> TextMeshFormats() {
+  std::vector<std::unique_ptr<MeshFormat>> formats;
+  formats.push_back(std::make_unique<SmsFormat>());
+  return formats;
+}
+
 // Our reader for text grids (it is many times faster than GDAL's), GDAL for
 // every other raster.
 class ByPath : public GridSources {
@@ -64,6 +72,9 @@ class ByPath : public GridSources {
     // GRASS ASCII raster to GDAL, whatever its name.
     const std::optional<std::string> start = FileStart(path);
     if (!start) return ascii_;
+    if (textMeshes_.FormatFor(path, *start) != nullptr) return textMeshes_;
+    if (NetCdfStart(*start))
+      if (const GridSource* meshes = ModuleMeshSource(path, *start)) return *meshes;
     if (IsGrassAscii(*start)) return gdal_;
     if (TextGridName(path) || TextGridStart(*start)) return ascii_;
     return gdal_;
@@ -80,6 +91,7 @@ class ByPath : public GridSources {
 
  private:
   AsciiGridSource ascii_;
+  MeshGridSource textMeshes_{TextMeshFormats()};
   GdalOnDemand gdal_;
 };
 

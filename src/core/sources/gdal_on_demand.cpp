@@ -54,6 +54,15 @@ const GridModule& GdalModule(const std::string& file) {
   return *attempt.module;
 }
 
+const GridSource* ModuleMeshSource(const std::string& path, const std::string& start) {
+  try {
+    const GridModule& module = GdalModule(DisplayName(path));
+    return module.ReadsMesh(path, start) ? &module.MeshSource() : nullptr;
+  } catch (const GridError&) {
+    return nullptr;
+  }
+}
+
 std::unique_ptr<const CoordinateSystem> ReadCoordinateSystem(const std::string& wkt,
                                                              const std::string& name) {
   return GdalModule(name).ReadCrs(wkt, name);

@@ -24,6 +24,11 @@ std::string GdalModulePath();
 // (the file's name in messages).
 const GridModule& GdalModule(const std::string& file);
 
+// The module's mesh source when it reads `path` (first bytes `start`); null
+// when it does not, or when the module cannot be loaded (GDAL's source then
+// says why).
+const GridSource* ModuleMeshSource(const std::string& path, const std::string& start);
+
 // `wkt` read by the GDAL module. Throws GridError naming `name`.
 std::unique_ptr<const CoordinateSystem> ReadCoordinateSystem(const std::string& wkt,
                                                              const std::string& name);

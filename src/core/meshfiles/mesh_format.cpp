@@ -1,0 +1,20 @@
+#include "core/meshfiles/mesh_format.h"
+
+namespace qm {
+
+bool NameEnds(const std::string& path, std::string_view end) {
+  if (path.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    const char a = path[path.size() - end.size() + i];
+    const char lower = a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a;
+    if (lower != end[i]) return false;
+  }
+  return true;
+}
+
+bool NetCdfStart(std::string_view start) {
+  return start.starts_with("CDF\x01") || start.starts_with("CDF\x02") ||
+         start.starts_with("CDF\x05") || start.starts_with("\x89HDF\r\n\x1a\n");
+}
+
+}  // namespace qm

@@ -1,0 +1,165 @@
+#include "core/meshfiles/mesh_grid_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/mesh/mesh_index.h"
+#include "core/mesh/pixel_elements.h"
+#include "core/platform/platform.h"
+#include "core/time/cf_time.h"
+#include "core/time/model_time.h"
+
+namespace qm {
+
+// Meshes read once are kept while their files stay as they were; a few, so
+// that a workspace of several runs does not read them again.
+constexpr std::size_t kOpenedKept = 4;
+
+struct MeshGridSource::Opened {
+  std::optional<FileStamp> stamp;
+  const MeshFormat* format = nullptr;
+  MeshLayout layout;
+  std::unique_ptr<MeshIndex> index;
+  GridHeader header;
+  PixelElements pixels;
+};
+
+GridHeader MeshGridHeader(const MeshBounds& bounds, double smallestCell) {
+  const double width = bounds.xMax - bounds.xMin, height = bounds.yMax - bounds.yMin;
+  double cell =
+      smallestCell > 0 ? smallestCell / kCellsAcrossSmallest : std::max({width, height, 1.0});
+  const auto count = [&](double extent) { return std::max(1.0, std::ceil(extent / cell)); };
+  while (count(width) * count(height) > static_cast<double>(kMeshGridCells)) cell *= 2;
+  GridHeader header;
+  header.Cols = static_cast<int32_t>(count(width));
+  header.Rows = static_cast<int32_t>(count(height));
+  header.XllCorner = bounds.xMin;
+  header.YllCorner = bounds.yMin;
+  header.CellSize = cell;
+  header.HasNoData = true;
+  header.NoData = kMeshNoData;
+  return header;
+}
+
+MeshGridSource::MeshGridSource(std::vector<std::unique_ptr<MeshFormat>> formats)
+    : formats_(std::move(formats)) {}
+
+MeshGridSource::~MeshGridSource() = default;
+
+const MeshFormat* MeshGridSource::FormatFor(const std::string& path, std::string_view start) const {
+  for (const auto& format : formats_)
+    if (format->Reads(path, start)) return format.get();
+  return nullptr;
+}
+
+namespace {
+
+std::string FileStart(const std::string& path) {
+  char head[256] = {};
+  try {
+    return std::string(head, ReadOnlyFile(path).ReadAt(0, head, sizeof head));
+  } catch (const FileError&) {
+    return "";
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const MeshGridSource::Opened> MeshGridSource::Open(const std::string& path) const {
+  const std::optional<FileStamp> stamp = StampOf(path);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = opened_.find(path);
+    if (found != opened_.end() && stamp && found->second->stamp == stamp) return found->second;
+  }
+  const std::string name = Name(path);
+  if (!stamp) throw GridError(name + " cannot be opened");
+  const MeshFormat* format = FormatFor(path, FileStart(path));
+  if (format == nullptr) throw GridError(name + " is not a mesh file this viewer reads");
+  auto opened = std::make_shared<Opened>();
+  opened->stamp = stamp;
+  opened->format = format;
+  opened->layout = format->ReadLayout(path, name);
+  if (opened->layout.mesh.TriangleCount() == 0) throw GridError(name + " holds no elements");
+  opened->index = std::make_unique<MeshIndex>(opened->layout.mesh);
+  opened->header =
+      MeshGridHeader(opened->layout.mesh.Bounds(), opened->layout.mesh.SmallestCellSize());
+  const GridHeader& h = opened->header;
+  const MeshWindow window{
+      h.XllCorner, h.YllCorner + h.Rows * h.CellSize, h.CellSize, h.CellSize, h.Cols, h.Rows};
+  opened->pixels = PixelElements(*opened->index, window);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (opened_.size() >= kOpenedKept && opened_.find(path) == opened_.end())
+    opened_.erase(opened_.begin());
+  opened_[path] = opened;
+  return opened;
+}
+
+GridHeader MeshGridSource::ReadHeader(const std::string& path) const {
+  return Open(path)->header;
+}
+
+GridFile MeshGridSource::Read(const std::string& path, const ReadOptions& options) const {
+  return ReadFrame(path, FrameKey{}, options);
+}
+
+uint64_t MeshGridSource::InputBytes(const std::string& path) const {
+  const std::optional<FileStamp> stamp = StampOf(path);
+  if (!stamp) throw GridError(Name(path) + " cannot be opened");
+  return stamp->size;
+}
+
+uint64_t MeshGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t) const {
+  // One step's values beside the grid: a share of the file, at most.
+  return std::min<uint64_t>(inputBytes, 64 << 20);
+}
+
+std::vector<FrameInFile> MeshGridSource::FramesIn(const std::string& path,
+                                                  const std::string& variable) const {
+  const std::shared_ptr<const Opened> opened = Open(path);
+  const MeshLayout& layout = opened->layout;
+  std::vector<FrameInFile> frames(static_cast<std::size_t>(layout.steps));
+  for (std::size_t s = 0; s < frames.size(); ++s) {
+    FrameInFile& frame = frames[s];
+    frame.key.index = static_cast<int32_t>(s);
+    frame.key.variable = variable;
+    if (s < layout.times.size())
+      if (const auto time = CfTime(layout.times[s], layout.timeUnits, layout.calendar))
+        frame.time = *time;
+    frame.label = frame.time.Known()  ? TimeText(frame.time)
+                  : frames.size() > 1 ? "step " + std::to_string(s + 1)
+                                      : "";
+  }
+  return frames;
+}
+
+GridHeader MeshGridSource::ReadFrameHeader(const std::string& path, const FrameKey& key) const {
+  const std::shared_ptr<const Opened> opened = Open(path);
+  if (key.index < 0 || key.index >= opened->layout.steps)
+    throw GridError(Name(path) + " has no step " + std::to_string(key.index + 1));
+  return opened->header;
+}
+
+GridFile MeshGridSource::ReadFrame(const std::string& path, const FrameKey& key,
+                                   const ReadOptions& options) const {
+  const std::shared_ptr<const Opened> opened = Open(path);
+  const std::string name = Name(path);
+  const MeshLayout& layout = opened->layout;
+  if (key.index < 0 || key.index >= layout.steps)
+    throw GridError(name + " has no step " + std::to_string(key.index + 1));
+  if (options.cancel != nullptr && options.cancel->load()) throw ReadCancelled();
+  const MeshStep step = opened->format->ReadDepth(path, name, layout, key.index);
+  if (step.values.size() != static_cast<std::size_t>(layout.mesh.ValueCount(layout.at)))
+    throw GridError(name + ": step " + std::to_string(key.index + 1) + " holds " +
+                    std::to_string(step.values.size()) + " values, not one per " +
+                    (layout.at == MeshValuesAt::Nodes ? "node" : "element"));
+  GridFile file;
+  file.header = opened->header;
+  file.grid = Grid(file.header.Cols, file.header.Rows);
+  opened->pixels.Interpolate(layout.mesh, layout.at, step.values, kMeshNoData, file.grid.Data(),
+                             step.active, options.pool);
+  AddProgress(options.bytesDone, InputBytes(path));
+  return file;
+}
+
+}  // namespace qm
