@@ -26,8 +26,7 @@ const Frame* TheFrame() {
     if (!w) return nullptr;
     auto f = std::make_unique<Frame>();
     f->sequence.LoadTerrain(w->dem);
-    f->sequence.Open({w->frames.front()}, qm::AsciiCaseInsensitiveOrder());
-    f->picture = *f->sequence.Shown();
+    f->picture = *f->sequence.Open({w->frames.front()}, qm::AsciiCaseInsensitiveOrder())->picture;
     f->image = qm::ColourPicture(f->picture);
     return f;
   }();

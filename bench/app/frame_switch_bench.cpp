@@ -41,7 +41,7 @@ void Switch(benchmark::State& state, const std::string& which, int32_t zoomSixte
   std::vector<double> times;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const int32_t current = window->Sequence().CurrentFrame();
+    const int32_t current = window->Cursor().Frame();
     if (current == 0 || current + 1 == window->Sequence().FrameCount()) forward = current == 0;
     if (forward)
       window->FwdBtnClick();

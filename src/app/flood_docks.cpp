@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/frame_cursor.h"
 #include "app/frame_view.h"
 #include "app/plot_view.h"
 #include "core/sequence/frame_sequence.h"
@@ -88,11 +89,12 @@ class MapMarks : public QWidget {
 };
 
 FloodDocks::FloodDocks(QMainWindow* window, FrameView* view, const FrameSequence& sequence,
-                       std::function<int32_t()> zoomSixteenths)
+                       const FrameCursor& cursor, std::function<int32_t()> zoomSixteenths)
     : QObject(window),
       window_(window),
       view_(view),
       sequence_(sequence),
+      cursor_(cursor),
       zoom_(std::move(zoomSixteenths)) {
   hydrograph_ = new PlotView;
   hydrograph_->setObjectName(QStringLiteral("HydrographPlot"));
@@ -201,7 +203,7 @@ std::string FloodDocks::HydrographCsvText() const {
 std::string FloodDocks::ProfileCsvText() const {
   if (!line_ || !sequence_.HasFrames()) return {};
   return ProfileCsv(ProfileAlong(sequence_.FramesGeoref(), line_->first, line_->second,
-                                 sequence_.Cells(), sequence_.CurrentFrame(), sequence_.DemGrid(),
+                                 sequence_.Cells(), cursor_.Frame(), sequence_.DemGrid(),
                                  sequence_.DemNoData()));
 }
 
@@ -224,7 +226,7 @@ void FloodDocks::ShowHydrograph() {
     series.push_back(std::move(s));
   }
   hydrograph_->SetSeries(std::move(series));
-  hydrograph_->SetMarker(static_cast<double>(sequence_.CurrentFrame()) + 1.0);
+  hydrograph_->SetMarker(static_cast<double>(cursor_.Frame()) + 1.0);
   hydrographDock_->setWindowTitle(QString::fromStdString(
       HydrographTitle(pins_.Pins(), sequence_.DemGrid(), sequence_.DemNoData())));
 }
@@ -238,7 +240,7 @@ void FloodDocks::ShowProfile() {
   }
   const std::vector<ProfileSample> samples =
       ProfileAlong(sequence_.FramesGeoref(), line_->first, line_->second, sequence_.Cells(),
-                   sequence_.CurrentFrame(), sequence_.DemGrid(), sequence_.DemNoData());
+                   cursor_.Frame(), sequence_.DemGrid(), sequence_.DemNoData());
   PlotSeries h{{}, {}, QColor(0x20, 0x50, 0xd0)};
   PlotSeries z{{}, {}, QColor(0x8c, 0x56, 0x2a)};
   for (const ProfileSample& s : samples) {
@@ -251,7 +253,7 @@ void FloodDocks::ShowProfile() {
   profileZ_->SetSeries({z});
   profileDock_->setWindowTitle(
       QStringLiteral("Profile: frame %1, %2 long")
-          .arg(sequence_.CurrentFrame() + 1)
+          .arg(cursor_.Frame() + 1)
           .arg(samples.empty() ? 0.0 : samples.back().distance, 0, 'f', 1));
 }
 
@@ -295,7 +297,7 @@ void FloodDocks::Update() {
     if (hadPins && pins_.Empty()) hydrographDock_->hide();
     if (hadLine && !line_) profileDock_->hide();
   }
-  hydrograph_->SetMarker(static_cast<double>(sequence_.CurrentFrame()) + 1.0);
+  hydrograph_->SetMarker(static_cast<double>(cursor_.Frame()) + 1.0);
   if (line_) ShowProfile();
   MarkTheMap();
 }

@@ -19,6 +19,7 @@ class QWidget;
 
 namespace qm {
 
+class FrameCursor;
 class FrameSequence;
 class FrameView;
 class PlotView;
@@ -29,7 +30,7 @@ class FloodDocks : public QObject {
 
  public:
   FloodDocks(QMainWindow* window, FrameView* view, const FrameSequence& sequence,
-             std::function<int32_t()> zoomSixteenths);
+             const FrameCursor& cursor, std::function<int32_t()> zoomSixteenths);
   ~FloodDocks() override;
 
   // After anything that may have changed the frames or the frame shown.
@@ -63,6 +64,7 @@ class FloodDocks : public QObject {
   QMainWindow* window_;
   FrameView* view_;
   const FrameSequence& sequence_;
+  const FrameCursor& cursor_;
   std::function<int32_t()> zoom_;
   QDockWidget* hydrographDock_ = nullptr;
   QDockWidget* profileDock_ = nullptr;

@@ -132,6 +132,7 @@ void TMainWin::closeEvent(QCloseEvent* event) {
 void TMainWin::FormClose() {
   StopFollowing();
   MainImage->Display(nullptr, zoomSixteenths_);
+  cursor_.Clear();
   if (closeEndsProgram_)
     sequence_.ClearForExit();
   else
@@ -153,8 +154,9 @@ void TMainWin::OpenFrames(const QStringList& paths) {
   names.reserve(static_cast<std::size_t>(paths.size()));
   for (const QString& path : paths) names.push_back(LocalPath(path));
   if (!ChooseVariable(names)) return;
-  if (!RunLoad(
-          [this, &names](LoadProgress& progress) { sequence_.Open(names, order_, &progress); })) {
+  if (!RunLoad([this, &names](LoadProgress& progress) {
+        if (auto shown = sequence_.Open(names, order_, &progress)) cursor_.Set(std::move(*shown));
+      })) {
     return;
   }
   goneFiles_.clear();
@@ -188,7 +190,10 @@ void TMainWin::RefreshBtnClick() {
   const FolderChanges changes = FolderChangesOf(sequence_.FileNames());
   std::vector<std::string> toRead = changes.added;
   if (changes.gone.empty()) {
-    if (!RunLoad([this](LoadProgress& progress) { sequence_.Refresh(&progress); })) return;
+    if (!RunLoad([this](LoadProgress& progress) {
+          cursor_.Set(sequence_.Refresh(&progress, cursor_.Shown()));
+        }))
+      return;
   } else {
     for (const std::string& path : sequence_.FileNames()) {
       const bool listed = std::find(toRead.begin(), toRead.end(), path) != toRead.end();
@@ -205,7 +210,8 @@ void TMainWin::RefreshBtnClick() {
     std::vector<ReadFrame> frames =
         ReadCompleteFrames(toRead, sequence_.Variable(), &pool_, merge.refused);
     std::vector<std::pair<std::string, std::string>> unread = std::move(merge.refused);
-    merge = sequence_.MergeFrames(std::move(frames), order_);
+    merge = sequence_.MergeFrames(std::move(frames), order_, cursor_.Shown());
+    cursor_.Set(std::move(merge.shown));
     merge.refused.insert(merge.refused.end(), unread.begin(), unread.end());
     mapPicture_.reset();  // the flood maps take the frames in
   }
@@ -225,7 +231,9 @@ void TMainWin::LoadDEMClick() {
 
 void TMainWin::LoadTerrainFrom(const QString& path) {
   std::string name = LocalPath(path);
-  if (!RunLoad([this, &name](LoadProgress& progress) { sequence_.LoadTerrain(name, &progress); })) {
+  if (!RunLoad([this, &name](LoadProgress& progress) {
+        cursor_.Set(sequence_.LoadTerrain(name, &progress, cursor_.Shown()));
+      })) {
     return;
   }
   SetPanel(kZRangePanel, sequence_.ZRangeText());
@@ -292,7 +300,7 @@ void TMainWin::FillFileList() {
 
 void TMainWin::SelectCurrentInList() {
   shownMap_.reset();  // the list names a frame again
-  FileListBox->setCurrentIndex(sequence_.CurrentFrame());
+  FileListBox->setCurrentIndex(cursor_.Frame());
 }
 
 // ---- display and zoom ----
@@ -310,7 +318,7 @@ std::shared_ptr<const FramePicture> TMainWin::FloodMapShown() {
 // now be another frame's, or another cell at another zoom.
 void TMainWin::FormPaint() {
   std::shared_ptr<const FramePicture> map = FloodMapShown();
-  MainImage->Display(map ? map : sequence_.ShownPicture(), zoomSixteenths_);
+  MainImage->Display(map ? map : cursor_.SharedPicture(), zoomSixteenths_);
   if (flood_) flood_->Update();
   SyncDesktop();
   UpdateReadout();
@@ -337,13 +345,14 @@ void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
 void TMainWin::ShowReadoutAt(int32_t x, int32_t y) {
   Readout readout = shownMap_ && FloodMapShown()
                         ? sequence_.MapReadoutAt(*shownMap_, zoomSixteenths_, x, y)
-                        : sequence_.ReadoutAt(zoomSixteenths_, x, y);
+                        : sequence_.ReadoutAt(cursor_.Picture(), zoomSixteenths_, x, y);
   // On every pointer move and frame: the texts first, the bar fitted once.
   SetPanelText(kFilePanel, readout.File);
   SetPanelText(kMapPanel, readout.Map);
   SetPanelText(kValuePanel, readout.Value);
   const std::string crs = sequence_.CrsName();
-  const std::optional<GeoReadout> geo = sequence_.LonLatAt(zoomSixteenths_, x, y);
+  const std::optional<GeoReadout> geo =
+      sequence_.LonLatAt(cursor_.Picture(), zoomSixteenths_, x, y);
   CrsStatus->setText(QString::fromStdString(crs));
   CrsStatus->setToolTip(CrsStatus->text());
   CrsStatus->setVisible(!crs.empty());
@@ -377,19 +386,19 @@ void TMainWin::FileListBoxChange() {
     return;
   }
   shownMap_.reset();
-  if (sequence_.Pick(FileListBox->currentIndex())) FormPaint();
+  if (cursor_.Pick(FileListBox->currentIndex())) FormPaint();
 }
 
 void TMainWin::BackBtnClick() {
   playback_->Stop();
-  if (!sequence_.Back()) return;
+  if (!cursor_.Back()) return;
   SelectCurrentInList();
   FormPaint();
 }
 
 void TMainWin::FwdBtnClick() {
   playback_->Stop();
-  if (!sequence_.Forward()) return;
+  if (!cursor_.Forward()) return;
   SelectCurrentInList();
   FormPaint();
 }
@@ -406,7 +415,7 @@ void TMainWin::PlayBtnClick() {
 }
 
 void TMainWin::ShowPlaybackFrame(int32_t frame) {
-  sequence_.SetCurrent(frame);
+  cursor_.Pick(frame);
   FormPaint();
   FileListBox->setCurrentIndex(frame);
   FileListBox->repaint();

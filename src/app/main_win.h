@@ -20,6 +20,7 @@
 #include "app/file_chooser.h"
 #include "app/file_drop.h"
 #include "app/folder_watch.h"
+#include "app/frame_cursor.h"
 #include "app/frame_view.h"
 #include "app/load_runner.h"
 #include "app/playback_timer.h"
@@ -87,6 +88,7 @@ class TMainWin : public QMainWindow {
   void ShowError(const QString& message);
 
   const FrameSequence& Sequence() const { return sequence_; }
+  const FrameCursor& Cursor() const { return cursor_; }
   int32_t ZoomSixteenths() const { return zoomSixteenths_; }
   float FrameRate() const { return frameRate_; }
   QString PanelText(int panel) const;
@@ -268,6 +270,7 @@ class TMainWin : public QMainWindow {
   WindowSettings settings_;
   ThreadPool pool_;
   FrameSequence sequence_;
+  FrameCursor cursor_{sequence_};
   CollatorOrder order_;
   LoadRunner* loader_ = nullptr;
   AnimationRunner* animation_ = nullptr;

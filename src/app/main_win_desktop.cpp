@@ -151,7 +151,7 @@ void TMainWin::BindDesktop() {
 
 void TMainWin::SyncDesktop() {
   const int32_t count = sequence_.FrameCount();
-  const int32_t current = sequence_.CurrentFrame();
+  const int32_t current = cursor_.Frame();
   const bool named = current >= 0 && current < count;
   const std::string path = named ? sequence_.FileNames()[static_cast<std::size_t>(current)] : "";
   const std::string inFile =
@@ -177,7 +177,7 @@ QPoint TMainWin::ViewCentre() const {
 // The view is sized and scrolled before it paints, so that the picture never
 // shows at the new zoom in the old place.
 void TMainWin::ZoomKeeping(QPoint anchor, int32_t zoom) {
-  if (!sequence_.Shown()) return;
+  if (!cursor_.Picture()) return;
   QWidget* viewport = ScrollBox->viewport();
   const QPoint imagePixel = MainImage->mapFrom(viewport, anchor);
   const int32_t before = zoomSixteenths_;
@@ -210,7 +210,7 @@ void TMainWin::FitToWindowClick() {
 
 void TMainWin::ShowPicked(int32_t frame) {
   playback_->Stop();  // a pick stops playback, then acts
-  if (!sequence_.Pick(frame)) return;
+  if (!cursor_.Pick(frame)) return;
   SelectCurrentInList();
   FormPaint();
 }

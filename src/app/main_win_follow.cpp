@@ -129,15 +129,16 @@ void TMainWin::FollowLook() {
 }
 
 void TMainWin::MergeWhatCame(int64_t now) {
-  const bool onLast = sequence_.CurrentFrame() == sequence_.FrameCount() - 1;
+  const bool onLast = cursor_.Frame() == sequence_.FrameCount() - 1;
   const std::size_t gone = follower_->Tracker().GonePaths().size();
-  const FollowStep step = follower_->Step(sequence_, order_, &pool_, now);
+  FollowStep step = follower_->Step(sequence_, order_, &pool_, now, cursor_.Shown());
   const MergeResult& merge = step.merge;
+  cursor_.Set(std::move(step.merge.shown));
   const bool changed = !merge.joined.empty() || !merge.replaced.empty();
   if (changed) lastTimeout_.clear();
   if (!step.timeouts.empty()) lastTimeout_ = step.timeouts.back();
   if (!merge.joined.empty()) {
-    if (onLast) sequence_.Pick(sequence_.FrameCount() - 1);  // the view moves with the run
+    if (onLast) cursor_.Pick(sequence_.FrameCount() - 1);  // the view moves with the run
     FillFileList();
   }
   if (changed) {

@@ -106,7 +106,7 @@ TMainWin::TMainWin(WindowServices services, QWidget* parent)
   BuildStatusBar();
   SetTabOrder();
   BindEvents();
-  flood_ = new FloodDocks(this, MainImage, sequence_, [this] { return zoomSixteenths_; });
+  flood_ = new FloodDocks(this, MainImage, sequence_, cursor_, [this] { return zoomSixteenths_; });
   BuildDesktop();
   BindDesktop();
   move(kWindowPosition);

@@ -104,7 +104,7 @@ void WindowAnimationTest::WritesTheChosenFramesWhileTheWindowStaysUsable() {
   QVERIFY(bar->isTextVisible());
   // Stepping goes on while the clip is written.
   w.Win->FwdBtn->click();
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
+  QCOMPARE(w.Win->Cursor().Frame(), 1);
   QTRY_VERIFY_WITH_TIMEOUT(!w.Win->Animation().Busy(), kWaitMs);
   QCOMPARE(w.Messages, QStringList());
   QImageReader reader(clip);

@@ -221,10 +221,10 @@ void WindowDesktopTest::FrameAndZoomKeys() {
   QTRY_VERIFY(!w.Win->Playing());  // Space plays from the event loop
   if (frame < 0) {  // the list's own End: its last entry, a flood map after the frames
     QCOMPARE(w.Win->FileListBox->currentIndex(), w.Win->FileListBox->count() - 1);
-    QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
+    QCOMPARE(w.Win->Cursor().Frame(), 1);
     return;
   }
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), frame);
+  QCOMPARE(w.Win->Cursor().Frame(), frame);
   QCOMPARE(w.Win->FileListBox->currentIndex(), frame);
   QCOMPARE(w.Win->FrameSliderBar->Slider()->value(), frame);
   QCOMPARE(w.Win->MainImage->Image()->h, w.Win->Sequence().PictureOf(frame).h);
@@ -283,10 +283,10 @@ void WindowDesktopTest::KeysDuringPlayback() {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   QTest::qWait(20);
   QVERIFY(w.Win->Playing());
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 0);
+  QCOMPARE(w.Win->Cursor().Frame(), 0);
   QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
   QVERIFY(!w.Win->Playing());
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), frame);
+  QCOMPARE(w.Win->Cursor().Frame(), frame);
   QCOMPARE(w.Win->FrameSliderBar->Slider()->value(), frame);
   QVERIFY(w.Messages.isEmpty());
 }
@@ -419,7 +419,7 @@ void WindowDesktopTest::SliderAndLabel() {
   for (int frame : {2, 0, 1}) {
     slider->setSliderDown(true);  // dragging: every position shows its frame
     slider->setSliderPosition(frame);
-    QCOMPARE(w.Win->Sequence().CurrentFrame(), frame);
+    QCOMPARE(w.Win->Cursor().Frame(), frame);
     QCOMPARE(w.Win->FileListBox->currentIndex(), frame);
     QCOMPARE(w.Win->MainImage->Image()->h, w.Win->Sequence().PictureOf(frame).h);
     QCOMPARE(label->text(), QStringLiteral("Frame %1 of 3 \u00b7 h%1.asc").arg(frame + 1));

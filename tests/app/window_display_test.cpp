@@ -72,8 +72,8 @@ void WindowDisplayTest::ZoomLevels() {
   GridFolder folder;
   TestWindow w;
   w.Open({TenBySix(folder)});
-  QVERIFY(w.Win->Sequence().Shown());
-  const FrameImage image = qm::testing::ShownImage(w.Win->Sequence());
+  QVERIFY(w.Win->Cursor().Picture());
+  const FrameImage image = qm::testing::ShownImage(w.Win->Cursor().Shown());
   const FrameImage* frame = &image;
   std::set<uint32_t> distinct(frame->Words(), frame->Words() + frame->PixelCount());
   QCOMPARE(distinct.size(), frame->PixelCount());
@@ -97,7 +97,7 @@ void WindowDisplayTest::ExposedPartOnly() {
   TestWindow w;
   w.Open({TenBySix(folder)});
   Zoom(w, 1);
-  const FrameImage image = qm::testing::ShownImage(w.Win->Sequence());
+  const FrameImage image = qm::testing::ShownImage(w.Win->Cursor().Shown());
   const FrameImage* frame = &image;
   const QRect part(5, 3, 9, 6);
   QImage picture = w.Win->MainImage->grab(part).toImage();

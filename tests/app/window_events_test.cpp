@@ -32,7 +32,7 @@ void WindowEventsTest::SelectionFromCodeRunsNoHandler() {
   w.Win->FileListBox->setCurrentIndex(2);
   w.Win->FPSBox->setCurrentIndex(0);
   w.Win->FPSBox->setEditText(QStringLiteral("nonsense"));
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 0);
+  QCOMPARE(w.Win->Cursor().Frame(), 0);
   QCOMPARE(w.Win->FrameRate(), 10.0f);
   QVERIFY(w.Messages.isEmpty());
   Snapshot after = TakeSnapshot(w);
@@ -45,16 +45,16 @@ void WindowEventsTest::ListPickWithKeys() {
   TestWindow w;
   w.Open(ThreeFrames(folder));
   QTest::keyClick(w.Win->FileListBox, Qt::Key_Down);
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
-  QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QCOMPARE(w.Win->Cursor().Frame(), 1);
+  QCOMPARE(w.Win->MainImage->Image(), w.Win->Cursor().Picture());
   // The list ends with the flood maps: showing one leaves the frame current.
   QTest::keyClick(w.Win->FileListBox, Qt::Key_End);
   QCOMPARE(w.Win->FileListBox->currentText(), QStringLiteral("Duration (frames)"));
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
+  QCOMPARE(w.Win->Cursor().Frame(), 1);
   QTest::keyClick(w.Win->FileListBox, Qt::Key_Up);
   QTest::keyClick(w.Win->FileListBox, Qt::Key_Up);
   QTest::keyClick(w.Win->FileListBox, Qt::Key_Up);
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 2);
+  QCOMPARE(w.Win->Cursor().Frame(), 2);
 }
 
 void WindowEventsTest::RateEditsOneEventPerKey() {

@@ -66,19 +66,19 @@ struct FloodWindow {
 // The frame current at each paint of a widget.
 class PaintedFrames : public QObject {
  public:
-  PaintedFrames(QWidget* view, const FrameSequence& sequence) : sequence_(sequence) {
+  PaintedFrames(QWidget* view, const FrameCursor& cursor) : cursor_(cursor) {
     view->installEventFilter(this);
   }
   std::vector<int32_t> frames;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) frames.push_back(sequence_.CurrentFrame());
+    if (event->type() == QEvent::Paint) frames.push_back(cursor_.Frame());
     return false;
   }
 
  private:
-  const FrameSequence& sequence_;
+  const FrameCursor& cursor_;
 };
 
 // The CSV field of a cell: its value, or empty for no data.
@@ -108,7 +108,7 @@ void WindowFloodTest::MapsFollowTheFramesInTheList() {
                             "Wet for:    3  Z:  13.000"};
   for (FloodMap map : kFloodMaps) {
     f.Pick(EntryOfFloodMap(map, 3));
-    QCOMPARE(f.Seq().CurrentFrame(), 0);
+    QCOMPARE(f.w.Win->Cursor().Frame(), 0);
     // Every cell as the core colours the map.
     const FrameImage want = ColourPicture(
         FloodMapPicture(f.Seq().Maps(), map, f.Seq().SharedDem(), f.Seq().ColourParams()));
@@ -130,9 +130,9 @@ void WindowFloodTest::MapsFollowTheFramesInTheList() {
   }
   // Stepping goes back to the frames, from the current one.
   f.w.Win->FwdBtn->click();
-  QCOMPARE(f.Seq().CurrentFrame(), 1);
+  QCOMPARE(f.w.Win->Cursor().Frame(), 1);
   QCOMPARE(f.w.Win->FileListBox->currentIndex(), 1);
-  QCOMPARE(f.w.Win->MainImage->Image(), f.Seq().Shown());
+  QCOMPARE(f.w.Win->MainImage->Image(), f.w.Win->Cursor().Picture());
   QCOMPARE(f.w.Win->Legend->View()->Ranges().Bar, LegendBar::Depth);
   f.w.MoveMouse(8, 24);
   QCOMPARE(f.w.Win->PanelText(4), QStringLiteral("H:   2.000  Z:  13.000"));
@@ -240,12 +240,12 @@ void WindowFloodTest::PlaybackPaintsEachFrameOnce() {
     f.Release({40, 24}, Qt::ShiftModifier);
   }
   QTest::qWait(50);  // a dock shown lays the window out again
-  PaintedFrames painted(f.w.Win->MainImage, f.Seq());
+  PaintedFrames painted(f.w.Win->MainImage, f.w.Win->Cursor());
   f.w.Win->PlayBtn->click();
   QTRY_VERIFY(!f.w.Win->Playing());
   QTest::qWait(50);
   QCOMPARE(painted.frames, (std::vector<int32_t>{0, 1, 2}));
-  QCOMPARE(f.w.Win->MainImage->Image(), f.Seq().Shown());
+  QCOMPARE(f.w.Win->MainImage->Image(), f.w.Win->Cursor().Picture());
 }
 
 }  // namespace qm::test

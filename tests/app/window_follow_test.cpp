@@ -132,7 +132,7 @@ void CheckEveryLook(TestWindow& w, const std::map<std::string, std::vector<uint3
       const std::string& path = seq.FileNames()[i];
       if (Bits(frames[i].grid) != finals.at(path)) wrong << QString::fromStdString(path);
     }
-    if (w.Win->MainImage->Image() != seq.Shown()) wrong << QStringLiteral("the view");
+    if (w.Win->MainImage->Image() != w.Win->Cursor().Picture()) wrong << QStringLiteral("the view");
   });
 }
 
@@ -174,7 +174,7 @@ void WindowFollowTest::RefreshAddsNewFilesAtTheirPlaces() {
   QCOMPARE(w.ListItems(), (QStringList{h1, h2, h5, h10, h11}));
   QCOMPARE(w.Win->NoticeStatus->text().left(12), QStringLiteral("3 new frames"));
   const FrameSequence& seq = w.Win->Sequence();
-  QCOMPARE(seq.CurrentFrame(), 3);  // still h-10
+  QCOMPARE(w.Win->Cursor().Frame(), 3);  // still h-10
   QCOMPARE(seq.HMax(), 11.0f);
 
   write("h-2.asc", 20);
@@ -225,7 +225,7 @@ void WindowFollowTest::FollowsAModelWriting() {
   for (int step : all)
     expected << folder.Path(QStringLiteral("h-%1.asc").arg(step, 4, 10, QChar('0')));
   QCOMPARE(w.ListItems(), expected);  // numeric order: h-10000 after h-9999
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 9);
+  QCOMPARE(w.Win->Cursor().Frame(), 9);
   QCOMPARE(w.Win->FileListBox->currentIndex(), 9);
   float lo = 1e20f, hi = -1e20f;
   for (const auto& [path, bits] : finals) {
@@ -250,14 +250,14 @@ void WindowFollowTest::StaysWhereTheUserIs() {
   const QImage before = w.Grab();
   folder.Write("h-0004.asc", StepText(2));  // no deeper than the others: the colours stay
   QTRY_COMPARE(w.Win->Sequence().FrameCount(), 4);
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
+  QCOMPARE(w.Win->Cursor().Frame(), 1);
   QCOMPARE(w.Win->FileListBox->currentIndex(), 1);
   QCOMPARE(w.Win->FileListBox->count(), 4 + 3);  // and the three flood maps
   QCOMPARE(w.Grab(), before);                    // same frame, and no wider range
   w.Win->FwdBtn->click();
   w.Win->FwdBtn->click();  // now on the last: the next one is shown when it comes
   WriteStep(folder, 5);
-  QTRY_COMPARE(w.Win->Sequence().CurrentFrame(), 4);
+  QTRY_COMPARE(w.Win->Cursor().Frame(), 4);
   QVERIFY(w.Messages.isEmpty());
 }
 
@@ -367,7 +367,7 @@ void WindowFollowTest::StartsWithItsOnlyFileBeingWritten() {
   QVERIFY(looks > 3);
   QCOMPARE(w.ListItems(),
            (QStringList{first, folder.Path("h-0002.asc"), folder.Path("h-0003.asc")}));
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 2);  // on the last frame: the view follows the run
+  QCOMPARE(w.Win->Cursor().Frame(), 2);  // on the last frame: the view follows the run
   QTRY_COMPARE(FollowText(w), QStringLiteral("following h-*.asc"));
 
   TestWindow mistyped;  // a file that is not there is said at once, as without Follow

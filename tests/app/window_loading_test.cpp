@@ -60,11 +60,11 @@ void WindowLoadingTest::OpenSortsAndShowsFirstFrame() {
   QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
   QCOMPARE(w.ListItems(), QStringList({a, b, c}));
   QCOMPARE(w.Win->FileListBox->currentIndex(), 0);
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 0);
+  QCOMPARE(w.Win->Cursor().Frame(), 0);
   QCOMPARE(w.Win->PanelText(0), QString::fromStdString(w.Win->Sequence().HRangeText()));
   QVERIFY(w.Win->PanelText(0).startsWith(QStringLiteral("H Range: ")));
   QVERIFY(w.Win->PanelText(1).isEmpty());
-  QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QCOMPARE(w.Win->MainImage->Image(), w.Win->Cursor().Picture());
   QCOMPARE(w.Win->MainImage->size(), QSize(2, 1));
 }
 
@@ -91,7 +91,7 @@ void WindowLoadingTest::OpenFailureKeepsEverything() {
   w.Open({WriteFrame(folder, "c.asc", 1.0), bad});
   QVERIFY2(OneMessageNaming(w.Messages, bad), qPrintable(w.Messages.join(u'\n')));
   QCOMPARE(TakeSnapshot(w), before);
-  QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QCOMPARE(w.Win->MainImage->Image(), w.Win->Cursor().Picture());
 }
 
 void WindowLoadingTest::CancelledDialogsChangeNothing() {
@@ -119,7 +119,7 @@ void WindowLoadingTest::RefreshRereadsAndKeepsTheCurrentFrame() {
   WriteFrame(folder, "b.asc", 8.0);
   w.Win->RefreshBtn->click();
   QVERIFY(w.Messages.isEmpty());
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
+  QCOMPARE(w.Win->Cursor().Frame(), 1);
   QCOMPARE(w.Win->FileListBox->currentIndex(), 1);
   // The pointer resting on the picture reads the new value (the zoom stays now).
   w.MoveMouse(0, 0);
@@ -131,7 +131,7 @@ void WindowLoadingTest::RefreshRereadsAndKeepsTheCurrentFrame() {
   w.Win->RefreshBtn->click();
   QCOMPARE(w.Win->PanelText(0), QString::fromStdString(w.Win->Sequence().HRangeText()));
   QVERIFY(w.Win->PanelText(0) != oldRange);
-  QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QCOMPARE(w.Win->MainImage->Image(), w.Win->Cursor().Picture());
   QCOMPARE(w.Win->ZoomSixteenths(), 16);
   QCOMPARE(w.ListItems(), QStringList({a, b}));
 }
@@ -176,7 +176,7 @@ void WindowLoadingTest::TerrainUnderSequence() {
   QCOMPARE(after.Panels[1], QString::fromStdString(w.Win->Sequence().ZRangeText()));
   QVERIFY(after.Panels[1].startsWith(QStringLiteral("Z Range: ")));
   QVERIFY(after.Words != before.Words);  // the dry cell shows the ground now
-  QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QCOMPARE(w.Win->MainImage->Image(), w.Win->Cursor().Picture());
   QCOMPARE(after.Zoom, 16);  // every load shows scale 1
   QCOMPARE(after.ViewSize, QSize(w.Win->Sequence().GridCols(), w.Win->Sequence().GridRows()));
   after.Words = before.Words;
@@ -203,7 +203,7 @@ void WindowLoadingTest::TerrainOnlyView() {
   w.LoadTerrain(WriteTerrain(folder, "big.asc", 5, 4));  // rebuilt for the new size
   QCOMPARE(w.Win->MainImage->size(), QSize(5, 4));
   QCOMPARE(w.Win->ZoomSixteenths(), 16);
-  QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QCOMPARE(w.Win->MainImage->Image(), w.Win->Cursor().Picture());
 
   QString frame = WriteFrame(folder, "h.asc", 1.0);
   w.LoadTerrain(WriteTerrain(folder, "dem.asc"));

@@ -76,9 +76,9 @@ void WindowNavigationTest::SteppingStopsAtBothEnds() {
                         {w.Win->BackBtn, 0}};
   for (const Step& step : steps) {
     step.button->click();
-    QCOMPARE(w.Win->Sequence().CurrentFrame(), step.frame);
+    QCOMPARE(w.Win->Cursor().Frame(), step.frame);
     QCOMPARE(w.Win->FileListBox->currentIndex(), step.frame);
-    QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+    QCOMPARE(w.Win->MainImage->Image(), w.Win->Cursor().Picture());
     QCOMPARE(w.Win->MainImage->Image()->h, w.Win->Sequence().PictureOf(step.frame).h);
   }
   QVERIFY(w.Messages.isEmpty());
@@ -101,7 +101,7 @@ void WindowNavigationTest::NothingToStepThrough() {
   w.Win->PlayBtn->click();
   emit w.Win->FileListBox->activated(0);
   QCOMPARE(TakeSnapshot(w), before);
-  QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QCOMPARE(w.Win->MainImage->Image(), w.Win->Cursor().Picture());
   QVERIFY(w.Messages.isEmpty());
   QVERIFY(w.Clock->Deadlines.empty());
 }
@@ -130,7 +130,7 @@ void WindowNavigationTest::PlaybackLeavesTheWindowResponsive() {
   w.Win->PlayBtn->click();
   QTest::qWait(20);
   QVERIFY(w.Win->Playing());
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 0);
+  QCOMPARE(w.Win->Cursor().Frame(), 0);
   if (command == "play") w.Win->PlayBtn->click();
   if (command == "next") w.Win->FwdBtn->click();
   if (command == "back") w.Win->BackBtn->click();
@@ -146,9 +146,9 @@ void WindowNavigationTest::PlaybackLeavesTheWindowResponsive() {
     return;
   }
   QTest::qWait(20);
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), frameAfter);
+  QCOMPARE(w.Win->Cursor().Frame(), frameAfter);
   QCOMPARE(w.Win->FileListBox->currentIndex(), frameAfter);
-  QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QCOMPARE(w.Win->MainImage->Image(), w.Win->Cursor().Picture());
   QVERIFY(w.Clock->Deadlines.empty());  // no frame's wait ran to its end
 }
 
@@ -233,8 +233,8 @@ void WindowNavigationTest::PlaybackShowsEveryFrameInTurn() {
   };
   std::vector<Seen> seen;
   w.Clock->OnSleep = [&] {
-    seen.push_back({w.Win->Sequence().CurrentFrame(), w.Win->FileListBox->currentIndex(),
-                    ScreenWordAtViewOrigin(w)});
+    seen.push_back(
+        {w.Win->Cursor().Frame(), w.Win->FileListBox->currentIndex(), ScreenWordAtViewOrigin(w)});
   };
   const int64_t start = w.Clock->Now;
   w.Win->PlayBtn->click();
@@ -250,9 +250,9 @@ void WindowNavigationTest::PlaybackShowsEveryFrameInTurn() {
     QVERIFY2(std::abs(w.Clock->Deadlines[k] - expected) < 1000,
              qPrintable(QString::number(w.Clock->Deadlines[k] - expected)));
   }
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 2);
+  QCOMPARE(w.Win->Cursor().Frame(), 2);
   QCOMPARE(w.Win->FileListBox->currentIndex(), 2);
-  QCOMPARE(w.Win->MainImage->Image(), w.Win->Sequence().Shown());
+  QCOMPARE(w.Win->MainImage->Image(), w.Win->Cursor().Picture());
   QVERIFY(w.Messages.isEmpty());
 }
 
@@ -337,11 +337,11 @@ void WindowNavigationTest::RateBoxHandsTheKeysBack() {
   QCOMPARE(w.Win->FPSBox->currentText(), shown);
   QCOMPARE(w.Win->FrameRate(), rate);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 1);
+  QCOMPARE(w.Win->Cursor().Frame(), 1);
   w.Clock->IdleNs = 10'000'000'000;
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   QVERIFY(w.Win->Playing());
-  QCOMPARE(w.Win->Sequence().CurrentFrame(), 0);
+  QCOMPARE(w.Win->Cursor().Frame(), 0);
 }
 
 QTEST_MAIN(WindowNavigationTest)

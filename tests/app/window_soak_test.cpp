@@ -310,8 +310,9 @@ void Soak::CheckInvariants(const QString& where) {
     if (!difference.isEmpty()) faults << QStringLiteral("changed: ") + difference;
   }
   const int32_t count = seq.FrameCount();
-  if (count == 0 ? seq.CurrentFrame() != 0 : seq.CurrentFrame() < 0 || seq.CurrentFrame() >= count)
-    faults << QStringLiteral("current frame %1 of %2").arg(seq.CurrentFrame()).arg(count);
+  if (count == 0 ? win.Cursor().Frame() != 0
+                 : win.Cursor().Frame() < 0 || win.Cursor().Frame() >= count)
+    faults << QStringLiteral("current frame %1 of %2").arg(win.Cursor().Frame()).arg(count);
   if (w_->ListItems() != shownFiles_ || count != shownFiles_.size())
     faults << QStringLiteral("list [%1]").arg(w_->ListItems().join(u','));
   const QStringList maps =
@@ -320,7 +321,7 @@ void Soak::CheckInvariants(const QString& where) {
                 : QStringList();
   if (w_->MapEntries() != maps)
     faults << QStringLiteral("map entries [%1]").arg(w_->MapEntries().join(u','));
-  if (count > 0 && win.FileListBox->currentIndex() != seq.CurrentFrame() &&
+  if (count > 0 && win.FileListBox->currentIndex() != win.Cursor().Frame() &&
       !FloodMapAtEntry(win.FileListBox->currentIndex(), count))
     faults << QStringLiteral("list selection %1").arg(win.FileListBox->currentIndex());
   if (win.ZoomSixteenths() < 1 || win.ZoomSixteenths() > 256)
@@ -333,7 +334,7 @@ void Soak::CheckInvariants(const QString& where) {
     const int y = at.y();
     const std::optional<FloodMap> map = FloodMapAtEntry(win.FileListBox->currentIndex(), count);
     const Readout r = map ? seq.MapReadoutAt(*map, win.ZoomSixteenths(), x, y)
-                          : seq.ReadoutAt(win.ZoomSixteenths(), x, y);
+                          : seq.ReadoutAt(win.Cursor().Picture(), win.ZoomSixteenths(), x, y);
     readout_ = {QString::fromStdString(r.File), QString::fromStdString(r.Map),
                 QString::fromStdString(r.Value)};
   }

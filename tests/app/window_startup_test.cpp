@@ -193,7 +193,7 @@ void WindowStartupTest::EndingReleasesEverything() {
   QVERIFY(!w.Win->isVisible());
   QCOMPARE(w.Win->FileListBox->count(), 0);
   QCOMPARE(w.Win->Sequence().FrameCount(), 0);
-  QVERIFY(!w.Win->Sequence().Shown());
+  QVERIFY(!w.Win->Cursor().Picture());
   QVERIFY(!w.Win->Sequence().HasTerrain());
   QVERIFY(!w.Win->MainImage->Image());
   QVERIFY(w.Messages.isEmpty());

@@ -11,8 +11,8 @@ namespace qm::test {
 WindowState TakeState(TestWindow& window) {
   WindowState state;
   state.Seen = TakeSnapshot(window);
-  state.Held = qm::testing::Snap(window.Win->Sequence());
-  state.ViewShowsCurrent = window.Win->MainImage->Image() == window.Win->Sequence().Shown();
+  state.Held = qm::testing::Snap(window.Win->Sequence(), window.Win->Cursor().Shown());
+  state.ViewShowsCurrent = window.Win->MainImage->Image() == window.Win->Cursor().Picture();
   return state;
 }
 
@@ -64,7 +64,7 @@ QString PictureFault(const QImage& picture, const FrameImage& image, int32_t zoo
 QString DisplayFault(TestWindow& window) {
   const TMainWinTestAccess& win = *window.Win;
   const FrameSequence& seq = win.Sequence();
-  const FramePicture* shown = seq.Shown();
+  const FramePicture* shown = win.Cursor().Picture();
   // A flood map picked from the list is shown from a picture of its own.
   const std::optional<FloodMap> map =
       FloodMapAtEntry(win.FileListBox->currentIndex(), seq.FrameCount());

@@ -170,9 +170,9 @@ Snapshot TakeSnapshot(TestWindow& window) {
   for (int i = 0; i < kStatusPanels; ++i) s.Panels << win.PanelText(i);
   s.ViewSize = win.MainImage->size();
   s.Zoom = win.ZoomSixteenths();
-  s.Current = win.Sequence().CurrentFrame();
-  if (win.Sequence().Shown()) {
-    const FrameImage image = qm::testing::ShownImage(win.Sequence());
+  s.Current = win.Cursor().Frame();
+  if (win.Cursor().Picture()) {
+    const FrameImage image = qm::testing::ShownImage(win.Cursor().Shown());
     s.Words.assign(image.Words(), image.Words() + image.PixelCount());
   }
   for (const std::string& name : win.Sequence().FileNames()) {

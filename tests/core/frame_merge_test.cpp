@@ -45,17 +45,18 @@ struct Opened {
 TEST(FrameMerge, NewFramesJoinInOrderAndWidenTheRange) {
   TempDir dir;
   Opened o(dir);
-  ASSERT_TRUE(o.seq.Pick(1));
+  const ShownFrame shown = testing::Show(o.seq, 1);
   std::vector<ReadFrame> frames;
   frames.push_back(FrameOf(dir.Path("h-10000.asc"), GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.5f)}));
   frames.push_back(FrameOf(dir.Path("h-0005.asc"), GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.1f)}));
-  const MergeResult r = o.seq.MergeFrames(std::move(frames), kOrder);
+  const MergeResult r = o.seq.MergeFrames(std::move(frames), kOrder, shown);
   EXPECT_TRUE(r.rangeWidened);
   EXPECT_TRUE(r.refused.empty());
   EXPECT_EQ(r.joined.size(), 2u);
   EXPECT_EQ(o.seq.FileNames(), (std::vector<std::string>{dir.Path("h-0005.asc"), o.paths[0],
                                                          o.paths[1], dir.Path("h-10000.asc")}));
-  EXPECT_EQ(o.seq.CurrentFrame(), 2);  // still h-9999
+  EXPECT_EQ(r.shown.frame, 2);  // still h-9999
+  EXPECT_EQ(r.shown.picture->h, shown.picture->h);
   EXPECT_EQ(o.seq.HMin(), 0.0f);
   EXPECT_EQ(o.seq.HMax(), 6.5f);
   EXPECT_EQ(o.seq.HRangeText(), "H Range:  0.00    6.50");

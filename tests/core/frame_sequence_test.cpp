@@ -71,12 +71,12 @@ TEST(FrameSequenceOpen, ReadsSortsRangesAndColoursEveryFrame) {
   TempDir dir;
   ThreeFrames files(dir);
   FrameSequence seq;
-  seq.Open(files.Unsorted(), kOrder);
+  const std::optional<ShownFrame> shown = seq.Open(files.Unsorted(), kOrder);
 
   EXPECT_EQ(seq.FileNames(), (std::vector<std::string>{files.a, files.b, files.c}));
   ASSERT_EQ(seq.FrameCount(), 3);
   ASSERT_EQ(testing::Frames(seq).size(), 3u);
-  EXPECT_EQ(seq.CurrentFrame(), 0);
+  EXPECT_EQ(shown->frame, 0);
   EXPECT_FALSE(seq.TerrainOnly());
   EXPECT_EQ(seq.GridCols(), 4);
   EXPECT_EQ(seq.GridRows(), 3);
@@ -92,7 +92,7 @@ TEST(FrameSequenceOpen, ReadsSortsRangesAndColoursEveryFrame) {
   EXPECT_EQ(testing::Frames(seq)[1].grid.At(0, 1), -0.5f);
 
   ExpectColouredOver(seq, -1.0f, 4.5f);
-  EXPECT_EQ(seq.Shown()->h.get(), seq.Store()->Held(0).get());
+  EXPECT_EQ(shown->picture->h.get(), seq.Store()->Held(0).get());
 }
 
 TEST(FrameSequenceOpen, ColoursWithTheTerrainBeneathAndKeepsIt) {
@@ -134,8 +134,10 @@ TEST(FrameSequenceOpen, PositiveNoDataCellsAreDryInEveryPicture) {
     SCOPED_TRACE(terrainFirst);
     FrameSequence seq;
     if (terrainFirst) seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, Lie{0.0f, 0.0f, 1.0f}));
-    seq.Open({a, b}, kOrder);
-    if (!terrainFirst) seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, Lie{0.0f, 0.0f, 1.0f}));
+    ShownFrame shown = *seq.Open({a, b}, kOrder);
+    if (!terrainFirst)
+      shown = seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, Lie{0.0f, 0.0f, 1.0f}), nullptr,
+                              shown);
     EXPECT_EQ(seq.HMin(), 0.0f);
     EXPECT_EQ(seq.HMax(), 2.0f);
     RenderParams params{0.0f, 2.0f, FrameSequence::kWetThreshold, seq.DemGrid(), 10.0f, 21.0f};
@@ -147,7 +149,7 @@ TEST(FrameSequenceOpen, PositiveNoDataCellsAreDryInEveryPicture) {
       RenderFrame(expected, &cells, params);
       EXPECT_EQ(testing::Words(frames[k].image), testing::Words(expected)) << k;
     }
-    EXPECT_EQ(testing::Words(testing::ShownImage(seq)), testing::Words(frames[0].image));
+    EXPECT_EQ(testing::Words(testing::ShownImage(shown)), testing::Words(frames[0].image));
     const FloodMaps& maps = seq.Maps();
     EXPECT_TRUE(std::isnan(maps.maxDepth.At(0, 0)));  // no data in either frame
     EXPECT_EQ(maps.maxDepth.At(1, 0), 0.0f);          // a's NODATA, b's dry
@@ -155,11 +157,12 @@ TEST(FrameSequenceOpen, PositiveNoDataCellsAreDryInEveryPicture) {
     EXPECT_EQ(maps.duration.At(1, 2), 1.0f);  // a's wet, b's NODATA
     EXPECT_EQ(maps.maxDepth.At(1, 2), 0.25f);
     // Each frame's own NODATA reads as no data; the other's value is a depth.
-    EXPECT_EQ(seq.ReadoutAt(16, 0, 0).Value, "H: no data  Z:  10.000");
-    EXPECT_EQ(seq.ReadoutAt(16, 2, 1).Value, "H:   0.250  Z:  16.000");
-    seq.Forward();
-    EXPECT_EQ(seq.ReadoutAt(16, 2, 1).Value, "H: no data  Z:  16.000");
-    EXPECT_EQ(seq.ReadoutAt(16, 0, 0).Value, "H: no data  Z:  10.000");
+    const FramePicture* first = shown.picture.get();
+    EXPECT_EQ(seq.ReadoutAt(first, 16, 0, 0).Value, "H: no data  Z:  10.000");
+    EXPECT_EQ(seq.ReadoutAt(first, 16, 2, 1).Value, "H:   0.250  Z:  16.000");
+    const FramePicture second = seq.PictureOf(1);
+    EXPECT_EQ(seq.ReadoutAt(&second, 16, 2, 1).Value, "H: no data  Z:  16.000");
+    EXPECT_EQ(seq.ReadoutAt(&second, 16, 0, 0).Value, "H: no data  Z:  10.000");
   }
 }
 
@@ -170,11 +173,11 @@ TEST(FrameSequenceReadout, TerrainNoDataReadsAsNoData) {
   terrain.noData = -32768;
   terrain.cells[1] = -32768.0f;
   FrameSequence seq;
-  seq.LoadTerrain(dir.Write("dem.asc", terrain));
-  EXPECT_EQ(seq.ReadoutAt(16, 1, 0).Value, "H:   0.000  Z: no data");
-  seq.Open({files.a}, kOrder);
-  EXPECT_EQ(seq.ReadoutAt(16, 1, 0).Value, "H:   0.250  Z: no data");
-  EXPECT_EQ(seq.ReadoutAt(16, 2, 0).Value, "H:   0.500  Z:  12.000");
+  const ShownFrame view = seq.LoadTerrain(dir.Write("dem.asc", terrain));
+  EXPECT_EQ(seq.ReadoutAt(view.picture.get(), 16, 1, 0).Value, "H:   0.000  Z: no data");
+  const ShownFrame first = *seq.Open({files.a}, kOrder);
+  EXPECT_EQ(seq.ReadoutAt(first.picture.get(), 16, 1, 0).Value, "H:   0.250  Z: no data");
+  EXPECT_EQ(seq.ReadoutAt(first.picture.get(), 16, 2, 0).Value, "H:   0.500  Z:  12.000");
 }
 
 // A NODATA cell far outside the range the other cells give, which no colour
@@ -236,10 +239,10 @@ TEST(FrameSequenceOpen, EmptyChoiceChangesNothing) {
   FrameSequence seq;
   seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeC));
   seq.Open(files.Unsorted(), kOrder);
-  seq.Forward();
-  const testing::Snapshot before = Snap(seq);
-  seq.Open({}, kOrder);
-  EXPECT_EQ(Snap(seq), before);
+  const ShownFrame second = testing::Show(seq, 1);
+  const testing::Snapshot before = Snap(seq, second);
+  EXPECT_FALSE(seq.Open({}, kOrder));
+  EXPECT_EQ(Snap(seq, second), before);
 
   FrameSequence fresh;
   const testing::Snapshot initial = Snap(fresh);
@@ -332,7 +335,6 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
     FrameSequence seq;
     seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeC));
     seq.Open(files.Unsorted(), kOrder);
-    seq.Forward();
     const testing::Snapshot before = Snap(seq);
     try {
       c.run(dir, seq);
@@ -356,16 +358,15 @@ TEST(FrameSequenceFailure, FailedTerrainKeepsTheTerrainOnlyView) {
 TEST(FrameSequenceTerrain, AloneBuildsTheTerrainOnlyViewAndRebuildsItForANewTerrain) {
   TempDir dir;
   FrameSequence seq;
-  seq.LoadTerrain(WriteTerrain(dir, "small.asc", 2, 2));
+  EXPECT_EQ(seq.LoadTerrain(WriteTerrain(dir, "small.asc", 2, 2)).frame, 0);
   EXPECT_TRUE(seq.TerrainOnly());
   EXPECT_FALSE(seq.HasFrames());
   EXPECT_EQ(seq.FrameCount(), 0);
   EXPECT_TRUE(seq.FileNames().empty());
-  EXPECT_EQ(seq.CurrentFrame(), 0);
   EXPECT_EQ(seq.HRangeText(), "");
   EXPECT_EQ(seq.ZRangeText(), RangeText("Z Range: ", 10.0f, 13.0f));
 
-  seq.LoadTerrain(WriteTerrain(dir, "big.asc", 5, 4));
+  const ShownFrame shown = seq.LoadTerrain(WriteTerrain(dir, "big.asc", 5, 4));
   EXPECT_TRUE(seq.TerrainOnly());
   EXPECT_EQ(seq.DemCols(), 5);
   EXPECT_EQ(seq.GridCols(), 5);
@@ -375,9 +376,10 @@ TEST(FrameSequenceTerrain, AloneBuildsTheTerrainOnlyViewAndRebuildsItForANewTerr
   const std::vector<testing::HeldFrame> frames = testing::Frames(seq);
   const testing::HeldFrame& view = frames[0];
   EXPECT_EQ(testing::Bits(view.grid), std::vector<uint32_t>(20, 0u));
-  ASSERT_EQ(seq.Shown()->h, view.cells);
+  ASSERT_EQ(shown.picture->h, view.cells);
   ExpectColouredOver(seq, 0.0f, 0.0f, 10.0f, 29.0f);
-  EXPECT_NE(seq.ReadoutAt(16, 0, 0).Value.find("H:   0.000"), std::string::npos);
+  EXPECT_NE(seq.ReadoutAt(shown.picture.get(), 16, 0, 0).Value.find("H:   0.000"),
+            std::string::npos);
 }
 
 TEST(FrameSequenceTerrain, OpenReplacesTheTerrainOnlyViewAndKeepsTheTerrain) {
@@ -398,10 +400,13 @@ TEST(FrameSequenceTerrain, UnderASequenceRecoloursEveryFrameAndKeepsTheRest) {
   ThreeFrames files(dir);
   FrameSequence seq;
   seq.Open(files.Unsorted(), kOrder);
-  seq.Forward();
+  const ShownFrame second = testing::Show(seq, 1);
   const std::string hText = seq.HRangeText();
-  seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeC));
-  EXPECT_EQ(seq.CurrentFrame(), 1);
+  const ShownFrame over =
+      seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeC), nullptr, second);
+  EXPECT_EQ(over.frame, 1);
+  EXPECT_EQ(over.picture->h, second.picture->h);
+  EXPECT_EQ(over.picture->dem.get(), seq.DemGrid());
   EXPECT_EQ(seq.HRangeText(), hText);
   EXPECT_EQ(seq.XllCorner(), 300.0f);  // map positions stay the frames'
   EXPECT_EQ(seq.CellSize(), 20.0f);
@@ -428,7 +433,8 @@ TEST(FrameSequenceTerrain, SmallerThanTheFramesDrawsUncoveredCellsWithoutTerrain
         EXPECT_EQ(with.Row(r)[c], without.Row(r)[c]) << r << "," << c;
       }
   EXPECT_NE(with.Row(1)[1], without.Row(1)[1]);  // the terrain's highest cell
-  EXPECT_FALSE(seq.ReadoutAt(16, 3, 2).Value.empty());
+  const FramePicture shown = seq.PictureOf(0);
+  EXPECT_FALSE(seq.ReadoutAt(&shown, 16, 3, 2).Value.empty());
 }
 
 // Reading in parallel gives what one thread gives: the same frames, range and first error.
@@ -514,12 +520,13 @@ TEST(FrameSequenceRefresh, RereadsRewrittenFilesAndKeepsTheCurrentFrame) {
   ThreadPool pool(3);
   FrameSequence seq(&pool);
   seq.Open(files.Unsorted(), kOrder);
-  seq.Pick(2);
+  const ShownFrame before = testing::Show(seq, 2);
   dir.Write("b.asc", GridSpec{4, 3, Ramp(4, 3, 2.0f, 1.0f), 9.0f, 9.0f, 3.0f});
   dir.Write("c.asc", GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.0f), 1.0f, 2.0f, 3.0f});
-  seq.Refresh();
-  EXPECT_EQ(seq.CurrentFrame(), 2);  // the same files again: the user stays where they were
-  EXPECT_EQ(seq.Shown()->h, seq.PictureOf(2).h);
+  const ShownFrame shown = seq.Refresh(nullptr, before);
+  EXPECT_EQ(shown.frame, 2);  // the same files again: the user stays where they were
+  EXPECT_EQ(shown.picture->h, seq.PictureOf(2).h);
+  EXPECT_NE(shown.picture->h, before.picture->h);
   EXPECT_EQ(seq.FileNames(), (std::vector<std::string>{files.a, files.b, files.c}));
   EXPECT_EQ(seq.HMin(), 0.0f);
   EXPECT_EQ(seq.HMax(), 13.0f);
@@ -544,60 +551,24 @@ TEST(FrameSequenceRefresh, WithoutFramesChangesNothing) {
   EXPECT_EQ(Snap(view), before);
 }
 
-TEST(FrameSequenceNavigation, StepsStayWithinTheFrames) {
+TEST(FrameSequenceReadout, FollowsThePictureGiven) {
   TempDir dir;
   ThreeFrames files(dir);
   FrameSequence seq;
   seq.Open(files.Unsorted(), kOrder);
-  struct Step {
-    const char* what;
-    std::function<bool(FrameSequence&)> run;
-    bool result;
-    int32_t current;
-  };
-  const std::vector<Step> steps = {
-      {"back on the first stays", [](FrameSequence& s) { return s.Back(); }, true, 0},
-      {"forward", [](FrameSequence& s) { return s.Forward(); }, true, 1},
-      {"forward to the last", [](FrameSequence& s) { return s.Forward(); }, true, 2},
-      {"forward on the last stays", [](FrameSequence& s) { return s.Forward(); }, true, 2},
-      {"back", [](FrameSequence& s) { return s.Back(); }, true, 1},
-      {"pick", [](FrameSequence& s) { return s.Pick(0); }, true, 0},
-      {"pick past the end", [](FrameSequence& s) { return s.Pick(3); }, false, 0},
-      {"pick below 0", [](FrameSequence& s) { return s.Pick(-1); }, false, 0},
-      {"playback sets the last", [](FrameSequence& s) { return s.SetCurrent(2); }, true, 2},
-      {"playback past the end", [](FrameSequence& s) { return s.SetCurrent(3); }, false, 2},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    EXPECT_EQ(step.run(seq), step.result);
-    EXPECT_EQ(seq.CurrentFrame(), step.current);
-    EXPECT_EQ(seq.Shown()->h, seq.PictureOf(step.current).h);
-    EXPECT_EQ(seq.ReadoutAt(16, 1, 0).Value,
-              PointerReadout(
-                  ReadoutInput{16, seq.CellSize(), seq.XllCorner(), seq.YllCorner(), 4, 3,
-                               &testing::Frames(seq)[static_cast<std::size_t>(step.current)].grid,
-                               nullptr},
-                  1, 0)
+  const std::vector<testing::HeldFrame> frames = testing::Frames(seq);
+  for (int32_t k = 0; k < seq.FrameCount(); ++k) {
+    SCOPED_TRACE(k);
+    const FramePicture shown = seq.PictureOf(k);
+    EXPECT_EQ(seq.ReadoutAt(&shown, 16, 1, 0).Value,
+              PointerReadout(ReadoutInput{16, seq.CellSize(), seq.XllCorner(), seq.YllCorner(), 4,
+                                          3, &frames[static_cast<std::size_t>(k)].grid, nullptr},
+                             1, 0)
                   .Value);
   }
-}
-
-TEST(FrameSequenceNavigation, WithoutASequenceNothingMoves) {
-  TempDir dir;
   FrameSequence nothing;
-  FrameSequence view;
-  view.LoadTerrain(WriteTerrain(dir));
-  for (FrameSequence* s : {&nothing, &view}) {
-    const testing::Snapshot before = Snap(*s);
-    EXPECT_FALSE(s->Back());
-    EXPECT_FALSE(s->Forward());
-    EXPECT_FALSE(s->Pick(0));
-    EXPECT_FALSE(s->SetCurrent(0));
-    EXPECT_EQ(Snap(*s), before);
-  }
-  EXPECT_EQ(nothing.Shown(), nullptr);
-  EXPECT_EQ(nothing.ReadoutAt(16, 5, 5).Value, "");
-  EXPECT_EQ(view.Shown()->h, view.PictureOf(0).h);
+  EXPECT_EQ(nothing.PictureCount(), 0);
+  EXPECT_EQ(nothing.ReadoutAt(nullptr, 16, 5, 5).Value, "");
 }
 
 TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
@@ -745,15 +716,13 @@ TEST(FrameSequenceClear, ReleasesEverything) {
     FrameSequence seq;
     const testing::Snapshot initial = Snap(seq);
     seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeC));
-    seq.Open(files.Unsorted(), kOrder);
-    const std::weak_ptr<const Grid> frame = seq.ShownPicture()->h;
+    std::weak_ptr<const Grid> frame = seq.Open(files.Unsorted(), kOrder)->picture->h;
     const std::weak_ptr<const Grid> terrain = seq.SharedDem();
     if (forExit)
       seq.ClearForExit();
     else
       seq.Clear();
     EXPECT_EQ(Snap(seq), initial);
-    EXPECT_EQ(seq.Shown(), nullptr);
     EXPECT_EQ(!forExit, frame.expired());
     EXPECT_EQ(!forExit, terrain.expired());
     seq.Open(files.Unsorted(), kOrder);

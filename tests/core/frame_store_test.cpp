@@ -79,28 +79,29 @@ StoreSettings Settings(std::optional<std::string> folder, std::optional<uint64_t
 // Every command in turn, and what the sequence shows after each.
 std::vector<testing::Snapshot> Session(FrameSequence& seq, const FiveFrames& run) {
   std::vector<testing::Snapshot> seen;
+  ShownFrame shown;
   const auto note = [&] {
-    testing::Snapshot s = Snap(seq);
-    for (const auto& [col, row, frame] : {std::tuple{16, 2, 1}, std::tuple{32, 9, 5}}) {
+    testing::Snapshot s = Snap(seq, shown);
+    for (const auto& [zoom, x, y] : {std::tuple{16, 2, 1}, std::tuple{32, 9, 5}}) {
       s.hText += '|';
-      s.hText += seq.ReadoutAt(col, row, frame).Value;
+      s.hText += seq.ReadoutAt(shown.picture.get(), zoom, x, y).Value;
     }
     seen.push_back(std::move(s));
   };
-  seq.Open(run.frames, kOrder);
+  shown = *seq.Open(run.frames, kOrder);
   note();
   for (int i = 0; i < 4; ++i) {
-    seq.Forward();
+    shown = testing::Show(seq, shown.frame + 1);
+    seq.Prefetch(shown.frame, 1);
     note();
   }
-  seq.LoadTerrain(run.dem);
+  shown = seq.LoadTerrain(run.dem, nullptr, shown);
   note();
-  seq.Back();
-  seq.Pick(1);
+  shown = testing::Show(seq, 1);
   note();
-  seq.Refresh();
+  shown = seq.Refresh(nullptr, shown);
   note();
-  seq.Open(run.frames, kOrder);  // again: from the store and the cache
+  shown = *seq.Open(run.frames, kOrder);  // again: from the store and the cache
   note();
   return seen;
 }
@@ -125,7 +126,8 @@ TEST(FrameStore, EvictionGivesWhatAnAllResidentStoreGives) {
                                  6 * 4 * sizeof(float)));
     EXPECT_EQ(Session(tight, run), expected);
     ASSERT_NE(tight.Store(), nullptr);
-    tight.Pick(2);
+    const FramePicture shown = tight.PictureOf(2);
+    tight.Prefetch(2, 1);
     EXPECT_LE(tight.Store()->ResidentBytes(), 2 * 6 * 4 * sizeof(float));
     if (c.cacheFolder) {  // a copy of each frame, and the three flood maps
       EXPECT_EQ(std::distance(fs::directory_iterator(cache.Path("qm")), fs::directory_iterator()),
@@ -207,8 +209,7 @@ TEST(FrameStore, AChangedFileIsNeverServedFromTheCache) {
     EXPECT_EQ(again.HMax(), 4.75f);
     seq.Refresh();
     EXPECT_EQ(seq.HMax(), 4.75f);
-    ASSERT_TRUE(seq.Pick(1));
-    EXPECT_EQ(seq.Shown()->h->At(0, 0), 2.0f);
+    EXPECT_EQ(seq.PictureOf(1).h->At(0, 0), 2.0f);
   }
 }
 
@@ -217,20 +218,18 @@ TEST(FrameStore, AFileChangedAfterOpenWithoutACopyIsReportedNotShown) {
   const std::string a = WriteAged(dir, "a.asc", GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.25f)});
   const std::string b = WriteAged(dir, "b.asc", GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.25f)});
   FrameSequence seq(nullptr, Settings(std::nullopt, 1));
-  seq.Open({a, b}, kOrder);
+  const ShownFrame shown = *seq.Open({a, b}, kOrder);
   dir.Write("b.asc", GridSpec{4, 3, Ramp(4, 3, 9.0f, 0.25f)});
   try {
-    seq.Forward();
+    seq.PictureOf(1);
     ADD_FAILURE() << "no error";
   } catch (const LoadError& e) {
     EXPECT_EQ(std::string(e.what()),
               "b.asc: the file has changed since it was read; Refresh reads it again");
   }
-  EXPECT_EQ(seq.CurrentFrame(), 0);
-  EXPECT_EQ(seq.Shown()->h->At(0, 0), 0.0f);
-  seq.Refresh();
-  EXPECT_TRUE(seq.Forward());
-  EXPECT_EQ(seq.Shown()->h->At(0, 0), 9.0f);
+  EXPECT_EQ(shown.picture->h->At(0, 0), 0.0f);
+  EXPECT_EQ(seq.Refresh(nullptr, shown).frame, 0);
+  EXPECT_EQ(seq.PictureOf(1).h->At(0, 0), 9.0f);
 }
 
 // Sets or clears the file system's immutable flag: a read-only folder even for root.
@@ -468,17 +467,17 @@ TEST(FrameStore, FramesWithoutACopyAreReadAheadOfTheStep) {
   constexpr uint64_t kFrame = 6 * 4 * sizeof(float);
   FrameSequence seq(nullptr, Settings(std::nullopt, 3 * kFrame));
   seq.Open(run.frames, kOrder);
-  seq.Pick(4);
-  seq.Back();  // on frame 3: frames 2 and 1 come in behind it
+  std::optional<FramePicture> shown = seq.PictureOf(3);
+  seq.Prefetch(3, -1);  // on frame 3: frames 2 and 1 come in behind it
   ASSERT_TRUE(HeldSoon(*seq.Store(), {2, 1}));
   EXPECT_LE(seq.Store()->ResidentBytes(), 3 * kFrame);
   for (std::size_t k : {std::size_t{1}, std::size_t{2}})
     RewriteKeepingIdentity(run.frames[k], GridSpec{6, 4, Ramp(6, 4, 0.0f, 0.0f)});
   for (int frame : {2, 1}) {
-    seq.Back();
-    ASSERT_EQ(seq.CurrentFrame(), frame);
-    EXPECT_EQ(seq.Shown()->h->Data()[5], Ramp(6, 4, -0.5f + 0.1f * static_cast<float>(frame),
-                                              0.05f * static_cast<float>(frame + 1))[5]);
+    shown = seq.PictureOf(frame);
+    seq.Prefetch(frame, -1);
+    EXPECT_EQ(shown->h->Data()[5], Ramp(6, 4, -0.5f + 0.1f * static_cast<float>(frame),
+                                        0.05f * static_cast<float>(frame + 1))[5]);
   }
 }
 
@@ -500,9 +499,9 @@ TEST(FrameStore, AStoreGoesWhileItReadsAhead) {
     {
       FrameSequence seq(nullptr, settings);
       seq.Open(frames, kOrder);
-      seq.Pick(0);
+      seq.Prefetch(0, 1);
       seq.Open({frames[7], frames[6]}, kOrder);  // the first store goes mid-read
-      seq.Pick(0);
+      seq.Prefetch(0, 1);
     }
   }
 }

@@ -162,23 +162,24 @@ TEST_F(GdalSource, NetCdfVariablesAndTimeSteps) {
 // picture, the flood maps, and the readout of two cells.
 std::vector<testing::Snapshot> StepThrough(FrameSequence& seq, const std::string& path) {
   std::vector<testing::Snapshot> seen;
+  ShownFrame shown;
   const auto note = [&] {
-    testing::Snapshot s = testing::Snap(seq);
-    s.hText += "|" + seq.ReadoutAt(16, 0, 0).Value + "|" + seq.ReadoutAt(16, 2, 1).Value;
+    testing::Snapshot s = testing::Snap(seq, shown);
+    const FramePicture* picture = shown.picture.get();
+    s.hText +=
+        "|" + seq.ReadoutAt(picture, 16, 0, 0).Value + "|" + seq.ReadoutAt(picture, 16, 2, 1).Value;
     seen.push_back(std::move(s));
   };
-  seq.Open({path}, AsciiCaseInsensitiveOrder());
-  note();
-  for (int32_t k = 1; k < seq.FrameCount(); ++k) {
-    seq.Forward();
+  const auto step = [&](int32_t k, int towards) {
+    shown = testing::Show(seq, k);
+    seq.Prefetch(k, towards);
     note();
-  }
-  while (seq.CurrentFrame() > 0) {
-    seq.Back();
-    note();
-  }
-  seq.Pick(seq.FrameCount() - 1);
+  };
+  shown = *seq.Open({path}, AsciiCaseInsensitiveOrder());
   note();
+  for (int32_t k = 1; k < seq.FrameCount(); ++k) step(k, 1);
+  for (int32_t k = seq.FrameCount() - 2; k >= 0; --k) step(k, -1);
+  step(seq.FrameCount() - 1, 1);
   return seen;
 }
 
@@ -213,7 +214,7 @@ TEST_F(GdalSource, FramesOfOneFileReadAgainAreTheirOwn) {
       FrameSequence seq(nullptr, tight);
       seq.SetVariable(variable);
       EXPECT_EQ(StepThrough(seq, path), expected);
-      seq.Pick(1);
+      const ShownFrame second = testing::Show(seq, 1);
       EXPECT_LE(seq.Store()->ResidentBytes(), 2 * 3 * 2 * sizeof(float));
     }
   }
@@ -273,24 +274,24 @@ TEST_F(GdalSource, RefreshReadsTheStepsANetCdfHoldsNow) {
   FrameSequence seq;
   seq.Open({path}, AsciiCaseInsensitiveOrder());
   ASSERT_EQ(seq.FrameCount(), 2);
-  seq.Pick(1);
+  ShownFrame shown = testing::Show(seq, 1);
 
   NcGen(StepsCdl(4), path);
-  seq.Refresh();
+  shown = seq.Refresh(nullptr, shown);
   ASSERT_EQ(seq.FrameCount(), 4);
   EXPECT_EQ(seq.FileNames(), std::vector<std::string>(4, path));
   EXPECT_EQ(seq.FrameRefs()[3].label, "2020-01-01 01:30");
   EXPECT_EQ(seq.Times().Text(3), "2020-01-01 01:30");
-  EXPECT_EQ(seq.CurrentFrame(), 1);
+  EXPECT_EQ(shown.frame, 1);
   for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(seq.PictureOf(k).h->At(1, 2), float(k + 1)) << k;
   EXPECT_EQ(seq.HMax(), 4.0f);
 
-  seq.Pick(3);
+  shown = testing::Show(seq, 3);
   NcGen(StepsCdl(3), path);
-  seq.Refresh();
+  shown = seq.Refresh(nullptr, shown);
   ASSERT_EQ(seq.FrameCount(), 3);
-  EXPECT_EQ(seq.CurrentFrame(), 2);
-  EXPECT_EQ(seq.Shown()->h->At(0, 0), 3.0f);
+  EXPECT_EQ(shown.frame, 2);
+  EXPECT_EQ(shown.picture->h->At(0, 0), 3.0f);
   EXPECT_EQ(seq.HMax(), 3.0f);
 }
 
@@ -305,18 +306,18 @@ TEST_F(GdalSource, FollowingANetCdfJoinsItsNewStepsAsThemselves) {
   FrameSequence seq(nullptr, oneFrame);
   const AsciiCaseInsensitiveOrder order;
   seq.Open({path}, order);
-  seq.Pick(1);
+  const ShownFrame shown = testing::Show(seq, 1);
   constexpr int64_t kSecond = 1'000'000'000;
   FolderFollower follower(seq.FileNames(), true, FollowTiming{}, 0);
 
   NcGen(StepsCdl(4), path);
-  EXPECT_TRUE(follower.Step(seq, order, nullptr, kSecond).merge.joined.empty());  // settling
-  const FollowStep step = follower.Step(seq, order, nullptr, 3 * kSecond);
+  EXPECT_TRUE(follower.Step(seq, order, nullptr, kSecond, shown).merge.joined.empty());  // settling
+  const FollowStep step = follower.Step(seq, order, nullptr, 3 * kSecond, shown);
   EXPECT_TRUE(step.merge.refused.empty());
   EXPECT_EQ(step.merge.joined, std::vector<std::string>(2, path));
   ASSERT_EQ(seq.FrameCount(), 4);
-  EXPECT_EQ(seq.CurrentFrame(), 1);
-  EXPECT_EQ(seq.Shown()->h->At(0, 0), 2.0f);
+  EXPECT_EQ(step.merge.shown.frame, 1);
+  EXPECT_EQ(step.merge.shown.picture->h->At(0, 0), 2.0f);
   EXPECT_EQ(seq.FrameRefs()[2].label, "2020-01-01 01:00");
   EXPECT_EQ(seq.FrameRefs()[3].label, "2020-01-01 01:30");
   EXPECT_EQ(seq.Times().Csv(3), "2020-01-01T01:30:00Z");

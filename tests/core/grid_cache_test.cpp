@@ -292,9 +292,9 @@ TEST(GridCache, AnEditInPlaceWithItsTimePutBackIsReadAgain) {
   fs::last_write_time(path, time);  // as touch -r does
 
   FrameSequence again(nullptr, settings);
-  again.Open({path}, AsciiCaseInsensitiveOrder());
+  const std::optional<ShownFrame> shown = again.Open({path}, AsciiCaseInsensitiveOrder());
   EXPECT_EQ(again.HMax(), 9.0f);
-  EXPECT_EQ(again.Shown()->h->Data()[0], 9.0f);
+  EXPECT_EQ(shown->picture->h->Data()[0], 9.0f);
 }
 
 // A small file system of its own, in a mount namespace of this process, so

@@ -39,12 +39,17 @@ inline std::vector<HeldFrame> Frames(const FrameSequence& s) {
   return out;
 }
 
-// The whole picture the sequence shows now.
-inline FrameImage ShownImage(const FrameSequence& s) {
-  return s.Shown() ? ColourPicture(*s.Shown()) : FrameImage();
+// The whole picture a view shows.
+inline FrameImage ShownImage(const ShownFrame& shown) {
+  return shown.picture ? ColourPicture(*shown.picture) : FrameImage();
 }
 
-// Everything a window can see of a sequence.
+// Frame k as a view shows it.
+inline ShownFrame Show(const FrameSequence& s, int32_t k) {
+  return ShownFrame{k, std::make_shared<const FramePicture>(s.PictureOf(k))};
+}
+
+// Everything a window can see of a sequence, and of the frame it shows.
 struct Snapshot {
   std::vector<std::string> fileNames;
   int32_t frameCount = 0;
@@ -65,11 +70,11 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-inline Snapshot Snap(const FrameSequence& s) {
+inline Snapshot Snap(const FrameSequence& s, const ShownFrame& shown = {}) {
   Snapshot out;
   out.fileNames = s.FileNames();
   out.frameCount = s.FrameCount();
-  out.current = s.CurrentFrame();
+  out.current = shown.frame;
   out.terrainOnly = s.TerrainOnly();
   out.gridCols = s.GridCols();
   out.gridRows = s.GridRows();
@@ -93,7 +98,7 @@ inline Snapshot Snap(const FrameSequence& s) {
   for (FloodMap map : kFloodMaps) out.maps.push_back(Bits(s.Maps().Of(map)));
   out.hasTerrain = s.HasTerrain();
   if (s.DemGrid()) out.dem = Bits(*s.DemGrid());
-  if (s.Shown()) out.shown = Words(ShownImage(s));
+  if (shown.picture) out.shown = Words(ShownImage(shown));
   return out;
 }
 

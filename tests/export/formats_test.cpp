@@ -223,14 +223,14 @@ TEST_F(Formats, LonLatAgreeWithGdalTransform) {
   fs::copy_file(ascFrames_.front(), grid);
   fs::copy_file(GdalFixture() / "utm33.prj", dir_ / "utm.prj");
   FrameSequence sequence;
-  sequence.Open({grid.string()}, AsciiCaseInsensitiveOrder());
+  const FramePicture shown = *sequence.Open({grid.string()}, AsciiCaseInsensitiveOrder())->picture;
   EXPECT_EQ(sequence.CrsName(), "EPSG:32633");
 
   const std::pair<int, int> at[] = {{0, 0}, {299, 0}, {0, 199}, {299, 199}, {123, 77}};
   std::string points;
   std::vector<GeoReadout> ours;
   for (const auto& [x, y] : at) {
-    const std::optional<GeoReadout> geo = sequence.LonLatAt(16, x, y);
+    const std::optional<GeoReadout> geo = sequence.LonLatAt(&shown, 16, x, y);
     ASSERT_TRUE(geo);
     ours.push_back(*geo);
     // The point the readout names: the cell's north-west corner.
@@ -240,7 +240,7 @@ TEST_F(Formats, LonLatAgreeWithGdalTransform) {
     char line[96];
     std::snprintf(line, sizeof line, "%.6f %.6f\n", mx, my);
     points += line;
-    EXPECT_NE(sequence.ReadoutAt(16, x, y).Map.find(std::to_string(static_cast<long>(mx))),
+    EXPECT_NE(sequence.ReadoutAt(&shown, 16, x, y).Map.find(std::to_string(static_cast<long>(mx))),
               std::string::npos);
   }
   const ProgramResult r =
@@ -258,9 +258,10 @@ TEST_F(Formats, LonLatAgreeWithGdalTransform) {
 
   // Without a coordinate system, map x/y alone.
   FrameSequence plain;
-  plain.Open({ascFrames_.front().string()}, AsciiCaseInsensitiveOrder());
+  const FramePicture plainShown =
+      *plain.Open({ascFrames_.front().string()}, AsciiCaseInsensitiveOrder())->picture;
   EXPECT_EQ(plain.CrsName(), "");
-  EXPECT_FALSE(plain.LonLatAt(16, 10, 10));
+  EXPECT_FALSE(plain.LonLatAt(&plainShown, 16, 10, 10));
 }
 
 // A .prj as writers lay it out: one WKT line, WKT over several lines after a
@@ -296,13 +297,14 @@ TEST_F(Formats, PrjLayoutsOfEveryWriterAreRead) {
     fs::copy_file(ascFrames_.front(), grid, fs::copy_options::overwrite_existing);
     std::ofstream(dir_ / "prj" / "h.prj", std::ios::binary) << c.prj;
     FrameSequence sequence;
-    sequence.Open({grid.string()}, AsciiCaseInsensitiveOrder());
+    const FramePicture shown =
+        *sequence.Open({grid.string()}, AsciiCaseInsensitiveOrder())->picture;
     if (c.crs == "*") {
       EXPECT_NE(sequence.CrsName(), "");
     } else {
       EXPECT_EQ(sequence.CrsName(), c.crs);
     }
-    EXPECT_EQ(sequence.LonLatAt(16, 10, 10).has_value(), !c.crs.empty());
+    EXPECT_EQ(sequence.LonLatAt(&shown, 16, 10, 10).has_value(), !c.crs.empty());
   }
 
   // Names in capitals, as files copied from old Windows tools have them.

@@ -105,6 +105,7 @@ TEST_F(MapPosition, TheTerrainLiesUnderTheFramesWhereGdalLocatesIt) {
     const FrameSequence seq = LoadLikeTheViewer(dem, {frame});
     ASSERT_NE(seq.DemGrid(), nullptr);
     ASSERT_EQ(seq.DemGrid()->CellCount(), centres.size());
+    const FramePicture shown = seq.PictureOf(0);
     ValueRange range;
     for (std::size_t i = 0; i < centres.size(); ++i) {
       const auto row = static_cast<int32_t>(i) / kFrames.cols;
@@ -113,7 +114,7 @@ TEST_F(MapPosition, TheTerrainLiesUnderTheFramesWhereGdalLocatesIt) {
       const float want = gdal[i];
       const float got = seq.DemGrid()->At(row, col);
       EXPECT_TRUE(std::isnan(want) ? std::isnan(got) : got == want) << got << " vs " << want;
-      const std::string value = seq.ReadoutAt(16, col, row).Value;
+      const std::string value = seq.ReadoutAt(&shown, 16, col, row).Value;
       if (std::isnan(want)) {
         EXPECT_EQ(value.find("Z:"), std::string::npos) << value;
       } else if (want != -9999.0f) {
@@ -128,12 +129,13 @@ TEST_F(MapPosition, TheTerrainLiesUnderTheFramesWhereGdalLocatesIt) {
     // A terrain loaded under open frames lies the same, and positions stay the frames'.
     FrameSequence under;
     under.Open({frame}, AsciiCaseInsensitiveOrder());
-    under.LoadTerrain(dem);
+    const ShownFrame underShown = under.LoadTerrain(dem);
     EXPECT_EQ(under.ZRangeText(), seq.ZRangeText());
     EXPECT_EQ(under.XllCorner(), kFrames.xll);
     for (int32_t row = 0; row < kFrames.rows; ++row)
       for (int32_t col = 0; col < kFrames.cols; ++col)
-        EXPECT_EQ(under.ReadoutAt(16, col, row).Value, seq.ReadoutAt(16, col, row).Value);
+        EXPECT_EQ(under.ReadoutAt(underShown.picture.get(), 16, col, row).Value,
+                  seq.ReadoutAt(&shown, 16, col, row).Value);
 
     // The profile along row 1, centre to centre, samples each cell's centre.
     const std::vector<ProfileSample> profile =

@@ -64,11 +64,12 @@ void FolderFollower::Merged(const MergeResult& result, int64_t now) {
 }
 
 FollowStep FolderFollower::Step(FrameSequence& sequence, const NameOrder& order, ThreadPool* pool,
-                                int64_t now) {
+                                int64_t now, const ShownFrame& shown) {
   Look(now);
   FollowStep step;
   std::vector<ReadFrame> frames = ReadDue(now, pool);
-  if (!frames.empty()) step.merge = sequence.MergeFrames(std::move(frames), order);
+  step.merge.shown = shown;
+  if (!frames.empty()) step.merge = sequence.MergeFrames(std::move(frames), order, shown);
   Merged(step.merge, now);
   step.timeouts = tracker_.TakeTimeouts(now);
   return step;

@@ -37,6 +37,12 @@ struct FramePicture {
   std::size_t PixelCount() const { return h ? h->CellCount() : 0; }
 };
 
+// The frame a view shows, by its place among the frames, and its picture.
+struct ShownFrame {
+  int32_t frame = 0;
+  std::shared_ptr<const FramePicture> picture;  // none: not made yet
+};
+
 // Every cell of the picture, as an image of its size. Throws FloatFault like
 // RenderFrame.
 FrameImage ColourPicture(const FramePicture& picture, ThreadPool* pool = nullptr);

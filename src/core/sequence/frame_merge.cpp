@@ -36,8 +36,10 @@ bool SameFrame(const FrameRef& ref, const StoredFrame& frame) {
 
 }  // namespace
 
-MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const NameOrder& order) {
+MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const NameOrder& order,
+                                       const ShownFrame& shown) {
   MergeResult result;
+  result.shown = shown;
   std::vector<TakenFrame> taken;
   ValueRange range = h_;
   const FrameSize size{gridCols_, gridRows_, "the sequence"};
@@ -113,8 +115,9 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
   }
 
   fileNames_.reserve(fileNames_.size() + taken.size());
-  const FrameRef currentRef = refs_[static_cast<std::size_t>(current_)];
-  std::shared_ptr<const Grid> shownCells = shown_ ? shown_->h : nullptr;
+  const FrameRef currentRef =
+      refs_[static_cast<std::size_t>(std::clamp(shown.frame, 0, FrameCount() - 1))];
+  std::shared_ptr<const Grid> shownCells = shown.picture ? shown.picture->h : nullptr;
   // Replacements first: an insertion moves the frames after it.
   for (std::size_t k = 0; k < taken.size(); ++k) {
     if (slots[k] < 0) continue;
@@ -144,14 +147,17 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
     result.joined.push_back(taken[k].frame.Path);
   }
   h_ = range;
-  current_ = static_cast<int32_t>(std::find_if(refs_.begin(), refs_.end(),
-                                               [&](const FrameRef& ref) {
-                                                 return ref.path == currentRef.path &&
-                                                        ref.key.index == currentRef.key.index;
-                                               }) -
-                                  refs_.begin());
-  shown_ = std::make_shared<const FramePicture>(
-      FramePicture{shownCells, under_.grid, ForFrameFile(TerrainParams(), FrameHeader(current_))});
+  const auto now = static_cast<int32_t>(std::find_if(refs_.begin(), refs_.end(),
+                                                     [&](const FrameRef& ref) {
+                                                       return ref.path == currentRef.path &&
+                                                              ref.key.index == currentRef.key.index;
+                                                     }) -
+                                        refs_.begin());
+  // Without the cells shown, the view asks for the frame's picture itself.
+  result.shown = ShownFrame{now, shownCells ? std::make_shared<const FramePicture>(FramePicture{
+                                                  shownCells, under_.grid,
+                                                  ForFrameFile(TerrainParams(), FrameHeader(now))})
+                                            : nullptr};
   ForgetMaps();
   return result;
 }

@@ -8,6 +8,7 @@
 
 #include "core/raster/grid_file.h"
 #include "core/raster/grid_source.h"
+#include "core/render/frame_picture.h"
 
 namespace qm {
 
@@ -24,6 +25,7 @@ struct MergeResult {
   std::vector<std::string> replaced;                         // frames read again
   std::vector<std::pair<std::string, std::string>> refused;  // path and why
   bool rangeWidened = false;
+  ShownFrame shown;  // the frame shown before, at its place now
 };
 
 }  // namespace qm

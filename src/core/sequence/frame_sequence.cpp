@@ -60,8 +60,7 @@ struct FrameSequence::NewFrames {
   std::unique_ptr<FrameStore> store;
   ValueRange h;
   GridHeader last;
-  std::shared_ptr<const FramePicture> shown;
-  int32_t current = 0;  // the frame shown
+  ShownFrame shown;
   TerrainCells under;
 };
 
@@ -153,7 +152,8 @@ void FrameSequence::CheckFrames(FrameStore& store, const RenderParams& params,
 }
 
 FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& paths,
-                                                   bool keepSize, const std::string& what,
+                                                   bool keepSize, int32_t shown,
+                                                   const std::string& what,
                                                    LoadProgress* progress) const {
   std::optional<FrameSize> size;
   if (keepSize) size = FrameSize{gridCols_, gridRows_, "the sequence"};
@@ -195,16 +195,15 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
   CheckFrames(
       *files.store, params, under.ground,
       [&](std::size_t k) { return FrameName(paths[k], *sources_, names); }, progress);
-  NewFrames out{std::move(files.store), files.range, files.last, nullptr, 0, std::move(under)};
+  NewFrames out{std::move(files.store), files.range, files.last, {}, std::move(under)};
   if (out.store->Count() > 0) {
-    // A refresh reads the same files again: the user stays on the frame shown.
     const auto last = static_cast<int32_t>(out.store->Count()) - 1;
-    out.current = keepSize ? std::clamp(current_, 0, last) : 0;
+    out.shown.frame = std::clamp(shown, 0, last);
     try {
-      const auto shown = static_cast<std::size_t>(out.current);
-      out.shown = std::make_shared<const FramePicture>(
-          FramePicture{out.store->Pin(shown, pool_), out.under.grid,
-                       ForFrameFile(params, out.store->Info(shown).Header)});
+      const auto k = static_cast<std::size_t>(out.shown.frame);
+      out.shown.picture = std::make_shared<const FramePicture>(
+          FramePicture{out.store->Pin(k, pool_), out.under.grid,
+                       ForFrameFile(params, out.store->Info(k).Header)});
     } catch (...) {
       RethrowAsLoadError(FrameName(paths.front(), *sources_));
     }
@@ -212,8 +211,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
   return out;
 }
 
-void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
-  shown_ = std::move(loaded.shown);
+ShownFrame FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   store_ = std::move(loaded.store);  // the old frames go only now
   terrainView_.reset();
   georef_ = loaded.last;
@@ -229,7 +227,7 @@ void FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   cellHeight_ = CellHeightOf(loaded.last);
   h_ = loaded.h;
   hRangeSet_ = true;
-  current_ = loaded.current;
+  return std::move(loaded.shown);
 }
 
 const TimeAxis& FrameSequence::Times() const {
@@ -263,9 +261,9 @@ const FloodMaps& FrameSequence::Maps() const {
   return maps_;
 }
 
-void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder& order,
-                         LoadProgress* progress) {
-  if (paths.empty()) return;  // a cancelled dialog
+std::optional<ShownFrame> FrameSequence::Open(const std::vector<std::string>& paths,
+                                              const NameOrder& order, LoadProgress* progress) {
+  if (paths.empty()) return std::nullopt;  // a cancelled dialog
   const auto nameOf = [this](const std::string& path) { return NameOf(path); };
   const std::string what = FilesPhrase("open", paths, nameOf);
   std::vector<FrameRef> frames;
@@ -285,17 +283,17 @@ void FrameSequence::Open(const std::vector<std::string>& paths, const NameOrder&
     });
     crs = SharedCrs(sorted, *sources_);
     RequireSameCrs(crs, terrain_.Crs());
-    return LoadFrames(frames, false, what, progress);
+    return LoadFrames(frames, false, 0, what, progress);
   });
   fileNames_.clear();
   for (const FrameRef& f : frames) fileNames_.push_back(f.path);
   refs_ = std::move(frames);
   crs_ = std::move(crs);
-  CommitFrames(std::move(loaded));
+  return CommitFrames(std::move(loaded));
 }
 
-void FrameSequence::Refresh(LoadProgress* progress) {
-  if (!HasFrames()) return;
+ShownFrame FrameSequence::Refresh(LoadProgress* progress, const ShownFrame& shown) {
+  if (!HasFrames()) return shown;
   std::vector<std::string> files = fileNames_;
   files.erase(std::unique(files.begin(), files.end()), files.end());
   const std::string what =
@@ -304,11 +302,12 @@ void FrameSequence::Refresh(LoadProgress* progress) {
   std::vector<FrameRef> frames;
   NewFrames loaded = AllOrNothing(what, progress, [&] {
     frames = FramesNow(refs_, *sources_);
-    return LoadFrames(frames, true, what, progress);
+    // A refresh reads the same files again: the user stays on the frame shown.
+    return LoadFrames(frames, true, shown.frame, what, progress);
   });
   fileNames_ = PathsOf(frames);
   refs_ = std::move(frames);
-  CommitFrames(std::move(loaded));
+  return CommitFrames(std::move(loaded));
 }
 
 TerrainCells FrameSequence::UnderFrames(const GridHeader& frames, const std::string& what) const {
@@ -326,10 +325,11 @@ struct FrameSequence::NewTerrain {
   Terrain terrain;
   TerrainCells under;                // under the frames
   std::shared_ptr<const Grid> view;  // the terrain-only frame, without a sequence
-  std::shared_ptr<const FramePicture> shown;
+  ShownFrame shown;
 };
 
 FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path,
+                                                         const ShownFrame& shown,
                                                          const std::string& what,
                                                          LoadProgress* progress) const {
   const GridSource& source = sources_->For(path);
@@ -375,8 +375,15 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   if (HasFrames()) {
     CheckFrames(
         *store_, params, out.under.ground, [&](std::size_t) { return name; }, progress);
-    out.shown = std::make_shared<const FramePicture>(
-        FramePicture{shown_->h, out.under.grid, ForFrameFile(params, FrameHeader(current_))});
+    out.shown.frame = std::clamp(shown.frame, 0, FrameCount() - 1);
+    std::shared_ptr<const Grid> cells = shown.picture ? shown.picture->h : nullptr;
+    try {
+      if (!cells) cells = store_->Pin(static_cast<std::size_t>(out.shown.frame), pool_);
+    } catch (...) {
+      RethrowAsLoadError(FrameName(refs_[static_cast<std::size_t>(out.shown.frame)], *sources_));
+    }
+    out.shown.picture = std::make_shared<const FramePicture>(FramePicture{
+        std::move(cells), out.under.grid, ForFrameFile(params, FrameHeader(out.shown.frame))});
     return out;
   }
   try {
@@ -389,17 +396,16 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   } catch (...) {
     RethrowAsLoadError(name);
   }
-  out.shown = std::make_shared<const FramePicture>(
+  out.shown.picture = std::make_shared<const FramePicture>(
       FramePicture{out.view, out.terrain.Cells().grid, params});
   return out;
 }
 
-void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
+ShownFrame FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   terrain_ = std::move(loaded.terrain);
   under_ = std::move(loaded.under);
-  shown_ = std::move(loaded.shown);
   // Under frames, positions stay the frames' own.
-  if (HasFrames()) return;
+  if (HasFrames()) return std::move(loaded.shown);
   const GridHeader& header = terrain_.Header();
   xll_ = header.XllCorner;
   yll_ = header.YllCorner;
@@ -411,14 +417,15 @@ void FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   terrainOnly_ = true;
   gridCols_ = under_.grid->Cols();
   gridRows_ = under_.grid->Rows();
-  current_ = 0;
+  return std::move(loaded.shown);
 }
 
-void FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress) {
+ShownFrame FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress,
+                                      const ShownFrame& shown) {
   const std::string what = "load the terrain " + NameOf(path);
   const FilesKeptOpen open(*sources_);
-  CommitTerrain(
-      AllOrNothing(what, progress, [&] { return LoadTerrainFile(path, what, progress); }));
+  return CommitTerrain(
+      AllOrNothing(what, progress, [&] { return LoadTerrainFile(path, shown, what, progress); }));
 }
 
 namespace {
@@ -428,7 +435,6 @@ struct LetGo {
   Terrain terrain;
   std::shared_ptr<const Grid> dem;
   std::shared_ptr<const Grid> terrainView;
-  std::shared_ptr<const FramePicture> shown;
   FloodMaps maps;
 };
 
@@ -442,7 +448,7 @@ std::vector<LetGo>& LetGoAtExit() {
 void FrameSequence::ClearForExit() noexcept {
   try {
     LetGoAtExit().push_back(LetGo{std::move(store_), std::move(terrain_), std::move(under_.grid),
-                                  std::move(terrainView_), std::move(shown_), std::move(maps_)});
+                                  std::move(terrainView_), std::move(maps_)});
   } catch (...) {
     // No room to keep them: Clear frees them as usual.
   }
@@ -458,7 +464,6 @@ void FrameSequence::Clear() {
   std::vector<std::string>().swap(fileNames_);
   std::vector<FrameRef>().swap(refs_);
   crs_ = NamedCrs();
-  shown_.reset();
   store_.reset();
   terrainView_.reset();
   terrain_ = Terrain();
@@ -472,7 +477,6 @@ void FrameSequence::Clear() {
   cellHeight_ = 0.0;
   h_ = ValueRange{0.0f, 0.0f};
   hRangeSet_ = false;
-  current_ = 0;
 }
 
 StoreFrames FrameSequence::Cells() const {
@@ -505,53 +509,21 @@ void FrameSequence::VisitFrames(
       pool_);
 }
 
-void FrameSequence::Prefetch(int step) const {
-  if (store_ && HasFrames()) store_->Prefetch(static_cast<std::size_t>(current_), step);
+void FrameSequence::Prefetch(int32_t from, int step) const {
+  if (store_ && HasFrames()) store_->Prefetch(static_cast<std::size_t>(from), step);
 }
 
-bool FrameSequence::Show(int32_t index) {
-  if (index != current_ || !shown_) {
-    shown_ = std::make_shared<const FramePicture>(PictureOf(index));
-  }
-  current_ = index;
-  return true;
-}
-
-bool FrameSequence::Back() {
-  if (!HasFrames()) return false;
-  Show(std::max(0, current_ - 1));
-  Prefetch(-1);
-  return true;
-}
-
-bool FrameSequence::Forward() {
-  if (!HasFrames()) return false;
-  Show(std::min(FrameCount() - 1, current_ + 1));
-  Prefetch(1);
-  return true;
-}
-
-bool FrameSequence::Pick(int32_t index) {
-  if (index < 0 || index >= FrameCount()) return false;
-  Show(index);
-  Prefetch(1);
-  return true;
-}
-
-bool FrameSequence::SetCurrent(int32_t index) {
-  return Pick(index);
-}
-
-Readout FrameSequence::ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const {
-  return PointerReadout(ReadoutIn(zoomSixteenths), x, y);
+Readout FrameSequence::ReadoutAt(const FramePicture* shown, int32_t zoomSixteenths, int32_t x,
+                                 int32_t y) const {
+  return PointerReadout(ReadoutIn(shown, zoomSixteenths), x, y);
 }
 
 Readout FrameSequence::MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x,
                                     int32_t y) const {
-  return FloodMapReadout(ReadoutIn(zoomSixteenths), Maps(), map, x, y);
+  return FloodMapReadout(ReadoutIn(nullptr, zoomSixteenths), Maps(), map, x, y);
 }
 
-ReadoutInput FrameSequence::ReadoutIn(int32_t zoomSixteenths) const {
+ReadoutInput FrameSequence::ReadoutIn(const FramePicture* shown, int32_t zoomSixteenths) const {
   ReadoutInput in;
   in.ZoomSixteenths = zoomSixteenths;
   in.CellSize = cellSize_;
@@ -560,18 +532,18 @@ ReadoutInput FrameSequence::ReadoutIn(int32_t zoomSixteenths) const {
   in.YllCorner = yll_;
   in.GridCols = gridCols_;
   in.GridRows = gridRows_;
-  in.H = shown_ ? shown_->h.get() : nullptr;
+  in.H = shown ? shown->h.get() : nullptr;
   in.Dem = DemGrid();
-  if (shown_) in.HNoData = shown_->params.HNoData;
+  if (shown) in.HNoData = shown->params.HNoData;
   in.DemNoData = TerrainParams().DemNoData;
   in.DemCover = under_.covered;
   return in;
 }
 
-std::optional<GeoReadout> FrameSequence::LonLatAt(int32_t zoomSixteenths, int32_t x,
-                                                  int32_t y) const {
+std::optional<GeoReadout> FrameSequence::LonLatAt(const FramePicture* shown, int32_t zoomSixteenths,
+                                                  int32_t x, int32_t y) const {
   const CoordinateSystem* crs = Crs();
-  const ReadoutInput in = ReadoutIn(zoomSixteenths);
+  const ReadoutInput in = ReadoutIn(shown, zoomSixteenths);
   if (!crs || PointerReadout(in, x, y).Map.empty()) return std::nullopt;
   const MapPoint map = PointerMapPoint(in, x, y);
   const std::optional<LonLat> at = crs->ToLonLat(map.x, map.y);

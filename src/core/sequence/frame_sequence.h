@@ -59,23 +59,28 @@ class FrameSequence {
   FrameSequence(FrameSequence&&) noexcept;
   FrameSequence& operator=(FrameSequence&&) noexcept;
 
+  // Each loading command is given the frame the view shows (`shown`) and
+  // hands back what it shows next, its cells read before anything changes.
+
   // Reads and ranges `paths` (sorted by `order`) into a new sequence, then
-  // replaces the old one. Throws LoadError (or ReadCancelled) and keeps
-  // everything as it was.
-  void Open(const std::vector<std::string>& paths, const NameOrder& order,
-            LoadProgress* progress = nullptr);
+  // replaces the old one; the first frame is shown. Throws LoadError (or
+  // ReadCancelled) and keeps everything as it was. None for no paths.
+  std::optional<ShownFrame> Open(const std::vector<std::string>& paths, const NameOrder& order,
+                                 LoadProgress* progress = nullptr);
   // Re-reads every file of the sequence that changed, all or nothing; a file
   // of many frames brings the frames it holds now (time steps appended since).
-  // The current frame stays current. Does nothing without frames.
-  void Refresh(LoadProgress* progress = nullptr);
+  // The frame shown stays shown. Does nothing without frames.
+  ShownFrame Refresh(LoadProgress* progress = nullptr, const ShownFrame& shown = {});
   // Reads a terrain to draw beneath the frames; builds the terrain-only view
   // when no sequence is open. All or nothing.
-  void LoadTerrain(const std::string& path, LoadProgress* progress = nullptr);
+  ShownFrame LoadTerrain(const std::string& path, LoadProgress* progress = nullptr,
+                         const ShownFrame& shown = {});
   // Frames read elsewhere (a followed folder), each on its own: a path of the
   // sequence has its frame replaced, a new one joins at its place by `order`,
   // one of another size is refused. The H range only widens; when it does,
-  // every frame is coloured again. The current frame stays on its file.
-  MergeResult MergeFrames(std::vector<ReadFrame>&& files, const NameOrder& order);
+  // every frame is coloured again. The frame shown stays on its file.
+  MergeResult MergeFrames(std::vector<ReadFrame>&& files, const NameOrder& order,
+                          const ShownFrame& shown = {});
   // Releases everything (the window is closing).
   void Clear();
   // Clear for a process about to end: the frames' blocks are not handed back
@@ -83,33 +88,25 @@ class FrameSequence {
   // stays reachable to the end, so leak checkers find nothing lost.
   void ClearForExit() noexcept;
 
-  // Navigation. Each returns false (and changes nothing) when there is no
-  // frame to go to; throws LoadError, changing nothing, when the frame's
-  // cells cannot be had (its file changed and has no copy).
-  bool Back();
-  bool Forward();
-  bool Pick(int32_t index);
-  bool SetCurrent(int32_t index);  // playback
-
-  // What the view shows: the current frame's picture, or none.
-  const FramePicture* Shown() const { return shown_.get(); }
-  std::shared_ptr<const FramePicture> ShownPicture() const { return shown_; }
   bool HasFrames() const { return FrameCount() > 0; }
   bool TerrainOnly() const { return terrainOnly_; }
 
   // The frames there are pictures of: the sequence's, or the terrain-only frame.
   int32_t PictureCount() const;
-  // Picture k, its cells held while it lives. Throws LoadError like navigation.
+  // Picture k, its cells held while it lives. Throws LoadError when the
+  // frame's cells cannot be had (its file changed and has no copy).
   FramePicture PictureOf(int32_t k) const;
   // Every frame's H cells in order, one frame held at a time.
   void VisitFrames(const std::function<void(int32_t, std::span<const float>)>& visit) const;
-  // Makes the frames after the current one in the direction of `step` ready.
-  void Prefetch(int step) const;
+  // Makes the frames after frame `from` in the direction of `step` ready.
+  void Prefetch(int32_t from, int step) const;
 
-  Readout ReadoutAt(int32_t zoomSixteenths, int32_t x, int32_t y) const;
+  // The readout at view pixel x, y over `shown` (none: the terrain alone).
+  Readout ReadoutAt(const FramePicture* shown, int32_t zoomSixteenths, int32_t x, int32_t y) const;
   // Longitude and latitude of the map point ReadoutAt names, when the grid
   // names its coordinate system.
-  std::optional<GeoReadout> LonLatAt(int32_t zoomSixteenths, int32_t x, int32_t y) const;
+  std::optional<GeoReadout> LonLatAt(const FramePicture* shown, int32_t zoomSixteenths, int32_t x,
+                                     int32_t y) const;
   // The readout while a flood map is shown in place of the frame.
   Readout MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x, int32_t y) const;
   std::string HRangeText() const;  // panel 0
@@ -136,7 +133,6 @@ class FrameSequence {
   std::shared_ptr<const Grid> SharedDem() const { return under_.grid; }
   std::optional<float> DemNoData() const { return terrain_.NoData(); }  // the terrain file's
   int32_t FrameCount() const { return static_cast<int32_t>(fileNames_.size()); }
-  int32_t CurrentFrame() const { return current_; }
   const std::vector<std::string>& FileNames() const { return fileNames_; }  // one per frame
   // Where each frame comes from: its file and, for files of many frames,
   // its place and label there.
@@ -187,22 +183,23 @@ class FrameSequence {
   struct NewFrames;
   // Reads and ranges `paths` without touching the state. With `keepSize`,
   // every file must have the current GridCols x GridRows.
-  NewFrames LoadFrames(const std::vector<FrameRef>& paths, bool keepSize, const std::string& what,
-                       LoadProgress* progress) const;
-  void CommitFrames(NewFrames&& loaded) noexcept;
+  // The frame `shown` is read to be shown (the last one when there are fewer).
+  NewFrames LoadFrames(const std::vector<FrameRef>& paths, bool keepSize, int32_t shown,
+                       const std::string& what, LoadProgress* progress) const;
+  ShownFrame CommitFrames(NewFrames&& loaded) noexcept;
   // The frames changed: the maps are made again when next asked for.
   void ForgetMaps() noexcept;
   struct NewTerrain;
   // Reads a terrain and checks the frames' colouring over it without
   // touching the state.
-  NewTerrain LoadTerrainFile(const std::string& path, const std::string& what,
-                             LoadProgress* progress) const;
-  void CommitTerrain(NewTerrain&& loaded) noexcept;
+  NewTerrain LoadTerrainFile(const std::string& path, const ShownFrame& shown,
+                             const std::string& what, LoadProgress* progress) const;
+  ShownFrame CommitTerrain(NewTerrain&& loaded) noexcept;
   // The terrain under frames laid out by `frames`; without a terrain, no grid.
   TerrainCells UnderFrames(const GridHeader& frames, const std::string& what) const;
   RenderParams TerrainParams() const;
   const GridHeader& FrameHeader(int32_t k) const;  // frame k's file's, as read
-  ReadoutInput ReadoutIn(int32_t zoomSixteenths) const;
+  ReadoutInput ReadoutIn(const FramePicture* shown, int32_t zoomSixteenths) const;
   // Throws the colouring fault of the first frame whose colouring faults,
   // prefixed with nameOf(frame).
   void CheckFrames(FrameStore& store, const RenderParams& params, const GroundExtent& ground,
@@ -216,8 +213,6 @@ class FrameSequence {
                          const std::vector<GridHeader>& headers, uint64_t perCell) const;
   uint64_t HeldBytes() const;  // of the frames now held
   static TerrainCells NoTerrain() { return {nullptr, ValueRange{0.0f, 0.0f}, {}, std::nullopt}; }
-  // Makes frame `index` current and shown.
-  bool Show(int32_t index);
 
   ThreadPool* pool_;
   const GridSources* sources_;
@@ -236,7 +231,6 @@ class FrameSequence {
   std::shared_ptr<const Grid> terrainView_;  // the terrain-only frame's zero grid
   Terrain terrain_;
   TerrainCells under_ = NoTerrain();  // the terrain under the frames
-  std::shared_ptr<const FramePicture> shown_;
   mutable FloodMaps maps_;
   mutable bool mapsMade_ = false;
   GridHeader georef_;
@@ -250,7 +244,6 @@ class FrameSequence {
   double cellHeight_ = 0.0;
   ValueRange h_{0.0f, 0.0f};
   bool hRangeSet_ = false;  // panel 0 has been written
-  int32_t current_ = 0;
   std::optional<uint64_t> memoryForTesting_;
 };
 

@@ -1,0 +1,33 @@
+#include "app/frame_cursor.h"
+
+#include <algorithm>
+
+#include "core/sequence/frame_sequence.h"
+
+namespace qm {
+
+void FrameCursor::Show(int32_t index, int step) {
+  if (index != shown_.frame || !shown_.picture)
+    shown_ = ShownFrame{index, std::make_shared<const FramePicture>(sequence_.PictureOf(index))};
+  sequence_.Prefetch(index, step);
+}
+
+bool FrameCursor::Back() {
+  if (!sequence_.HasFrames()) return false;
+  Show(std::max(0, shown_.frame - 1), -1);
+  return true;
+}
+
+bool FrameCursor::Forward() {
+  if (!sequence_.HasFrames()) return false;
+  Show(std::min(sequence_.FrameCount() - 1, shown_.frame + 1), 1);
+  return true;
+}
+
+bool FrameCursor::Pick(int32_t index) {
+  if (index < 0 || index >= sequence_.FrameCount()) return false;
+  Show(index, 1);
+  return true;
+}
+
+}  // namespace qm
