@@ -69,13 +69,16 @@ GroundExtent ScanGroundCells(const Grid& dem, float noData, ThreadPool* pool) {
   return ScanBlocks<GroundExtent>(
       dem.CellCount(), pool,
       [&](std::size_t first, std::size_t count, GroundExtent& e) {
+        // In locals: the parts of the blocks share cache lines across threads.
+        GroundExtent local;
         for (std::size_t i = first; i < first + count; ++i) {
           const float v = cells[i];
           if (!HasData(v, noData)) continue;
-          e.Any = true;
-          e.Min = std::min(e.Min, v);
-          e.Max = std::max(e.Max, v);
+          local.Any = true;
+          local.Min = std::min(local.Min, v);
+          local.Max = std::max(local.Max, v);
         }
+        e = local;
       },
       [](GroundExtent& out, const GroundExtent& p) {
         out.Min = std::min(out.Min, p.Min);
