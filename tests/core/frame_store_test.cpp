@@ -129,9 +129,9 @@ TEST(FrameStore, EvictionGivesWhatAnAllResidentStoreGives) {
     const FramePicture shown = tight.PictureOf(2);
     tight.Prefetch(2, 1);
     EXPECT_LE(tight.Store()->ResidentBytes(), 2 * 6 * 4 * sizeof(float));
-    if (c.cacheFolder) {  // a copy of each frame, and the three flood maps
+    if (c.cacheFolder) {  // a copy of each frame, of the terrain, and the three flood maps
       EXPECT_EQ(std::distance(fs::directory_iterator(cache.Path("qm")), fs::directory_iterator()),
-                8);
+                9);
     }
   }
 }
@@ -446,6 +446,34 @@ TEST(FrameStore, AReopenOfUnchangedFilesReadsNoText) {
   again.Open(run.frames, kOrder);
   EXPECT_EQ(Snap(again), Snap(first));
   EXPECT_EQ(files.source.reads, 5);
+}
+
+// The terrain comes from its copy as the frames do; a terrain file written
+// again, even at its old size and time, is read again.
+TEST(FrameStore, AReloadOfAnUnchangedTerrainReadsNoText) {
+  TempDir dir;
+  TempDir cache;
+  const FiveFrames run(dir);
+  CountingFiles files;
+  const auto load = [&] {
+    auto seq =
+        std::make_unique<FrameSequence>(nullptr, files, Settings(cache.Path("qm"), std::nullopt));
+    seq->LoadTerrain(run.dem);
+    seq->Open(run.frames, kOrder);
+    return seq;
+  };
+  const std::unique_ptr<FrameSequence> first = load();
+  ASSERT_EQ(files.source.reads, 6);
+  const std::unique_ptr<FrameSequence> again = load();
+  EXPECT_EQ(Snap(*again), Snap(*first));
+  EXPECT_EQ(files.source.reads, 6);
+
+  WriteAged(dir, "dem.asc", GridSpec{6, 4, Ramp(6, 4, 30.0f, 0.5f), 5.0f, 6.0f, 2.0f});
+  FrameSequence changed(nullptr, files, Settings(cache.Path("qm"), std::nullopt));
+  changed.LoadTerrain(run.dem);  // alone: its own cells are shown
+  EXPECT_EQ(files.source.reads, 7);
+  ASSERT_NE(changed.DemGrid(), nullptr);
+  EXPECT_EQ(changed.DemGrid()->Data()[0], 30.0f);
 }
 
 // Waits, within a generous bound, for frames read ahead on the store's thread.

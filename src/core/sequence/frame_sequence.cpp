@@ -359,7 +359,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
 
   try {
     ThrowIfCancelled(progress);
-    out.terrain = Terrain::Read(source, path, std::move(crs),
+    out.terrain = Terrain::Read(source, path, std::move(crs), cache_.get(),
                                 ReadOptions{pool_, progress ? &progress->done : nullptr,
                                             progress ? &progress->cancel : nullptr},
                                 pool_);

@@ -4,6 +4,7 @@
 #include "core/raster/terrain_placement.h"
 #include "core/render/colouring.h"
 #include "core/sequence/load_command.h"
+#include "core/store/cached_read.h"
 
 namespace qm {
 
@@ -24,8 +25,8 @@ void RequireOneGrid(const GridSource& source, const std::string& path) {
 }
 
 Terrain Terrain::Read(const GridSource& source, const std::string& path, NamedCrs crs,
-                      const ReadOptions& options, ThreadPool* pool) {
-  GridFile file = source.Read(path, options);
+                      GridCache* cache, const ReadOptions& options, ThreadPool* pool) {
+  GridFile file = ReadThroughCache(source, path, cache, options);
   TerrainCells cells =
       RangedTerrain(std::make_shared<const Grid>(std::move(file.grid)), file.header, pool);
   return Terrain(std::move(cells), file.header, std::move(crs));

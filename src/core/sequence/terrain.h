@@ -14,6 +14,7 @@
 #include "core/raster/value_range.h"
 #include "core/render/colouring_check.h"
 #include "core/sequence/sequence_crs.h"
+#include "core/store/grid_cache.h"
 
 namespace qm {
 
@@ -40,9 +41,10 @@ class Terrain {
   Terrain() = default;
   Terrain(TerrainCells cells, const GridHeader& header, NamedCrs crs)
       : cells_(std::move(cells)), header_(header), crs_(std::move(crs)) {}
-  // Reads and ranges the grid at `path`; the reader's errors pass through.
+  // Reads and ranges the grid at `path`, from its copy in `cache` (may be
+  // null) when it has not changed; the reader's errors pass through.
   static Terrain Read(const GridSource& source, const std::string& path, NamedCrs crs,
-                      const ReadOptions& options, ThreadPool* pool);
+                      GridCache* cache, const ReadOptions& options, ThreadPool* pool);
 
   bool Loaded() const { return cells_.grid != nullptr; }
   const TerrainCells& Cells() const { return cells_; }  // as read
