@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/view/arrow_layout.h"
+#include "core/view/flow_drawing.h"
 #include "core/view/flow_traces.h"
 
 namespace qm {
@@ -160,6 +161,45 @@ TEST(FlowTraces, KeepToWaterCarryOnAcrossFramesAndSeedNewWater) {
   EXPECT_TRUE(carried);
   EXPECT_TRUE(eastern);
   for (const Trace& t : traces.Traces()) EXPECT_LE(t.tail.size(), style.tailPoints);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// Words of a w x h picture of one colour.
+std::vector<uint32_t> Filled(int32_t w, int32_t h, uint32_t colour) {
+  return std::vector<uint32_t>(static_cast<std::size_t>(w * h), colour);
+}
+
+TEST(FlowDrawing, ArrowsAreDarkLinesInALightRimClippedToThePicture) {
+  const int32_t w = 40, h = 20;
+  std::vector<uint32_t> words = Filled(w, h, 0xff0000ff);
+  const FlowColours colours;
+  // One eastward arrow from x 10 to 30 on row 10, and one running off the right edge.
+  DrawArrows({words.data(), w, h, w}, {{20, 10, 20, 0}, {38, 3, 12, 0}}, colours);
+  const auto at = [&](int x, int y) { return words[static_cast<std::size_t>(y * w + x)]; };
+  for (int x = 10; x <= 30; ++x) EXPECT_EQ(at(x, 10), 0xff000000u | colours.line) << x;
+  EXPECT_EQ(at(15, 9), 0xff000000u | colours.rim);
+  EXPECT_EQ(at(15, 11), 0xff000000u | colours.rim);
+  EXPECT_EQ(at(15, 14), 0xff0000ffu);                // away from it: untouched
+  EXPECT_EQ(at(27, 8), 0xff000000u | colours.line);  // a barb, behind the head
+  EXPECT_EQ(at(9, 7), 0xff0000ffu);                  // no barb at the tail
+}
+
+TEST(FlowDrawing, TracesFadeFromTailToHead) {
+  const int32_t w = 20, h = 5;
+  std::vector<uint32_t> words = Filled(w, h, 0x000000);
+  Trace t;
+  for (int i = 0; i <= 4; ++i) t.tail.push_back({2.0 + 4.0 * i, 2.0});
+  DrawTraces({words.data(), w, h, w}, {t}, {16, 0, 0, w, h}, {0x000000, 0xfafafa});
+  const auto red = [&](int x) { return (words[static_cast<std::size_t>(2 * w + x)] >> 16) & 0xff; };
+  EXPECT_LT(red(4), red(10));
+  EXPECT_LT(red(10), red(17));
+  EXPECT_EQ(red(18), 0xfau);
+  EXPECT_EQ(words[0], 0u);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "core/flood/frame_cells.h"
+#include "core/flood/hazard_map_image.h"
+#include "core/hazard/hazard_colours.h"
+#include "core/render/sequential_ramp.h"
 #include "core/work/thread_pool.h"
 #include "grid_of.h"
 
@@ -75,6 +78,19 @@ TEST(HazardMaps, LargestWhileWetAndWorstClassReached) {
     EXPECT_PRED2(same, expected[c].uk, maps.WorstClass(HazardScheme::Uk).At(0, c));
     EXPECT_PRED2(same, expected[c].arr, maps.WorstClass(HazardScheme::Arr).At(0, c));
   }
+
+  // As pictures: classes in their colours, the largest speed at the top of
+  // its ramp, and the cell never wet showing the terrain (none: black).
+  const RenderParams params;
+  const FrameImage classes =
+      ColourHazardMap(maps, HazardMap::WorstClass, HazardScheme::Arr, params);
+  const FrameImage speeds = ColourHazardMap(maps, HazardMap::MaxSpeed, HazardScheme::Arr, params);
+  EXPECT_EQ(classes.Words()[0], 0u);
+  EXPECT_EQ(speeds.Words()[0], 0u);
+  EXPECT_EQ(classes.Words()[2], HazardClassColour(HazardScheme::Arr, 6));
+  EXPECT_EQ(classes.Words()[3], HazardClassColour(HazardScheme::Arr, 3));
+  EXPECT_EQ(speeds.Words()[2], SequentialColour(255));
+  EXPECT_EQ(HazardMapRange(maps, HazardMap::MaxSpeed).Max, 4.5f);
 }
 
 TEST(HazardMaps, ThePoolGivesTheSameMapsAcrossBlocks) {
