@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "export/clip_export.h"
 #include "export/export_follow.h"
 #include "export/flood_export.h"
+#include "export/hazard_export.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
 #include "qtsupport/collator_order.h"
@@ -160,8 +162,9 @@ std::string UnwrittenMessage(const std::string& why, const std::vector<PngTarget
 
 // Each frame is coloured and written as it comes, a few at once: the memory
 // taken does not grow with the number of frames.
+// `withArrows`, when given, draws frame k with its arrows.
 void WritePngs(const FrameSequence& sequence, const std::vector<PngTarget>& targets,
-               ThreadPool& pool) {
+               ThreadPool& pool, const std::function<FrameImage(int32_t)>& withArrows = {}) {
   LoadProgress progress;
   progress.total = targets.size();
   ProgressMeter meter("Writing " + std::to_string(targets.size()) + " PNG files", progress);
@@ -178,6 +181,8 @@ void WritePngs(const FrameSequence& sequence, const std::vector<PngTarget>& targ
     ForEachInOrder(&pool, targets.size(), atOnce, [&](std::size_t i) {
       if (targets[i].image) {
         WritePng(*targets[i].image, targets[i].path.string(), &pool);
+      } else if (withArrows) {
+        WritePng(withArrows(targets[i].picture), targets[i].path.string(), &pool);
       } else {
         WritePng(sequence.PictureOf(targets[i].picture), targets[i].path.string(), &pool);
       }
@@ -209,21 +214,45 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
       err << "quillmere-export: " << note << '\n';
     CheckFloodRequest(sequence, options.flood);
     const std::vector<FrameImage> mapImages = ColourRequestedMaps(sequence, options.flood, pool);
+    const HazardRequest& hazard = options.hazard;
+    std::optional<FramesVelocity> velocity;
+    if (hazard.NeedsVelocity()) velocity = ReadVelocityBeside(sequence);
+    std::optional<HazardMaps> hazardMaps;
+    std::vector<FrameImage> hazardImages;
+    if (!hazard.maps.empty()) {
+      hazardMaps = ComputeRequestedHazard(sequence, *velocity, hazard, pool);
+      hazardImages = ColourRequestedHazard(sequence, *hazardMaps, hazard, pool);
+    }
     std::vector<PngTarget> targets;
     if (options.outDir) {
       const fs::path dir(*options.outDir);
-      targets = options.flood.maps.empty() ? PngTargets(sequence, options, dir)
-                                           : MapPngTargets(mapImages, options.flood, dir);
+      const bool maps = !options.flood.maps.empty() || !hazard.maps.empty();
+      targets =
+          maps ? MapPngTargets(mapImages, options.flood, dir) : PngTargets(sequence, options, dir);
+      const std::vector<fs::path> hazardPngs = HazardMapPaths(hazard, dir, ".png");
+      for (std::size_t i = 0; i < hazardPngs.size(); ++i)
+        targets.push_back({0, hazardPngs[i].stem().string(), hazardPngs[i], &hazardImages[i]});
       CheckTargets(sequence, targets);
       for (const fs::path& grid : MapGridPaths(options.flood, dir)) CheckTarget(grid, "the grid");
+      if (options.flood.grids)
+        for (const fs::path& grid : HazardMapPaths(hazard, dir, ".asc"))
+          CheckTarget(grid, "the grid");
       MakeFolder(dir);
     }
     std::optional<ClipExport> clip;
     if (options.video) clip.emplace(sequence, options, err);
     PrintRanges(sequence, options, out);
     if (options.outDir) {
-      WritePngs(sequence, targets, pool);
+      std::function<FrameImage(int32_t)> withArrows;
+      if (hazard.arrows) {
+        withArrows = [&](int32_t k) {
+          return FrameWithArrows(sequence, *velocity, k, hazard, nullptr);
+        };
+      }
+      WritePngs(sequence, targets, pool, withArrows);
       WriteMapGrids(sequence, options.flood, fs::path(*options.outDir));
+      if (hazardMaps && options.flood.grids)
+        WriteHazardGrids(sequence, *hazardMaps, hazard, fs::path(*options.outDir));
     }
     if (clip) clip->Write();
     PrintFloodCsv(sequence, options.flood, out);

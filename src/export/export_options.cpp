@@ -112,7 +112,8 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--idle", args, i, o.follow.idle, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--settle")) {
       if (!TakeValue("--settle", args, i, o.follow.settle, problem)) return UsageError(problem);
-    } else if (TakeFloodOption(args, i, o.flood, problem)) {
+    } else if (TakeFloodOption(args, i, o.flood, problem) ||
+               TakeHazardOption(args, i, o.hazard, problem)) {
       if (!problem.empty()) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
@@ -120,8 +121,12 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
   }
   if (!o.dem && o.frames.empty()) return UsageError("no terrain and no frame files given");
   const std::string floodProblem =
-      FloodRequestProblem(o.flood, o.outDir.has_value(), !o.frames.empty());
+      FloodRequestProblem(o.flood, o.outDir.has_value(), !o.frames.empty(), !o.hazard.maps.empty());
   if (!floodProblem.empty()) return UsageError(floodProblem);
+  if (!o.hazard.maps.empty() && !o.outDir)
+    return UsageError("--max-speed, --max-hazard and --hazard-classes need --out DIR");
+  if (o.hazard.NeedsVelocity() && o.frames.empty())
+    return UsageError("the hazard maps and --arrows need frame files");
   if (const std::string problem = ClipProblem(o, clipOptionGiven); !problem.empty()) {
     return UsageError(problem);
   }
@@ -140,6 +145,9 @@ const char* ExportUsage() {
           "                        [--dem FILE] [--out DIR] FRAME-FILE ...\n"
           "       quillmere-export [--dem FILE] --out DIR (--max | --arrival | --duration)\n"
           "                        [--grids] FRAME-FILE ...\n"
+          "       quillmere-export [--dem FILE] --out DIR (--max-speed | --max-hazard |\n"
+          "                        --hazard-classes uk|arr) [--debris-factor DF] [--grids]\n"
+          "                        FRAME-FILE ...\n"
           "       quillmere-export --series COL,ROW FRAME-FILE ...\n"
           "       quillmere-export [--dem FILE] --profile X0,Y0:X1,Y1 --frame K FRAME-FILE ...\n"
           "       quillmere-export --help | --version\n"
@@ -178,7 +186,7 @@ const char* ExportUsage() {
           "  --until N   with --follow: export once N frames are there\n"
           "  --idle SECONDS  with --follow: export once nothing has changed for SECONDS\n"
           "  --settle SECONDS  with --follow: how long a file must hold still (0.5)\n") +
-      FloodUsage() +
+      FloodUsage() + HazardUsage() +
       "  -h, --help  show this text\n"
       "  --version   show the version\n"
       "\n"

@@ -9,6 +9,7 @@
 #include "core/time/time_axis.h"
 #include "export/flood_options.h"
 #include "export/follow_options.h"
+#include "export/hazard_options.h"
 
 namespace qm {
 
@@ -19,6 +20,7 @@ struct ExportOptions {
   TimeSettings time;                    // --time-unit, --time-step
   std::vector<std::string> frames;
   FloodRequest flood;
+  HazardRequest hazard;
   std::optional<uint64_t> cacheMemory;  // --cache-memory: bytes for frames' cells
   // A clip (.mp4, .webm or .gif) and how it looks.
   std::optional<std::string> video;

@@ -110,9 +110,12 @@ bool TakeFloodOption(const std::vector<std::string>& args, std::size_t& i, Flood
   return true;
 }
 
-std::string FloodRequestProblem(const FloodRequest& r, bool hasOut, bool hasFrames) {
+std::string FloodRequestProblem(const FloodRequest& r, bool hasOut, bool hasFrames,
+                                bool otherMaps) {
   if (!r.maps.empty() && !hasOut) return "--max, --arrival and --duration need --out DIR";
-  if (r.grids && r.maps.empty()) return "--grids needs --max, --arrival or --duration";
+  if (r.grids && r.maps.empty() && !otherMaps)
+    return "--grids needs --max, --arrival, --duration, --max-speed, --max-hazard or "
+           "--hazard-classes";
   if (r.series && r.profile) return "--series and --profile both print CSV; give one of them";
   if (r.profile && !r.frame) return "--profile needs --frame K";
   if (r.frame && !r.profile) return "--frame goes with --profile";

@@ -31,7 +31,9 @@ struct FloodRequest {
 bool TakeFloodOption(const std::vector<std::string>& args, std::size_t& i, FloodRequest& request,
                      std::string& problem);
 // What is wrong with the options together, or "".
-std::string FloodRequestProblem(const FloodRequest& request, bool hasOut, bool hasFrames);
+// `otherMaps`: maps of another kind are asked for too (the hazard maps).
+std::string FloodRequestProblem(const FloodRequest& request, bool hasOut, bool hasFrames,
+                                bool otherMaps = false);
 
 // The usage lines of these options.
 const char* FloodUsage();

@@ -298,7 +298,8 @@ TEST_F(FloodExport, RefusesWhatTheFramesDoNotHave) {
   }
   const std::vector<std::pair<std::vector<std::string>, std::string>> usage = {
       {{"--max"}, "--max, --arrival and --duration need --out DIR"},
-      {{"--grids", "--out", "x"}, "--grids needs --max, --arrival or --duration"},
+      {{"--grids", "--out", "x"},
+       "--grids needs --max, --arrival, --duration, --max-speed, --max-hazard or --hazard-classes"},
       {{"--series", "1;2"}, "--series needs COL,ROW (two whole numbers), not '1;2'"},
       {{"--series", "-1,2"}, "--series needs COL,ROW (two whole numbers), not '-1,2'"},
       {{"--profile", "1,2:3"}, "--profile needs X0,Y0:X1,Y1 (map coordinates), not '1,2:3'"},

@@ -1,0 +1,45 @@
+// What quillmere-export does with velocity: the hazard maps as PNG and ASCII
+// grids, and arrows over the frames' pictures.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "core/raster/frame_image.h"
+#include "core/raster/grid.h"
+#include "export/hazard_options.h"
+
+namespace qm {
+
+class FrameSequence;
+class ThreadPool;
+
+// The velocity of every frame, x east and y north.
+struct FramesVelocity {
+  std::vector<Grid> vx, vy;
+  std::vector<std::optional<float>> vxNoData, vyNoData;
+};
+
+// The velocity from the files beside each frame's depth file (LISFLOOD-FP's
+// .Vx and .Vy beside its .wd), each of the frames' size. Throws
+// LoadError naming the frame whose velocity is missing or of another size.
+FramesVelocity ReadVelocityBeside(const FrameSequence& sequence);
+
+// The maps asked for, over the whole run, in the request's order.
+HazardMaps ComputeRequestedHazard(const FrameSequence& sequence, const FramesVelocity& velocity,
+                                  const HazardRequest& request, ThreadPool& pool);
+std::vector<FrameImage> ColourRequestedHazard(const FrameSequence& sequence, const HazardMaps& maps,
+                                              const HazardRequest& request, ThreadPool& pool);
+// DIR/max-speed.png ... (or .asc) of each map asked for.
+std::vector<std::filesystem::path> HazardMapPaths(const HazardRequest& request,
+                                                  const std::filesystem::path& dir,
+                                                  const char* extension);
+void WriteHazardGrids(const FrameSequence& sequence, const HazardMaps& maps,
+                      const HazardRequest& request, const std::filesystem::path& dir);
+
+// Frame k's picture with its velocity's arrows drawn over it.
+FrameImage FrameWithArrows(const FrameSequence& sequence, const FramesVelocity& velocity, int32_t k,
+                           const HazardRequest& request, ThreadPool* pool);
+
+}  // namespace qm
