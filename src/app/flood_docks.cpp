@@ -18,6 +18,7 @@
 #include "app/frame_view.h"
 #include "app/plot_view.h"
 #include "core/sequence/frame_sequence.h"
+#include "core/time/time_scale.h"
 
 namespace qm {
 
@@ -214,21 +215,32 @@ void FloodDocks::ShowHydrograph() {
     return;
   }
   const StoreFrames cells = sequence_.Cells();
+  const std::optional<TimeScale> time = PlotTimeScale(sequence_.Times());
   std::vector<PlotSeries> series;
   for (const Pin& p : pins_.Pins()) {
     PlotSeries s;
     s.colour = PinColours()[static_cast<std::size_t>(p.colour)];
     const std::vector<float> h = HydrographAt(cells, sequence_.FramesGeoref().Cols, p.cell);
     for (std::size_t k = 0; k < h.size(); ++k) {
-      s.x.push_back(static_cast<double>(k + 1));  // frames count from 1
+      s.x.push_back(time && k < time->x.size() ? time->x[k] : static_cast<double>(k + 1));
       s.y.push_back(static_cast<double>(h[k]));
     }
     series.push_back(std::move(s));
   }
   hydrograph_->SetSeries(std::move(series));
-  hydrograph_->SetMarker(static_cast<double>(cursor_.Frame()) + 1.0);
+  hydrograph_->SetAxisTitles(time ? QString::fromStdString(time->title) : QStringLiteral("frame"),
+                             QStringLiteral("H"));
+  hydrograph_->SetMarker(CurrentFrameX());
   hydrographDock_->setWindowTitle(QString::fromStdString(
       HydrographTitle(pins_.Pins(), sequence_.DemGrid(), sequence_.DemNoData())));
+}
+
+double FloodDocks::CurrentFrameX() const {
+  const int32_t k = cursor_.Frame();
+  const std::optional<TimeScale> time = PlotTimeScale(sequence_.Times());
+  if (time && k >= 0 && static_cast<std::size_t>(k) < time->x.size())
+    return time->x[static_cast<std::size_t>(k)];
+  return static_cast<double>(k) + 1.0;  // frames count from 1
 }
 
 void FloodDocks::ShowProfile() {
@@ -251,9 +263,11 @@ void FloodDocks::ShowProfile() {
   }
   profileH_->SetSeries({h});
   profileZ_->SetSeries({z});
+  const std::string time = sequence_.Times().Text(cursor_.Frame());
   profileDock_->setWindowTitle(
-      QStringLiteral("Profile: frame %1, %2 long")
+      QStringLiteral("Profile: frame %1%2, %3 long")
           .arg(cursor_.Frame() + 1)
+          .arg(time.empty() ? QString() : QStringLiteral(" \u00B7 ") + QString::fromStdString(time))
           .arg(samples.empty() ? 0.0 : samples.back().distance, 0, 'f', 1));
 }
 
@@ -297,7 +311,7 @@ void FloodDocks::Update() {
     if (hadPins && pins_.Empty()) hydrographDock_->hide();
     if (hadLine && !line_) profileDock_->hide();
   }
-  hydrograph_->SetMarker(static_cast<double>(cursor_.Frame()) + 1.0);
+  hydrograph_->SetMarker(CurrentFrameX());
   if (line_) ShowProfile();
   MarkTheMap();
 }

@@ -58,6 +58,9 @@ class FloodDocks : public QObject {
   std::optional<CellIndex> CellAtPixel(QPoint pixel) const;
   MapPoint MapAtPixel(QPointF pixel) const;
   void ShowHydrograph();
+  // Where the current frame sits on the hydrograph's axis: its model time,
+  // else its number from 1.
+  double CurrentFrameX() const;
   void ShowProfile();
   void MarkTheMap();
 

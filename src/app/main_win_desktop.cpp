@@ -166,7 +166,7 @@ void TMainWin::SyncDesktop() {
                 : FrameLabel(current, count, path, inFile, sequence_.Times().Text(current)) + note;
   FrameSliderBar->Show(count, current, label, ZoomPercentText(zoomSixteenths_));
   LegendRanges ranges = LegendRangesOf(sequence_);
-  if (shownMap_) ranges = FloodMapLegend(*shownMap_, count, ranges);
+  if (shownMap_) ranges = FloodMapLegend(*shownMap_, count, ranges, sequence_.Times());
   Legend->View()->SetRanges(ranges);
 }
 

@@ -123,11 +123,7 @@ void PlotView::paintEvent(QPaintEvent*) {
   }
   // In a short plot every other tick goes, until their texts stand apart.
   const std::vector<LegendTick> yTicks = LegendTicks(float(ys.lo), float(ys.hi));
-  std::size_t every = 1;
-  while (yTicks.size() > every &&
-         static_cast<std::size_t>(area.height()) * every <
-             static_cast<std::size_t>(metrics.height()) * (yTicks.size() - 1))
-    every *= 2;
+  const std::size_t every = TickStride(yTicks.size(), area.height(), metrics.height());
   for (std::size_t i = 0; i < yTicks.size(); i += every) {
     const LegendTick& t = yTicks[i];
     const int py = int(std::lround(ay.At(t.Value)));

@@ -43,6 +43,7 @@ uint32_t BarColour(LegendBar bar, uint32_t c) {
 
 // Ticks of a bar that counts frames fall on whole frames.
 std::vector<LegendTick> BarTicks(const LegendRanges& ranges) {
+  if (ranges.Bar != LegendBar::Depth && !ranges.TimeTicks.empty()) return ranges.TimeTicks;
   std::vector<LegendTick> ticks = LegendTicks(ranges.HMin, ranges.HMax);
   if (ranges.Bar != LegendBar::Depth) {
     std::erase_if(ticks, [](const LegendTick& t) { return t.Value != std::floor(t.Value); });
@@ -99,7 +100,11 @@ void PaintDepth(QPainter& painter, const QRect& bar, const LegendRanges& ranges,
   painter.drawImage(bar.topLeft(), DepthBarImage(bar.size(), ranges.HMin, ranges.HMax, ranges.Bar));
   Outline(painter, bar, painter.pen().color());
   const int labelLeft = bar.right() + 1 + kTickLength + kTickGap;
-  for (const LegendTick& tick : BarTicks(ranges)) {
+  // On a short bar every other tick goes, until their texts stand apart.
+  const std::vector<LegendTick> ticks = BarTicks(ranges);
+  const std::size_t every = TickStride(ticks.size(), bar.height(), metrics.height());
+  for (std::size_t i = 0; i < ticks.size(); i += every) {
+    const LegendTick& tick = ticks[i];
     const int y = ranges.HMin == ranges.HMax ? bar.bottom()
                                              : TickRow(bar, tick.Value, ranges.HMin, ranges.HMax);
     painter.drawLine(bar.right() + 1, y, bar.right() + kTickLength, y);
@@ -140,7 +145,7 @@ LegendGeometry LayOutLegend(const QRect& area, const QFontMetrics& metrics) {
 
 QSize LegendSizeHint(const QFontMetrics& metrics, const LegendRanges& ranges) {
   int labels = std::max(metrics.horizontalAdvance(QStringLiteral("No depths")),
-                        metrics.horizontalAdvance(QString::fromUtf8(LegendBarTitle(ranges.Bar))));
+                        metrics.horizontalAdvance(QString::fromUtf8(LegendTitle(ranges))));
   for (const LegendTick& tick : BarTicks(ranges)) {
     labels = std::max(labels, metrics.horizontalAdvance(Text(tick.Text)));
   }
@@ -169,7 +174,7 @@ void PaintLegend(QPainter& painter, const QRect& area, const LegendRanges& range
   const int line = metrics.height();
   const int left = area.left() + kMargin;
   painter.drawText(QRect(left, area.top() + kMargin, area.width() - 2 * kMargin, line),
-                   Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(LegendBarTitle(ranges.Bar)));
+                   Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(LegendTitle(ranges)));
   PaintDepth(painter, geometry.DepthBar, ranges, metrics);
   painter.drawText(
       QRect(left, geometry.TerrainStrip.top() - kGap - line, area.width() - 2 * kMargin, line),

@@ -27,7 +27,8 @@ const std::vector<std::vector<double>> kFrames = {{-9999, 0.5, 0.0, 1.0, 0.0, 0.
                                                   {-9999, 0.25, 0.0, 1.5, 1.0, 0.125}};
 
 struct FloodWindow {
-  FloodWindow() {
+  explicit FloodWindow(const TimeSettings& time = {}) {
+    w.Win->SetTimeSettings(time);
     QStringList paths;
     for (std::size_t k = 0; k < kFrames.size(); ++k) {
       paths << folder.Write(QStringLiteral("h%1.asc").arg(k),
@@ -97,6 +98,7 @@ class WindowFloodTest : public QObject {
   void ProfileAlongADraggedLineFollowsStepping();
   void PlaybackPaintsEachFrameOnce_data();
   void PlaybackPaintsEachFrameOnce();
+  void ModelTimeWhereverAFrameIsNamed();
 };
 
 void WindowFloodTest::MapsFollowTheFramesInTheList() {
@@ -246,6 +248,51 @@ void WindowFloodTest::PlaybackPaintsEachFrameOnce() {
   QTest::qWait(50);
   QCOMPARE(painted.frames, (std::vector<int32_t>{0, 1, 2}));
   QCOMPARE(f.w.Win->MainImage->Image(), f.w.Win->Cursor().Picture());
+}
+
+// h0 to h2 as steps of 30 min: the label, the hydrograph's axis, the
+// profile's title, the maps' readout and legend and the CSV say the time.
+void WindowFloodTest::ModelTimeWhereverAFrameIsNamed() {
+  TimeSettings time;
+  time.stepSeconds = 1800;
+  FloodWindow f(time);
+  f.w.Win->FwdBtn->click();
+  QVERIFY2(f.w.Win->findChild<QLabel*>(QStringLiteral("FrameLabel"))
+               ->text()
+               .endsWith(QStringLiteral(" \u00B7 h1.asc \u00B7 30 min")),
+           qPrintable(f.w.Win->findChild<QLabel*>(QStringLiteral("FrameLabel"))->text()));
+
+  f.Click({24, 8});  // pins cell 1, 0
+  const PlotView* plot = f.Docks().HydrographPlot();
+  QCOMPARE(plot->XTitle(), QStringLiteral("time (min)"));
+  QCOMPARE(plot->Series().at(0).x, (std::vector<double>{0, 30, 60}));
+  QCOMPARE(plot->Marker(), std::optional<double>(30));
+  const QString csv = QString::fromStdString(f.Docks().HydrographCsvText());
+  QVERIFY2(csv.startsWith(QStringLiteral("frame,time,file,h\n1,0,h0.asc,0.5\n2,1800,h1.asc,")),
+           qPrintable(csv));
+
+  f.Press({8, 8}, Qt::ShiftModifier);
+  f.w.MoveMouse(30, 16, Qt::LeftButton);
+  f.Release({40, 24}, Qt::ShiftModifier);
+  QVERIFY2(f.Docks().ProfileDock()->windowTitle().startsWith(
+               QStringLiteral("Profile: frame 2 \u00B7 30 min, ")),
+           qPrintable(f.Docks().ProfileDock()->windowTitle()));
+
+  // Cell 0, 1 is wet from the first frame to the last.
+  const struct {
+    FloodMap map;
+    const char* readout;
+    const char* title;
+  } maps[] = {{FloodMap::Arrival, "Arrival: 0 s  Z:  13.000", "Arrival (time)"},
+              {FloodMap::Duration, "Wet for: 1 h 30 min  Z:  13.000", "Duration (time)"}};
+  for (const auto& m : maps) {
+    f.Pick(EntryOfFloodMap(m.map, 3));
+    f.w.MoveMouse(8, 24);
+    QCOMPARE(f.w.Win->PanelText(4), QString::fromLatin1(m.readout));
+    const LegendRanges& legend = f.w.Win->Legend->View()->Ranges();
+    QCOMPARE(LegendTitle(legend), m.title);
+    QVERIFY(!legend.TimeTicks.empty());
+  }
 }
 
 }  // namespace qm::test

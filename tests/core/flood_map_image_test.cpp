@@ -153,5 +153,48 @@ TEST(FloodMapReadout, ShowsTheMapsValueAndTheTerrain) {
   }
 }
 
+// In model time: the arrival is the time of its frame, the duration its
+// frames' length; frames without a time, or unevenly spaced for the
+// duration, keep the numbers.
+TEST(FloodMapReadout, InModelTime) {
+  const auto e = ModelTime::Elapsed;
+  const TimeAxis even({e(0), e(1800), e(3600), e(5400)});
+  const TimeAxis uneven({e(0), e(1800), e(3600), e(7200)});
+  const TimeAxis partly({e(0), e(1800), ModelTime{}, e(5400)});
+  const TimeAxis dates({ModelTime::Date(1714521600), ModelTime::Date(1714521600 + 1800),
+                        ModelTime::Date(1714521600 + 3600), ModelTime::Date(1714521600 + 5400)});
+  struct Case {
+    FloodMap map;
+    float value;
+    const TimeAxis& times;
+    const char* text;
+  };
+  const Case cases[] = {
+      {FloodMap::Arrival, 4, even, "Arrival: 1 h 30 min"},
+      {FloodMap::Arrival, 1, even, "Arrival: 0 s"},
+      {FloodMap::Arrival, kNaN, even, "Arrival: never"},
+      {FloodMap::Arrival, 4, uneven, "Arrival: 2 h"},
+      {FloodMap::Arrival, 2, dates, "Arrival: 2024-05-01 00:30"},
+      {FloodMap::Arrival, 4, partly, "Arrival:    4"},
+      {FloodMap::Duration, 3, even, "Wet for: 1 h 30 min"},
+      {FloodMap::Duration, 0, even, "Wet for: 0 s"},
+      {FloodMap::Duration, 2, dates, "Wet for: 1 h"},
+      {FloodMap::Duration, kNaN, even, "Wet for: no data"},
+      {FloodMap::Duration, 3, uneven, "Wet for:    3"},
+      {FloodMap::MaxDepth, 1.5f, even, "Max H:   1.500"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FloodMapValueText(c.map, c.value, c.times), c.text);
+
+  LegendRanges depth;
+  const LegendRanges arrival = FloodMapLegend(FloodMap::Arrival, 4, depth, even);
+  ASSERT_FALSE(arrival.TimeTicks.empty());
+  EXPECT_EQ(arrival.TimeTicks.front().Text, "0 s");
+  EXPECT_EQ(arrival.TimeTicks.back().Text, "1 h 30 min");
+  EXPECT_STREQ(LegendTitle(arrival), "Arrival (time)");
+  const LegendRanges numbered = FloodMapLegend(FloodMap::Duration, 4, depth, uneven);
+  EXPECT_TRUE(numbered.TimeTicks.empty());
+  EXPECT_STREQ(LegendTitle(numbered), "Duration (frames)");
+}
+
 }  // namespace
 }  // namespace qm

@@ -9,6 +9,7 @@
 
 #include "core/sequence/frame_times.h"
 #include "core/time/cf_time.h"
+#include "core/time/time_scale.h"
 
 namespace qm {
 namespace {
@@ -147,6 +148,56 @@ TEST(ModelTime, CommandLineUnitsAndSteps) {
   EXPECT_EQ(TimeStepSeconds("0.5h"), 1800.0);
   for (const char* bad : {"300", "0s", "-5 min", "5 minutes", "s", "nan s", ""})
     EXPECT_EQ(TimeStepSeconds(bad), std::nullopt) << bad;
+}
+
+// What a plot's axis and the maps take from an axis: every frame timed, of
+// one kind, and for the duration an even step.
+TEST(TimeAxis, PlotScaleAndEvenStep) {
+  const ModelTime none;
+  const auto e = ModelTime::Elapsed;
+  const auto d = ModelTime::Date;
+  struct Case {
+    const char* name;
+    std::vector<ModelTime> times;
+    std::optional<double> step;
+    std::vector<double> x;  // none: the plot counts frames
+    const char* title;
+  };
+  const Case cases[] = {
+      {"seconds", {e(0), e(30), e(60)}, 30, {0, 30, 60}, "time (s)"},
+      {"minutes", {e(0), e(300), e(600)}, 300, {0, 5, 10}, "time (min)"},
+      {"hours, uneven", {e(3600), e(7200), e(18000)}, std::nullopt, {1, 2, 5}, "time (h)"},
+      {"days", {e(0), e(86400 * 3)}, 86400 * 3, {0, 3}, "time (d)"},
+      {"dates from the first",
+       {d(k20240501 + 21600), d(k20240501 + 28800)},
+       7200,
+       {0, 2},
+       "h since 2024-05-01 06:00"},
+      {"stored as fractions of hours",
+       {e(0), e(0.1 * 3600), e(0.2 * 3600), e(0.3 * 3600)},
+       360,
+       {0, 6, 12, 18},
+       "time (min)"},
+      {"one frame", {e(5400)}, std::nullopt, {90}, "time (min)"},
+      {"one frame without a time", {e(0), none}, std::nullopt, {}, ""},
+      {"two kinds", {e(0), d(k20240501)}, std::nullopt, {}, ""},
+      {"a fill value", {e(0), e(1e300)}, std::nullopt, {}, ""},
+      {"running backwards", {e(600), e(0)}, std::nullopt, {10, 0}, "time (min)"},
+      {"none", {}, std::nullopt, {}, ""},
+  };
+  for (const Case& c : cases) {
+    const TimeAxis axis(c.times);
+    EXPECT_EQ(axis.EvenStep().has_value(), c.step.has_value()) << c.name;
+    if (c.step && axis.EvenStep()) {
+      EXPECT_NEAR(*axis.EvenStep(), *c.step, 1e-9) << c.name;
+    }
+    const std::optional<TimeScale> scale = PlotTimeScale(axis);
+    ASSERT_EQ(scale.has_value(), !c.x.empty()) << c.name;
+    if (!scale) continue;
+    EXPECT_EQ(scale->title, c.title) << c.name;
+    ASSERT_EQ(scale->x.size(), c.x.size()) << c.name;
+    for (std::size_t k = 0; k < c.x.size(); ++k) EXPECT_NEAR(scale->x[k], c.x[k], 1e-9) << c.name;
+  }
 }
 
 TEST(CfTime, UnitsAndElapsedText) {

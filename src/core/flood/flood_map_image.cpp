@@ -1,9 +1,12 @@
 #include "core/flood/flood_map_image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "core/flood/flood_map_readout.h"
 #include "core/render/sequential_ramp.h"
+#include "core/text/legend_ticks.h"
 
 namespace qm {
 
@@ -39,13 +42,24 @@ ValueRange CountRange(FloodMap, int32_t frameCount) {
   return {1.0f, static_cast<float>(frameCount)};
 }
 
-LegendRanges FloodMapLegend(FloodMap map, int32_t frameCount, LegendRanges ranges) {
+LegendRanges FloodMapLegend(FloodMap map, int32_t frameCount, LegendRanges ranges,
+                            const TimeAxis& times) {
   if (!CountsFrames(map) || frameCount < 1) return ranges;
   const ValueRange range = CountRange(map, frameCount);
   ranges.Bar = map == FloodMap::Arrival ? LegendBar::Arrival : LegendBar::Duration;
   ranges.HasDepth = true;
   ranges.HMin = range.Min;
   ranges.HMax = range.Max;
+  ranges.TimeTicks.clear();
+  for (LegendTick tick : LegendTicks(range.Min, range.Max)) {
+    if (tick.Value != std::floor(tick.Value)) continue;  // whole frames only
+    tick.Text = CountTimeText(map, static_cast<float>(tick.Value), times);
+    if (tick.Text.empty()) {  // a tick without a time: the bar counts frames
+      ranges.TimeTicks.clear();
+      break;
+    }
+    ranges.TimeTicks.push_back(std::move(tick));
+  }
   return ranges;
 }
 

@@ -11,6 +11,7 @@
 #include "core/render/colouring.h"
 #include "core/render/frame_picture.h"
 #include "core/text/legend_text.h"
+#include "core/time/time_axis.h"
 
 namespace qm {
 
@@ -32,7 +33,10 @@ ValueRange CountRange(FloodMap map, int32_t frameCount);
 
 // The legend while `map` is shown over the sequence's `ranges`: the depth
 // bar for the maximum depth, the sequential bar over CountRange otherwise.
-LegendRanges FloodMapLegend(FloodMap map, int32_t frameCount, LegendRanges ranges);
+// With the frames' `times`, the ticks of a counting map's bar say their
+// model time (see CountTimeText) where every tick has one.
+LegendRanges FloodMapLegend(FloodMap map, int32_t frameCount, LegendRanges ranges,
+                            const TimeAxis& times = {});
 
 // The maximum depth on the sequence's water ramp (params' H range); arrival
 // and duration on the sequential ramp over CountRange. Cells without a value

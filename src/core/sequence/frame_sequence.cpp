@@ -520,7 +520,7 @@ Readout FrameSequence::ReadoutAt(const FramePicture* shown, int32_t zoomSixteent
 
 Readout FrameSequence::MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x,
                                     int32_t y) const {
-  return FloodMapReadout(ReadoutIn(nullptr, zoomSixteenths), Maps(), map, x, y);
+  return FloodMapReadout(ReadoutIn(nullptr, zoomSixteenths), Maps(), map, x, y, Times());
 }
 
 ReadoutInput FrameSequence::ReadoutIn(const FramePicture* shown, int32_t zoomSixteenths) const {

@@ -20,6 +20,11 @@ const char* LegendBarTitle(LegendBar bar) {
   return "Duration (frames)";
 }
 
+const char* LegendTitle(const LegendRanges& ranges) {
+  if (ranges.TimeTicks.empty() || ranges.Bar == LegendBar::Depth) return LegendBarTitle(ranges.Bar);
+  return ranges.Bar == LegendBar::Arrival ? "Arrival (time)" : "Duration (time)";
+}
+
 namespace {
 
 std::string Whole(float value) {

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "core/text/legend_ticks.h"
 
 namespace qm {
 
@@ -21,7 +24,14 @@ struct LegendRanges {
   bool HasTerrain = false;
   float ZMin = 0.0f;
   float ZMax = 0.0f;
+  // A counting bar's ticks in model time, at whole frames, where the frames
+  // have one; none to number the frames.
+  std::vector<LegendTick> TimeTicks;
 };
+
+// LegendBarTitle, or "Arrival (time)" and "Duration (time)" for a bar whose
+// ticks are times.
+const char* LegendTitle(const LegendRanges& ranges);
 
 // "Depth from 0.00 (blue) to 2.50 (red). Terrain from 101.25 (black) to
 // 245.50 (white)." with "No depths." or "No terrain." for a missing range.

@@ -1,5 +1,6 @@
 #include "core/text/legend_ticks.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/text/status_text.h"
@@ -70,6 +71,14 @@ std::vector<LegendTick> LegendTicks(float lo, float hi) {
     }
   }
   return {};  // not reached for finite ranges
+}
+
+std::size_t TickStride(std::size_t ticks, int length, int textHeight) {
+  std::size_t every = 1;
+  const auto room = static_cast<std::size_t>(std::max(length, 0));
+  const auto height = static_cast<std::size_t>(std::max(textHeight, 0));
+  while (ticks > every && room * every < height * (ticks - 1)) every *= 2;
+  return every;
 }
 
 }  // namespace qm

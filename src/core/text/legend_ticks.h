@@ -1,6 +1,7 @@
 // The legend's ticks: a few round numbers inside a value range.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,9 @@ struct LegendTick {
 // that gives 4 to 6 ticks. A flat range gives its one value; an empty range
 // (lo above hi) or a non-finite one gives none.
 std::vector<LegendTick> LegendTicks(float lo, float hi);
+
+// Of `ticks` spread evenly over `length` pixels, every how many to draw so
+// that texts `textHeight` high stand apart: 1, 2, 4 ...
+std::size_t TickStride(std::size_t ticks, int length, int textHeight);
 
 }  // namespace qm

@@ -114,11 +114,27 @@ std::optional<Civil> CivilOf(double seconds) {
                static_cast<unsigned>(date.day()), rest};
 }
 
+// Beyond a billion years no model runs; a fill value or a broken axis.
+bool ElapsedShown(double seconds) {
+  return std::isfinite(seconds) && std::fabs(seconds) <= 3.2e16;
+}
+
 }  // namespace
 
+bool Shown(const ModelTime& time) {
+  switch (time.kind) {
+    case ModelTime::Kind::None:
+      return false;
+    case ModelTime::Kind::Elapsed:
+      return ElapsedShown(time.seconds);
+    case ModelTime::Kind::Date:
+      break;
+  }
+  return CivilOf(time.seconds).has_value();
+}
+
 std::string ElapsedText(double seconds) {
-  // Beyond a billion years no model runs; a fill value or a broken axis.
-  if (!std::isfinite(seconds) || std::fabs(seconds) > 3.2e16) return "time unknown";
+  if (!ElapsedShown(seconds)) return "time unknown";
   std::string sign;
   if (seconds < 0) {
     sign = "-";
@@ -176,7 +192,7 @@ std::string TimeText(const ModelTime& time) {
 
 std::string CsvTime(const ModelTime& time) {
   if (time.kind == ModelTime::Kind::Elapsed) {
-    if (ElapsedText(time.seconds) == "time unknown") return "";
+    if (!ElapsedShown(time.seconds)) return "";
     char text[32];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, time.seconds);
     return ec == std::errc() ? std::string(text, end) : "";

@@ -21,6 +21,10 @@ struct ModelTime {
   bool operator==(const ModelTime&) const = default;
 };
 
+// Whether `time` is one a model can have: known, and not a fill value (an
+// elapsed time beyond a billion years, a date outside the years 1 to 9999).
+bool Shown(const ModelTime& time);
+
 // "0 s", "45 s", "12.5 s", "15 min", "2 h 30 min", "3 h", "1 d 2 h 5 min",
 // "-30 min"; "time unknown" for what no model runs to (a fill value).
 std::string ElapsedText(double seconds);

@@ -34,6 +34,12 @@ class TimeAxis {
   int32_t Count() const { return static_cast<int32_t>(times_.size()); }
   // Whether any frame has a time.
   bool Known() const;
+  // Whether every frame has a time that can be shown, all of one kind: what a
+  // plot's axis or a map's times need.
+  bool Complete() const;
+  // The seconds between each frame and the next where they are complete, at
+  // least two and evenly spaced: the length one frame stands for.
+  std::optional<double> EvenStep() const;
   // Frame `index` counted from 0; no time past the end.
   ModelTime At(int32_t index) const;
   std::string Text(int32_t index) const { return TimeText(At(index)); }

@@ -1,0 +1,23 @@
+// A plot's x axis in model time: each frame's place in one unit that suits
+// the run's length, and the axis title that names the unit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/time/time_axis.h"
+
+namespace qm {
+
+struct TimeScale {
+  std::vector<double> x;  // one per frame
+  std::string title;      // "time (h)", "h since 2024-05-01 06:00"
+};
+
+// None unless every frame has a time of one kind (elapsed or date): a plot
+// cannot place a frame without one, and then counts frames instead. Dates
+// are counted from the first frame's.
+std::optional<TimeScale> PlotTimeScale(const TimeAxis& times);
+
+}  // namespace qm
