@@ -1,5 +1,6 @@
 // Programs started from a list of arguments, and new files of names no
 // other file has: the platform layer the clip writer stands on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +22,18 @@ namespace qm {
 namespace {
 
 using testing::TempDir;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.insert(e.path().filename().string());
+  return names;
+}
 
 std::string AllErrors(ChildProcess& child) {
   std::string all;
@@ -72,6 +85,22 @@ TEST(ChildProcess, AProgramThatIsNotThereIsNamed) {
   }
 }
 
+TEST(ChildProcess, PassedDescriptorsAreOpenedByTheirPaths) {
+  TempDir dir;
+  std::vector<int> passed;
+  for (const char* name : {"first", "second"})
+    passed.push_back(::open(dir.Path(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  ChildProcess child("/bin/sh",
+                     {"-c", "printf one > \"$1\"; printf two > \"$2\"", "sh",
+                      ChildProcess::PassedPath(0), ChildProcess::PassedPath(1)},
+                     passed);
+  EXPECT_EQ(AllErrors(child), "");
+  EXPECT_EQ(child.Wait(), 0);
+  for (const int fd : passed) ::close(fd);
+  EXPECT_EQ(ReadAll(dir.Path("first")), "one");
+  EXPECT_EQ(ReadAll(dir.Path("second")), "two");
+}
+
 TEST(ChildProcess, OnlyRegularFilesThatMayRunAreExecutable) {
   TempDir dir;
   const std::string text = dir.Write("text", "not a program");
@@ -114,6 +143,44 @@ TEST(UniqueFile, TheUsualModeIsWhatTheUmaskLeaves) {
   struct stat st {};
   ASSERT_EQ(::stat(name.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+// Named only once whole: before, the folder shows nothing; after, the file
+// has the usual mode and replaces what had its name, a link itself and never
+// what it points at.
+TEST(UnnamedFile, IsNamedOnlyWhenWholeAndReplacesWhatHadTheName) {
+  for (const std::string there : {"nothing", "a file", "a link"}) {
+    SCOPED_TRACE(there);
+    TempDir dir;
+    const std::string target = dir.Path("elsewhere.txt");
+    std::ofstream(target) << "the user's own";
+    if (there == "a file") std::ofstream(dir.Path("clip.mp4")) << "an earlier clip";
+    if (there == "a link") std::filesystem::create_symlink(target, dir.Path("clip.mp4"));
+    const std::size_t before = Names(dir.Path("")).size();
+    UnnamedFile file;
+    ASSERT_EQ(file.Open(dir.Path("")), 0);
+    ASSERT_EQ(::write(file.Descriptor(), "frames", 6), 6);
+    EXPECT_EQ(Names(dir.Path("")).size(), before);
+    ASSERT_EQ(file.Name(dir.Path("clip.mp4")), 0);
+    file.Close();
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.Path("clip.mp4")));
+    EXPECT_EQ(ReadAll(dir.Path("clip.mp4")), "frames");
+    EXPECT_EQ(ReadAll(target), "the user's own");
+    EXPECT_EQ(Names(dir.Path("")), (std::set<std::string>{"clip.mp4", "elsewhere.txt"}));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.Path("clip.mp4").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  }
+  TempDir dir;
+  {
+    UnnamedFile dropped;
+    ASSERT_EQ(dropped.Open(dir.Path("")), 0);
+  }
+  EXPECT_EQ(Names(dir.Path("")), std::set<std::string>{});
+  UnnamedFile nowhere;
+  EXPECT_EQ(nowhere.Open(dir.Path("missing")), ENOENT);
 }
 
 // Whether a running process has `marker` among its arguments.

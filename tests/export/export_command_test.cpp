@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -436,54 +437,92 @@ TEST_F(ExportFolder, AFullDiskNamesTheFramesNotWrittenAndLeavesNoPartialSet) {
   EXPECT_EQ(left, std::vector<std::string>{});
 }
 
-// The encoder's processes that write into `dir` (none once they have ended).
+// The encoder's processes that hold a file in `dir` open (none once they
+// have ended); the clip they write may have no name there.
 std::vector<int> EncodersWritingInto(const fs::path& dir) {
   std::vector<int> found;
+  const std::string inside = dir.string() + "/";
   // Processes come and go while /proc is listed: no error may end the look.
   std::error_code ec;
   for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::directory_entry& e = *it;
-    const std::string pid = e.path().filename().string();
+    const std::string pid = it->path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string cmdline = ReadFileBytes(e.path() / "cmdline");
-    const std::string program = cmdline.substr(0, cmdline.find('\0'));
-    if (fs::path(program).filename() == "ffmpeg" && cmdline.find(dir.string()) != std::string::npos)
-      found.push_back(std::stoi(pid));
+    std::error_code linkError;
+    const fs::path program = fs::read_symlink(it->path() / "exe", linkError);
+    if (linkError || program.filename() != "ffmpeg") continue;
+    bool holds = false;
+    std::error_code fdError;
+    for (fs::directory_iterator fd(it->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
+         fd.increment(fdError)) {
+      std::error_code targetError;
+      const std::string target = fs::read_symlink(fd->path(), targetError).string();
+      holds = holds || (!targetError && target.starts_with(inside));
+    }
+    if (holds) found.push_back(std::stoi(pid));
   }
   return found;
 }
 
-// Stopped while ffmpeg encodes: the export ends by the signal, ffmpeg with
-// it, and no hidden partial file stays.
+// Stopped while ffmpeg encodes, by a signal the export can act on or by
+// SIGKILL: the export ends by it, ffmpeg is killed with it, and no partial
+// clip or palette stays, hidden or not.
 TEST_F(ExportFolder, AStopSignalLeavesNoPartialFileAndNoEncoderRunning) {
-  const fs::path out = dir_ / "stopped";
-  fs::create_directories(out);
-  std::vector<std::string> argv = {Paths().exportProgram,        "--out",   out.string(), "--video",
-                                   (out / "clip.webm").string(), "--scale", "8"};
-  for (int i = 0; i < 30; ++i) argv.push_back(SampleFrame(i));
-  std::vector<char*> pointers;
-  for (std::string& a : argv) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  ASSERT_EQ(::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  bool encoding = false;
-  for (int i = 0; i < 60000 && !encoding; ++i) {
-    encoding = !EncodersWritingInto(out).empty();
-    if (!encoding) ::usleep(1000);
+  // The encoder, once orphaned, becomes this process's child, so that how
+  // it ended can be seen.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const std::vector<std::pair<int, std::string>> cases = {
+      {SIGTERM, "clip.webm"}, {SIGKILL, "clip.mp4"}, {SIGKILL, "clip.gif"}};
+  for (const auto& [signal, clip] : cases) {
+    SCOPED_TRACE(clip + " stopped by signal " + std::to_string(signal));
+    const fs::path out = dir_ / clip / "out";
+    const fs::path tmp = dir_ / clip / "tmp";
+    fs::create_directories(out);
+    fs::create_directories(tmp);
+    std::vector<std::string> argv = {Paths().exportProgram, "--out",   out.string(), "--video",
+                                     (out / clip).string(), "--scale", "8"};
+    for (int i = 0; i < 30; ++i) argv.push_back(SampleFrame(i));
+    std::vector<char*> pointers;
+    for (std::string& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    std::vector<std::string> envStore = {"TMPDIR=" + tmp.string()};
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::string(*e).rfind("TMPDIR=", 0) != 0) envStore.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::vector<int> encoders;
+    for (int i = 0; i < 60000 && encoders.empty(); ++i) {
+      encoders = EncodersWritingInto(out);
+      if (encoders.empty()) ::usleep(1000);
+    }
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_FALSE(encoders.empty()) << "the encoder never started";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    for (const int encoder : encoders) {
+      int encoderStatus = 0;
+      // Reaped by the export after a signal it handles, otherwise by us.
+      if (::waitpid(encoder, &encoderStatus, 0) == encoder) {
+        EXPECT_TRUE(WIFSIGNALED(encoderStatus) && WTERMSIG(encoderStatus) == SIGKILL)
+            << "the encoder went on after the export was killed: " << encoderStatus;
+      }
+    }
+    EXPECT_EQ(EncodersWritingInto(out), std::vector<int>{});
+    for (const std::string& name : FileNamesIn(out)) {
+      EXPECT_NE(name[0], '.') << name;
+      EXPECT_NE(name, clip);
+    }
+    EXPECT_EQ(FileNamesIn(tmp), std::vector<std::string>{});
   }
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(encoding) << "the encoder never started";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  for (int i = 0; i < 5000 && !EncodersWritingInto(out).empty(); ++i) ::usleep(1000);
-  EXPECT_EQ(EncodersWritingInto(out), std::vector<int>{});
-  for (const std::string& name : FileNamesIn(out)) EXPECT_NE(name[0], '.') << name;
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-// Programs started from an argument list: posix_spawn with pipes. Wherever
+// Programs started from an argument list: fork and exec with pipes. Wherever
 // there is POSIX this is used, also in the portable build: nothing portable
 // starts a program without a shell, and a shell would read the arguments.
+// Not posix_spawn: the child must ask to end with us before it execs.
 #include "core/platform/platform.h"
 
 #if defined(__unix__)
-#define QM_HAVE_POSIX_SPAWN 1
+#define QM_HAVE_FORK 1
 #include <fcntl.h>
-#include <spawn.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +17,11 @@
 #include <cstring>
 
 extern char** environ;
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #else
-#define QM_HAVE_POSIX_SPAWN 0
+#define QM_HAVE_FORK 0
 #endif
 
 #if !defined(QM_PORTABLE) && defined(__unix__)
@@ -49,7 +53,7 @@ bool IsExecutableFile(const std::string& path) {
 
 #endif
 
-#if QM_HAVE_POSIX_SPAWN
+#if QM_HAVE_FORK
 
 namespace {
 
@@ -67,6 +71,80 @@ void CloseIfOpen(int& fd) {
   fd = -1;
 }
 
+// What the child needs between fork and exec, all made before the fork.
+struct Start {
+  const char* program;
+  char** argv;
+  pid_t parent;
+  sigset_t mask;          // the signals blocked before the fork
+  int report;             // why exec failed goes back through it
+  std::vector<int> from;  // become its descriptors 0, 1, 2, 3, ... in this order
+};
+
+[[noreturn]] void ReportAndExit(int report) {
+  const int error = errno;
+  [[maybe_unused]] const ssize_t n = ::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+// Only async-signal-safe calls: another thread may have held any lock at the
+// fork.
+[[noreturn]] void ExecInChild(Start& s) {
+#if defined(__linux__)
+  // Killed when we end, even by SIGKILL; we may have ended before this ran.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != s.parent) ::_exit(127);
+#endif
+  // None of our handlers may run in it (one removes our partial files).
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN ||
+        action.sa_handler == SIG_DFL)
+      continue;
+    action = {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(signal, &action, nullptr);
+  }
+  ::sigprocmask(SIG_SETMASK, &s.mask, nullptr);
+  // Out of the way of the numbers they are to take, so that none is lost.
+  const int clear = static_cast<int>(s.from.size());
+  s.report = ::fcntl(s.report, F_DUPFD_CLOEXEC, clear);
+  for (int& fd : s.from) fd = ::fcntl(fd, F_DUPFD_CLOEXEC, clear);
+  for (std::size_t i = 0; i < s.from.size(); ++i)
+    if (s.from[i] < 0 || ::dup2(s.from[i], static_cast<int>(i)) < 0) ReportAndExit(s.report);
+  ::execve(s.program, s.argv, environ);
+  ReportAndExit(s.report);
+}
+
+// Forks and execs; the child's pid, or throws with why it did not start.
+pid_t StartChild(const std::string& program, Start& s) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("cannot start " + program);
+  s.report = report[1];
+  sigset_t all;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &s.mask);
+  const pid_t pid = ::fork();
+  if (pid == 0) ExecInChild(s);
+  const int forkError = errno;
+  ::pthread_sigmask(SIG_SETMASK, &s.mask, nullptr);
+  ::close(report[1]);
+  int error = 0;
+  ssize_t n = 0;
+  if (pid > 0) {
+    while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(report[0]);
+  if (pid < 0)
+    throw std::runtime_error("cannot start " + program + ": " + std::strerror(forkError));
+  if (n == static_cast<ssize_t>(sizeof error)) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    throw std::runtime_error("cannot start " + program + ": " + std::strerror(error));
+  }
+  return pid;
+}
+
 }  // namespace
 
 struct ChildProcess::Handle {
@@ -81,7 +159,8 @@ struct ChildProcess::Handle {
   }
 };
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args)
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<int>& passed)
     : handle_(std::make_unique<Handle>()) {
   IgnoreBrokenPipes();
   int in[2];
@@ -92,27 +171,24 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     ::close(in[1]);
     throw std::runtime_error("cannot make a pipe from " + program);
   }
+  int discard = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   std::vector<std::string> store{program};
   store.insert(store.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : store) argv.push_back(a.data());
   argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  Start start{program.c_str(), argv.data(), ::getpid(), {}, -1, {in[0], discard, err[1]}};
+  start.from.insert(start.from.end(), passed.begin(), passed.end());
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  try {
+    pid = StartChild(program, start);
+  } catch (...) {
+    for (int fd : {in[0], in[1], err[0], err[1], discard}) CloseIfOpen(fd);
+    throw;
+  }
   ::close(in[0]);
   ::close(err[1]);
-  if (spawned != 0) {
-    ::close(in[1]);
-    ::close(err[0]);
-    throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
-  }
+  CloseIfOpen(discard);
   handle_->pid = pid;
   handle_->cleanup = EndIfStopped(pid);
   handle_->input = in[1];
@@ -161,7 +237,8 @@ void ChildProcess::Kill() {
 
 struct ChildProcess::Handle {};
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>&) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>&,
+                           const std::vector<int>&) {
   throw std::runtime_error("cannot start " + program +
                            ": this system cannot start a program from a list of arguments");
 }
@@ -181,6 +258,14 @@ int ChildProcess::Wait() {
 void ChildProcess::Kill() {}
 
 #endif
+
+std::string ChildProcess::PassedPath(std::size_t index) {
+#if defined(__linux__)
+  return "/proc/self/fd/" + std::to_string(3 + index);
+#else
+  return "/dev/fd/" + std::to_string(3 + index);
+#endif
+}
 
 ChildProcess::~ChildProcess() {
   if (handle_) Kill();

@@ -75,10 +75,14 @@ int MakeUniqueFile(std::string& name, int suffix) {
   return 0;
 }
 
-void GiveUsualMode(const std::string& path) {
+unsigned UsualFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  ::chmod(path.c_str(), 0666 & ~mask);
+  return 0666 & ~mask;
+}
+
+void GiveUsualMode(const std::string& path) {
+  ::chmod(path.c_str(), UsualFileMode());
 }
 
 #else
@@ -140,6 +144,10 @@ int MakeUniqueFile(std::string& name, int suffix) {
 
 // A C stream's new file has the usual mode already.
 void GiveUsualMode(const std::string&) {}
+
+unsigned UsualFileMode() {
+  return 0666;
+}
 
 #endif
 

@@ -166,6 +166,31 @@ CleanupToken RemoveIfStopped(const std::string& path);
 CleanupToken EndIfStopped(long pid);
 void CleanUpOnStopSignals();
 
+// A new file without a name in a folder, given one only once it is whole:
+// whatever ends the process before then, even SIGKILL, leaves nothing behind.
+// Where the system or the folder's file system has none (O_TMPFILE on
+// Linux), Open fails and the caller writes under a hidden name instead.
+// Errors are errno values, 0 when there is none.
+class UnnamedFile {
+ public:
+  UnnamedFile() = default;
+  ~UnnamedFile();
+  UnnamedFile(const UnnamedFile&) = delete;
+  UnnamedFile& operator=(const UnnamedFile&) = delete;
+
+  int Open(const std::string& folder);  // "" for the working folder
+  bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
+  // Names it `path`, in the folder it was made in, with the usual mode of a
+  // user's new file, replacing whatever has that name (a link itself, never
+  // what it points at).
+  int Name(const std::string& path);
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
+
 // A file that appears whole or not at all: written under a hidden name
 // beside `path` (".NAME.part-PID"), made new so that a link planted under
 // that name is never followed, and renamed over `path` once complete, which
@@ -250,6 +275,8 @@ int MakeUniqueFile(std::string& name, int suffix);
 // The mode a file the user makes gets (0666 less the umask), where files
 // have one.
 void GiveUsualMode(const std::string& path);
+// That mode: 0666 less the umask.
+unsigned UsualFileMode();
 
 // Whether `path` is a regular file this process may run.
 bool IsExecutableFile(const std::string& path);
@@ -270,12 +297,19 @@ void* LoadModuleSymbol(const std::string& path, const char* symbol, std::string&
 
 // A program started from a list of arguments, never through a shell, so each
 // argument reaches it as it is. Its standard input is a pipe from us, its
-// standard output is discarded and its standard error is a pipe to us. Where
-// the system cannot start a program so, starting one fails.
+// standard output is discarded and its standard error is a pipe to us. On
+// Linux it is killed when the thread that started it ends, even when a
+// SIGKILL ends the process, so it must be waited for on that thread (or one
+// that lives as long). Where the system cannot start a program so, starting
+// one fails.
 class ChildProcess {
  public:
+  // `passed` are descriptors it gets as 3, 4, ... (PassedPath names them).
   // Throws std::runtime_error ("cannot start PROGRAM: reason").
-  ChildProcess(const std::string& program, const std::vector<std::string>& args);
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<int>& passed = {});
+  // The path by which the program opens passed descriptor `index`.
+  static std::string PassedPath(std::size_t index);
   ~ChildProcess();  // kills it if still running
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -29,8 +29,9 @@ std::optional<std::string> FindProgram(const std::string& program) {
   return FindOnPath(program, path != nullptr ? path : "/usr/bin:/bin");
 }
 
-EncoderProcess::EncoderProcess(const std::string& program, const std::vector<std::string>& args)
-    : child_(std::make_unique<ChildProcess>(program, args)) {
+EncoderProcess::EncoderProcess(const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<int>& passed)
+    : child_(std::make_unique<ChildProcess>(program, args, passed)) {
   reader_ = std::thread([this] {
     char buffer[4096];
     for (;;) {

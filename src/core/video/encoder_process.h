@@ -22,8 +22,10 @@ std::optional<std::string> FindProgram(const std::string& program);
 
 class EncoderProcess {
  public:
-  // Starts `program` with `args`; throws std::runtime_error when it cannot.
-  EncoderProcess(const std::string& program, const std::vector<std::string>& args);
+  // Starts `program` with `args` and the `passed` descriptors (as
+  // ChildProcess passes them); throws std::runtime_error when it cannot.
+  EncoderProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<int>& passed = {});
   ~EncoderProcess();  // kills it if still running
   EncoderProcess(const EncoderProcess&) = delete;
   EncoderProcess& operator=(const EncoderProcess&) = delete;

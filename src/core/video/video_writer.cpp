@@ -25,14 +25,18 @@ std::string MakeHiddenFile(const std::string& pattern, int suffix, const std::st
   return name;
 }
 
+std::string ClipFolder(const std::string& clip) {
+  const fs::path p(clip);
+  return p.has_parent_path() ? p.parent_path().string() : ".";
+}
+
 // The clip's name, cut where needed so that the hidden name stays within the
 // 255 bytes a file name may have (ffmpeg is told the format, not the name).
 std::string PartialPattern(const std::string& clip) {
   constexpr std::size_t kNameBytes = 255;
   const std::string tail = ".partial-XXXXXX";
-  const fs::path p(clip);
-  const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  std::string name = p.filename().string();
+  const fs::path dir = ClipFolder(clip);
+  std::string name = fs::path(clip).filename().string();
   std::size_t keep = std::min(name.size(), kNameBytes - 1 - tail.size());
   while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
     --keep;  // not inside a UTF-8 character
@@ -43,11 +47,14 @@ std::string PartialPattern(const std::string& clip) {
   return (dir / hidden).string();
 }
 
-std::string PalettePattern() {
+std::string TemporaryFolder() {
   std::error_code ec;
-  fs::path dir = fs::temp_directory_path(ec);
-  if (ec) dir = "/tmp";
-  return (dir / "quillmere-palette-XXXXXX.png").string();
+  const fs::path dir = fs::temp_directory_path(ec);
+  return ec ? "/tmp" : dir.string();
+}
+
+std::string PalettePattern() {
+  return (fs::path(TemporaryFolder()) / "quillmere-palette-XXXXXX.png").string();
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -74,9 +81,11 @@ VideoWriter::VideoWriter(const VideoSettings& settings) : settings_(settings) {
   if (fs::is_directory(settings.path, ec)) {
     throw VideoError(settings.path + ": cannot write the clip: it is a folder");
   }
-  partial_ = MakeHiddenFile(PartialPattern(settings.path), 0, settings.path);
-  partialCleanup_ = RemoveIfStopped(partial_);
-  if (Passes() > 1) {
+  if (clip_.Open(ClipFolder(settings.path)) != 0) {
+    partial_ = MakeHiddenFile(PartialPattern(settings.path), 0, settings.path);
+    partialCleanup_ = RemoveIfStopped(partial_);
+  }
+  if (Passes() > 1 && paletteFile_.Open(TemporaryFolder()) != 0) {
     try {
       palette_ = MakeHiddenFile(PalettePattern(), 4, "the GIF palette");
       paletteCleanup_ = RemoveIfStopped(palette_);
@@ -104,9 +113,17 @@ void VideoWriter::Fail(const std::string& what) {
 }
 
 void VideoWriter::StartPass(int32_t pass) {
-  EncoderJob job{settings_.format, settings_.size, settings_.fps, partial_, palette_};
+  std::vector<int> passed;
+  const auto pathOf = [&passed](const UnnamedFile& file, const std::string& named) {
+    if (!file.IsOpen()) return named;
+    passed.push_back(file.Descriptor());
+    return ChildProcess::PassedPath(passed.size() - 1);
+  };
+  const std::string output = pathOf(clip_, partial_);
+  const std::string palette = pathOf(paletteFile_, palette_);
+  EncoderJob job{settings_.format, settings_.size, settings_.fps, output, palette};
   try {
-    encoder_ = std::make_unique<EncoderProcess>(program_, EncoderArguments(job, pass));
+    encoder_ = std::make_unique<EncoderProcess>(program_, EncoderArguments(job, pass), passed);
   } catch (const std::exception& e) {
     Fail(e.what());
   }
@@ -128,6 +145,14 @@ void VideoWriter::EndPass() {
 }
 
 void VideoWriter::Commit() {
+  if (clip_.IsOpen()) {
+    const int error = clip_.Name(settings_.path);
+    clip_.Close();
+    if (error != 0)
+      throw VideoError(settings_.path + ": cannot write the clip: " + std::strerror(error));
+    committed_ = true;
+    return;
+  }
   // The hidden file was for its owner alone; a clip is as readable as any
   // file the user makes.
   GiveUsualMode(partial_);

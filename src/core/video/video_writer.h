@@ -1,7 +1,9 @@
 // Writes a clip through the system's ffmpeg, one RGB frame at a time. The
-// clip goes to a hidden file beside the output and takes the output's name
-// only when the encoder has finished well, so a failure or a cancel leaves
-// no partial file (and an earlier clip of that name stays).
+// clip goes to a file without a name in the output's folder (or, where the
+// file system has none, a hidden file beside the output) and takes the
+// output's name only when the encoder has finished well, so a failure, a
+// cancel or a kill leaves no partial file (and an earlier clip of that name
+// stays).
 #pragma once
 
 #include <cstdint>
@@ -58,8 +60,10 @@ class VideoWriter {
 
   VideoSettings settings_;
   std::string program_;
-  std::string partial_;          // the hidden file ffmpeg writes
-  std::string palette_;          // GIF: the first pass's palette
+  UnnamedFile clip_;             // what ffmpeg writes, where the system has them
+  UnnamedFile paletteFile_;      // GIF: the first pass's palette, likewise
+  std::string partial_;          // otherwise the hidden file ffmpeg writes
+  std::string palette_;          // and the palette's
   CleanupToken partialCleanup_;  // both removed if a signal stops the export
   CleanupToken paletteCleanup_;
   std::unique_ptr<EncoderProcess> encoder_;
