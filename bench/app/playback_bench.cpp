@@ -12,8 +12,15 @@
 //             coloured, the list and the docks), which must stay within a period
 //   pick_median_ms, show_median_ms  their medians
 //   cpu       process CPU time (user + system) per wall time while playing
+// PlaybackFromTheDisk plays S from its copies in the cache folder with room
+// for 4 frames, the copies' pages dropped from the system's cache before each
+// playback (posix_fadvise DONTNEED): no frame may wait for the disk, so a frame
+// not read in time is passed over (counted as passed).
 // PlaybackClockAlone is the peer: the same clock and timer on the same event
 // loop showing nothing, the machine's own lateness in the same run.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <algorithm>
@@ -26,6 +33,8 @@
 
 #include "app/playback_timer.h"
 #include "bench_window.h"
+#include "core/store/grid_cache.h"
+#include "core/text/rate_text.h"
 
 namespace {
 
@@ -113,8 +122,21 @@ std::vector<int64_t> StartsNs(const qm::bench::PaintWatch& watch) {
   return out;
 }
 
+// Drops every copy in the cache folder from the system's cache (those mapped
+// by the window stay).
+void EvictCopies() {
+  const std::optional<std::string> folder = qm::GridCache::DefaultFolder();
+  if (!folder || !std::filesystem::exists(*folder)) return;
+  for (const auto& e : std::filesystem::directory_iterator(*folder)) {
+    const int fd = ::open(e.path().c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+}
+
 void Play(benchmark::State& state, const qm::bench::Workload* s,
-          std::optional<uint64_t> cacheMemory) {
+          std::optional<uint64_t> cacheMemory, bool fromTheDisk = false) {
   auto clock = std::make_unique<WatchedClock>();
   WatchedClock* watchedClock = clock.get();
   const std::optional<std::string> dem =
@@ -127,14 +149,28 @@ void Play(benchmark::State& state, const qm::bench::Workload* s,
   Lateness lateness;
   double cpu = 0.0;
   double wall = 0.0;
+  double passed = 0;
   for (auto _ : state) {
+    if (fromTheDisk) {
+      state.PauseTiming();
+      window->FileListBox->setCurrentIndex(0);
+      window->FileListBoxChange();
+      EvictCopies();
+      state.ResumeTiming();
+    }
     qm::bench::PaintWatch watch(window->MainImage);
     watchedClock->waitEnds.clear();
     watchedClock->asked.clear();
     const double cpuBefore = qm::bench::CpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
     window->PlayBtnClick();
-    while (window->Playing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QString note;
+    while (window->Playing()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      const QString now = window->NoticeStatus->text();
+      if (now != note && now.startsWith(QLatin1String(qm::kPlaybackNote))) ++passed;
+      note = now;
+    }
     wall += Ms(std::chrono::steady_clock::now() - wallBefore) / 1000.0;
     cpu += qm::bench::CpuSeconds() - cpuBefore;
     if (watch.starts.size() != s->frames.size()) {
@@ -147,6 +183,7 @@ void Play(benchmark::State& state, const qm::bench::Workload* s,
   }
   lateness.Report(state, *watchedClock);
   state.counters["cpu"] = cpu / wall;
+  state.counters["passed"] = passed / static_cast<double>(state.iterations());
 }
 
 void Playback(benchmark::State& state) {
@@ -169,6 +206,12 @@ void PlaybackBeyondMemory(benchmark::State& state) {
   std::sort(w.frames.begin(), w.frames.end());
   Play(state, &w, std::stoull(budget));
   state.counters["frames"] = static_cast<double>(w.frames.size());
+}
+
+void PlaybackFromTheDisk(benchmark::State& state) {
+  const auto s = qm::bench::FindWorkload("S");
+  if (!s) return state.SkipWithError(qm::bench::MissingWorkload("S").c_str());
+  Play(state, &*s, uint64_t{64} << 20, true);
 }
 
 // The clock and the timer alone: 384 frames that show nothing.
@@ -198,6 +241,7 @@ void PlaybackClockAlone(benchmark::State& state) {
 
 BENCHMARK(Playback)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(PlaybackBeyondMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(PlaybackFromTheDisk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(PlaybackClockAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv) {

@@ -30,4 +30,13 @@ bool FrameCursor::Pick(int32_t index) {
   return true;
 }
 
+bool FrameCursor::PickIfInMemory(int32_t index) {
+  if (index < 0 || index >= sequence_.FrameCount()) return false;
+  if (index != shown_.frame && !sequence_.InMemoryNow(index)) {
+    sequence_.Prefetch(index, 1);
+    return false;
+  }
+  return Pick(index);
+}
+
 }  // namespace qm

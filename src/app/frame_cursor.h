@@ -29,6 +29,10 @@ class FrameCursor {
   bool Back();
   bool Forward();
   bool Pick(int32_t index);
+  // Playback from the window's thread, which must never wait for the disk:
+  // picks frame `index` only when its cells are in memory now; otherwise the
+  // frame is asked for, the frame shown stays, and this is false.
+  bool PickIfInMemory(int32_t index);
 
  private:
   // Shows frame `index`, then readies the frames after it towards `step`.

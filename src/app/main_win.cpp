@@ -414,10 +414,16 @@ void TMainWin::PlayBtnClick() {
                    [this](int32_t frame) { Guarded([this, frame] { ShowPlaybackFrame(frame); }); });
 }
 
+// A frame whose cells are not in memory yet is not waited for: the last
+// frame stays on view, and the status bar says so until frames come again.
 void TMainWin::ShowPlaybackFrame(int32_t frame) {
-  cursor_.Pick(frame);
+  if (!cursor_.PickIfInMemory(frame)) {
+    Announce(FrameNotInMemoryText(frame, cursor_.Frame()));
+  } else if (NoticeStatus->text().startsWith(QLatin1String(kPlaybackNote))) {
+    Announce(std::string());
+  }
   FormPaint();
-  FileListBox->setCurrentIndex(frame);
+  FileListBox->setCurrentIndex(cursor_.Frame());
   FileListBox->repaint();
 }
 

@@ -486,6 +486,23 @@ bool HeldSoon(const FrameStore& store, std::initializer_list<std::size_t> frames
   return false;
 }
 
+// Playback never waits on the window's thread for a frame that is not in
+// memory: it asks whether it is, and the frame asked for comes in behind.
+TEST(FrameStore, AFrameNotInMemoryIsSaidSoAndComesInWhenAskedFor) {
+  TempDir dir;
+  TempDir cache;
+  const FiveFrames run(dir);
+  FrameSequence({}, Settings(cache.Path("qm"), std::nullopt)).Open(run.frames, kOrder);  // copies
+  constexpr uint64_t kFrame = 6 * 4 * sizeof(float);
+  FrameSequence seq(nullptr, Settings(cache.Path("qm"), 3 * kFrame));
+  seq.Open(run.frames, kOrder);
+  ASSERT_EQ(seq.Store()->Held(3), nullptr);
+  EXPECT_FALSE(seq.InMemoryNow(3));
+  seq.Prefetch(3, 1);
+  ASSERT_TRUE(HeldSoon(*seq.Store(), {3}));
+  EXPECT_TRUE(seq.InMemoryNow(3));
+}
+
 // Without a cache folder the frames ahead of a step are read from their
 // files in the background, as many as the budget holds beside the one shown,
 // and showing them reads nothing.

@@ -79,6 +79,13 @@ int64_t FileClockNowNs();
 // nothing where it cannot be told.
 void AdviseWillNeed(const void* data, std::size_t bytes);
 
+// Whether every page of these bytes is in memory now, so that reading them
+// waits for no disk; true where the system cannot tell.
+bool InMemory(const void* data, std::size_t bytes);
+// Brings these bytes of a mapped file into memory, waiting for the disk
+// where they are not: for a worker thread, so that others find them there.
+void BringIn(const void* data, std::size_t bytes);
+
 // Tells the system that this fresh block is written whole soon, so that it
 // may back it with huge pages: one fault for 2 MiB in place of 512. Does
 // nothing where it cannot be told.

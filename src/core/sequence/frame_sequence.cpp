@@ -513,6 +513,10 @@ void FrameSequence::Prefetch(int32_t from, int step) const {
   if (store_ && HasFrames()) store_->Prefetch(static_cast<std::size_t>(from), step);
 }
 
+bool FrameSequence::InMemoryNow(int32_t k) const {
+  return !store_ || terrainOnly_ || store_->InMemoryNow(static_cast<std::size_t>(k));
+}
+
 Readout FrameSequence::ReadoutAt(const FramePicture* shown, int32_t zoomSixteenths, int32_t x,
                                  int32_t y) const {
   return PointerReadout(ReadoutIn(shown, zoomSixteenths), x, y);

@@ -98,8 +98,12 @@ class FrameSequence {
   FramePicture PictureOf(int32_t k) const;
   // Every frame's H cells in order, one frame held at a time.
   void VisitFrames(const std::function<void(int32_t, std::span<const float>)>& visit) const;
-  // Makes the frames after frame `from` in the direction of `step` ready.
+  // Makes frame `from`, when it is not, and the frames after it in the
+  // direction of `step` ready.
   void Prefetch(int32_t from, int step) const;
+  // Whether frame k's cells are held with every page in memory now, so that
+  // showing it waits for no disk.
+  bool InMemoryNow(int32_t k) const;
 
   // The readout at view pixel x, y over `shown` (none: the terrain alone).
   Readout ReadoutAt(const FramePicture* shown, int32_t zoomSixteenths, int32_t x, int32_t y) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/platform/platform.h"
 #include "core/platform/usable_cores.h"
 #include "core/work/thread_pool.h"
 
@@ -82,6 +83,11 @@ uint64_t FrameStore::ResidentBytes() const {
 std::shared_ptr<const Grid> FrameStore::Held(std::size_t k) const {
   std::lock_guard lock(mutex_);
   return resident_[k];
+}
+
+bool FrameStore::InMemoryNow(std::size_t k) const {
+  const std::shared_ptr<const Grid> cells = Held(k);
+  return cells && InMemory(cells->Data(), CellsBytes(*cells));
 }
 
 void FrameStore::Keep(std::size_t k, std::shared_ptr<const Grid> cells) {
@@ -166,16 +172,19 @@ void FrameStore::Prefetch(std::size_t k, int step) {
   // budget holds beside the one shown, or they would push each other out.
   const uint64_t read = budget_ / frameBytes;
   ahead_.clear();
-  int64_t j = static_cast<int64_t>(k);
-  for (uint64_t n = 0; n < ahead; ++n) {
+  // Frame k itself first, when it is wanted but not held.
+  int64_t j = static_cast<int64_t>(k) - step;
+  for (uint64_t n = 0; n <= ahead; ++n) {
     j += step;
     if (j < 0 || j >= static_cast<int64_t>(frames_.size())) break;
     const auto at = static_cast<std::size_t>(j);
     if (resident_[at]) {
       lastUse_[at] = ++clock_;
+      // Held, but its copy's pages may have left memory since.
+      if (!InMemory(resident_[at]->Data(), CellsBytes(*resident_[at]))) ahead_.push_back(at);
       continue;
     }
-    if ((frames_[at].Cached && cache_) || n + 1 < read) ahead_.push_back(at);
+    if ((frames_[at].Cached && cache_) || n < read) ahead_.push_back(at);
   }
   if (ahead_.empty()) return;
   if (!fetcher_.joinable()) {
@@ -192,7 +201,13 @@ void FrameStore::FetchAhead() {
     if (stopping_) return;
     const std::size_t k = ahead_.front();
     ahead_.erase(ahead_.begin());
-    if (resident_[k] || std::find(loading_.begin(), loading_.end(), k) != loading_.end()) continue;
+    if (std::find(loading_.begin(), loading_.end(), k) != loading_.end()) continue;
+    if (const std::shared_ptr<const Grid> held = resident_[k]) {
+      lock.unlock();
+      BringIn(held->Data(), CellsBytes(*held));
+      lock.lock();
+      continue;
+    }
     const StoredFrame frame = frames_[k];
     const uint64_t places = places_;
     std::shared_ptr<const Grid> cells;
@@ -216,7 +231,7 @@ std::shared_ptr<const Grid> FrameStore::FetchOne(const StoredFrame& frame) {
   try {
     if (frame.Cached && cache_) {
       if (std::optional<Grid> mapped = cache_->Map(frame.Key)) {
-        AdviseWillNeed(mapped->Data(), CellsBytes(*mapped));
+        BringIn(mapped->Data(), CellsBytes(*mapped));
         return std::make_shared<const Grid>(std::move(*mapped));
       }
     }

@@ -65,11 +65,14 @@ class FrameStore {
   std::shared_ptr<const Grid> Pin(std::size_t k, ThreadPool* pool = nullptr);
   // Frame k's cells if they are held now.
   std::shared_ptr<const Grid> Held(std::size_t k) const;
-  // Makes the next few frames from k in the direction of `step` resident
-  // before they are asked for, on a thread of the store's own, and returns at
-  // once: copies are mapped and the system reads them ahead; frames with no
-  // copy are read from their files, as many as the budget holds beside the
-  // frame shown. A later call replaces the frames wanted.
+  // Whether frame k is held with every page in memory: showing it then waits
+  // for no disk, also when its copy's pages have left the system's cache.
+  bool InMemoryNow(std::size_t k) const;
+  // Makes frame k, when it is not, and the next few from k in the direction
+  // of `step` resident before they are asked for, on a thread of the store's
+  // own, and returns at once: copies are mapped and read into memory there;
+  // frames with no copy are read from their files, as many as the budget
+  // holds beside the frame shown. A later call replaces the frames wanted.
   void Prefetch(std::size_t k, int step);
 
   // Calls `visit` with frame k's cells [first, first + count) in pieces:

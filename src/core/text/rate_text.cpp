@@ -118,4 +118,13 @@ std::string RateText(float rate) {
   return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
+std::string FrameNotInMemoryText(int32_t frame, int32_t shown) {
+  // Appended piece by piece: GCC 12 takes a chain of + for an overflow.
+  std::string text(kPlaybackNote);
+  text.append(" frame ").append(std::to_string(frame + 1));
+  text.append(" is still being read from the disk; frame ").append(std::to_string(shown + 1));
+  text.append(" stays on view");
+  return text;
+}
+
 }  // namespace qm

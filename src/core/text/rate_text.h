@@ -1,6 +1,7 @@
 // Parsing the playback rate typed by the user.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,11 @@ bool UsableRate(const std::optional<float>& rate);
 std::string UnusableRateText(std::string_view typed, const std::optional<float>& rate, float kept);
 // The rate as the box shows it: "10", "0.5", "2.5".
 std::string RateText(float rate);
+
+// What the status bar says while playback passes over a frame that is not in
+// memory yet (frames from 0, counted from 1 in the text): "Playback: frame 12
+// is still being read from the disk; frame 11 stays on view".
+std::string FrameNotInMemoryText(int32_t frame, int32_t shown);
+inline constexpr std::string_view kPlaybackNote = "Playback:";
 
 }  // namespace qm
