@@ -33,9 +33,11 @@ bool FrameCursor::Pick(int32_t index) {
 bool FrameCursor::PickIfInMemory(int32_t index) {
   if (index < 0 || index >= sequence_.FrameCount()) return false;
   if (index != shown_.frame && !sequence_.InMemoryNow(index)) {
-    sequence_.Prefetch(index, 1);
+    sequence_.Prefetch(std::min(index + lead_, sequence_.FrameCount() - 1), 1);
+    lead_ = std::min(2 * lead_ + 1, sequence_.FrameCount());
     return false;
   }
+  lead_ = 0;
   return Pick(index);
 }
 

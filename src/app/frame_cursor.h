@@ -31,7 +31,9 @@ class FrameCursor {
   bool Pick(int32_t index);
   // Playback from the window's thread, which must never wait for the disk:
   // picks frame `index` only when its cells are in memory now; otherwise the
-  // frame is asked for, the frame shown stays, and this is false.
+  // frame shown stays, and this is false. Frames missed in a row ask for
+  // frames further and further ahead, so that the reading gets ahead of the
+  // playback where the disk is slower than it.
   bool PickIfInMemory(int32_t index);
 
  private:
@@ -40,6 +42,7 @@ class FrameCursor {
 
   const FrameSequence& sequence_;
   ShownFrame shown_;
+  int32_t lead_ = 0;  // frames ahead of a missed frame asked for next
 };
 
 }  // namespace qm
