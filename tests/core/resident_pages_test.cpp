@@ -32,7 +32,8 @@ TEST(ResidentPages, AMappingLeftByTheCacheIsBroughtIn) {
     ::munmap(map, kBytes);
     ::close(fd);
     std::filesystem::remove_all(dir);
-    GTEST_SKIP() << "this file system keeps its pages in memory (tmpfs?)";
+    GTEST_SKIP() << "which pages are in memory cannot be told here: a file system that keeps "
+                    "them (tmpfs), or a build without mincore";
   }
   EXPECT_FALSE(InMemory(cells + kBytes / 2, 1));
   BringIn(cells, kBytes);
