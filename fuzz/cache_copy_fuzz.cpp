@@ -20,7 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const qm::CacheKey kKey{"/fuzz/h.asc", 0, qm::FileIdentity{10, 20, 30, 40, 50}};
+const qm::CacheKey kKey{
+    "/fuzz/h.asc", 0,
+    qm::FileIdentity{.device = 40, .inode = 30, .size = 10, .modifiedNs = 20, .changedNs = 50}};
 
 const std::string& Folder() {
   static const std::string folder = [] {

@@ -311,8 +311,9 @@ TEST(GridCache, TwoWritersNeverLeaveAPartCopy) {
   std::vector<CacheKey> keys;
   std::vector<Grid> grids;
   for (int k = 0; k < kKeys; ++k) {
-    keys.push_back(CacheKey{dir.Path(std::string("f").append(std::to_string(k))), 0,
-                            FileIdentity{100, 5'000'000'000 + k, 7, 8}});
+    keys.push_back(CacheKey{
+        dir.Path(std::string("f").append(std::to_string(k))), 0,
+        FileIdentity{.device = 8, .inode = 7, .size = 100, .modifiedNs = 5'000'000'000 + k}});
     Grid g(300, 200);
     for (std::size_t i = 0; i < g.CellCount(); ++i)
       g.Data()[i] = static_cast<float>(i) + static_cast<float>(k);
@@ -348,16 +349,27 @@ TEST(GridCache, TwoWritersNeverLeaveAPartCopy) {
 TEST(GridCache, ADamagedCopyOrAnotherKeyIsNotUsed) {
   TempDir cache;
   GridCache store(cache.Path("qm"));
-  const CacheKey key{"/data/h.asc", 0, FileIdentity{10, 20, 30, 40}};
+  const CacheKey key{"/data/h.asc", 0,
+                     FileIdentity{.device = 40, .inode = 30, .size = 10, .modifiedNs = 20}};
   Grid g(4, 3);
   for (std::size_t i = 0; i < g.CellCount(); ++i) g.Data()[i] = 1.5f;
   ASSERT_TRUE(
       store.Put(key, CachedFacts{GridHeader{4, 3}, ValueRange{1.5f, 1.5f}, WetExtent()}, g));
   ASSERT_TRUE(store.Find(key));
-  for (CacheKey other : {CacheKey{"/data/g.asc", 0, key.File}, CacheKey{key.Path, 1, key.File},
-                         CacheKey{key.Path, 0, FileIdentity{11, 20, 30, 40}},
-                         CacheKey{key.Path, 0, FileIdentity{10, 21, 30, 40}},
-                         CacheKey{key.Path, 0, FileIdentity{10, 20, 31, 40}}}) {
+  // Each part of the file's identity on its own: another path, step, size,
+  // modification or change time, inode or device.
+  std::vector<CacheKey> others{CacheKey{"/data/g.asc", 0, key.File},
+                               CacheKey{key.Path, 1, key.File}};
+  for (uint64_t FileIdentity::*field :
+       {&FileIdentity::size, &FileIdentity::inode, &FileIdentity::device}) {
+    others.push_back(key);
+    ++(others.back().File.*field);
+  }
+  for (int64_t FileIdentity::*field : {&FileIdentity::modifiedNs, &FileIdentity::changedNs}) {
+    others.push_back(key);
+    ++(others.back().File.*field);
+  }
+  for (const CacheKey& other : others) {
     EXPECT_FALSE(store.Find(other));
     EXPECT_FALSE(store.Map(other));
   }
@@ -376,7 +388,8 @@ TEST(GridCache, TheOldestCopiesGoFirstBeyondTheCap) {
   std::fill_n(g.Data(), g.CellCount(), 2.0f);
   std::vector<CacheKey> keys;
   for (int k = 0; k < 5; ++k) {
-    keys.push_back(CacheKey{"/d/h" + std::to_string(k), 0, FileIdentity{1, 2, 3, 4}});
+    keys.push_back(CacheKey{"/d/h" + std::to_string(k), 0,
+                            FileIdentity{.device = 4, .inode = 3, .size = 1, .modifiedNs = 2}});
     ASSERT_TRUE(
         store.Put(keys.back(), CachedFacts{GridHeader{100, 100}, ValueRange{}, WetExtent()}, g));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

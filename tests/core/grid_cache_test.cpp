@@ -33,7 +33,9 @@ using testing::Ramp;
 using testing::Snap;
 using testing::TempDir;
 
-const CacheKey kKey{"/data/h.asc", 0, FileIdentity{10, 20, 30, 40, 50}};
+const CacheKey kKey{
+    "/data/h.asc", 0,
+    FileIdentity{.device = 40, .inode = 30, .size = 10, .modifiedNs = 20, .changedNs = 50}};
 constexpr std::size_t kHead = 4096;
 
 Grid Cells(int32_t cols, int32_t rows, float first = 0.0f) {

@@ -480,7 +480,7 @@ TEST(ReadGrid, TakesTheCheckedHeaderWhileTheFileIsUnchanged) {
     const std::string path = dir.Write("k.asc", bytes);
     const KnownHeader known = ReadGridKnownHeader(path);
     EXPECT_EQ(bytes.size(), known.inputBytes);
-    ASSERT_TRUE(known.stamp);
+    ASSERT_TRUE(known.identity);
     ReadOptions options;
     options.known = &known;
     const std::string error = ErrorOfFile(path);

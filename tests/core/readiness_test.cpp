@@ -11,8 +11,8 @@ namespace {
 constexpr int64_t kMs = 1'000'000;
 constexpr int64_t kS = 1000 * kMs;
 
-FileLook Sized(uint64_t size, int64_t mtime = 1) {
-  return FileLook{true, size, mtime};
+std::optional<FileIdentity> Sized(uint64_t size, int64_t mtime = 1) {
+  return FileIdentity{.size = size, .modifiedNs = mtime};
 }
 
 std::vector<std::string> DuePaths(const ReadinessTracker& t, int64_t now) {
@@ -40,6 +40,22 @@ TEST(Readiness, AFileIsDueOnceItsLookHeldStillForTheSettleTime) {
   EXPECT_EQ(t.WaitingText(), "");
   EXPECT_FALSE(t.NextWake());
   EXPECT_EQ(t.ReadPaths(), Paths{"/r/h-1.asc"});
+}
+
+// A file put in place by a rename, or rewritten with its old time put back,
+// keeps its size and modification time: only its inode or change time tell.
+TEST(Readiness, AFileReplacedAtTheSameSizeAndTimeIsReadAgain) {
+  FileIdentity read{.device = 1, .inode = 2, .size = 10, .modifiedNs = 3, .changedNs = 4};
+  FileIdentity renamed = read;
+  ++renamed.inode;
+  FileIdentity touchedBack = read;
+  ++touchedBack.changedNs;
+  for (const FileIdentity& next : {renamed, touchedBack}) {
+    ReadinessTracker t;
+    t.Known("/r/h-1.asc", read);
+    t.Look("/r/h-1.asc", next, 0);
+    EXPECT_EQ(DuePaths(t, 500 * kMs), Paths{"/r/h-1.asc"});
+  }
 }
 
 TEST(Readiness, AShortFileIsTriedAgainWithAGrowingBackOff) {
@@ -89,8 +105,8 @@ TEST(Readiness, FilesThatVanish) {
   ReadinessTracker t;
   t.Known("/r/h-1.asc", Sized(10));
   t.Look("/r/h-2.asc", Sized(5), 0);
-  t.Look("/r/h-1.asc", FileLook{}, 100 * kMs);
-  t.Look("/r/h-2.asc", FileLook{}, 100 * kMs);
+  t.Look("/r/h-1.asc", std::nullopt, 100 * kMs);
+  t.Look("/r/h-2.asc", std::nullopt, 100 * kMs);
   EXPECT_TRUE(t.Gone("/r/h-1.asc"));  // read once: it stays, marked gone
   EXPECT_EQ(t.GonePaths(), Paths{"/r/h-1.asc"});
   EXPECT_EQ(t.Paths(), Paths{"/r/h-1.asc"});  // never read: forgotten
@@ -100,7 +116,7 @@ TEST(Readiness, FilesThatVanish) {
   EXPECT_FALSE(t.Gone("/r/h-1.asc"));
   EXPECT_EQ(DuePaths(t, 20 * kS + 500 * kMs), Paths{"/r/h-1.asc"});
   // A file never seen that does not exist is no business of the tracker.
-  t.Look("/r/h-3.asc", FileLook{}, 0);
+  t.Look("/r/h-3.asc", std::nullopt, 0);
   EXPECT_EQ(t.Paths().size(), 1u);
 }
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/store/file_identity.h"
 #include "core/store/grid_cache.h"
 #include "export_fixture.h"
 

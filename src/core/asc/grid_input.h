@@ -89,7 +89,7 @@ class FileInput final : public GridInput {
 
   std::string_view ReadAt(uint64_t offset, std::size_t n, Scratch& scratch) const override;
   uint64_t Size() const override { return file_->Size(); }
-  const FileStamp& Stamp() const { return file_->Stamp(); }
+  const FileIdentity& Identity() const { return file_->Identity(); }
 
  private:
   std::string name_;

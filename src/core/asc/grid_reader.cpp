@@ -43,15 +43,15 @@ Grid Allocate(const std::string& name, const GridHeader& h) {
   }
 }
 
-// The stamp of a plain file's input: only there can a header be taken again.
-std::optional<FileStamp> InputStamp(const GridInput& in) {
+// The identity of a plain file's input: only there can a header be taken again.
+std::optional<FileIdentity> InputIdentity(const GridInput& in) {
   const auto* file = dynamic_cast<const FileInput*>(&in);
   if (file == nullptr) return std::nullopt;
-  return file->Stamp();
+  return file->Identity();
 }
 
 ParsedHeader HeaderOf(const GridInput& in, const std::string& name, const KnownHeader* known) {
-  if (known != nullptr && known->stamp && known->stamp == InputStamp(in))
+  if (known != nullptr && known->identity && known->identity == InputIdentity(in))
     return ParsedHeader{known->header, known->dataOffset};
   return ParseGridHeader(in, name);
 }
@@ -114,7 +114,7 @@ KnownHeader ReadGridKnownHeader(const std::string& path) {
   const std::string name = DisplayName(path);
   const std::unique_ptr<GridInput> in = OpenGridInput(path, name);
   const ParsedHeader parsed = ParseGridHeader(*in, name);
-  return KnownHeader{parsed.header, in->Size(), InputStamp(*in), parsed.dataOffset};
+  return KnownHeader{parsed.header, in->Size(), InputIdentity(*in), parsed.dataOffset};
 }
 
 uint64_t GridFileSize(const std::string& path) {

@@ -15,7 +15,7 @@ GridFile ReadGridBuffer(std::string_view name, std::string_view bytes,
                         const ReadOptions& options = {});
 // Only the header, for estimating memory before anything is allocated.
 GridHeader ReadGridHeader(const std::string& path);
-// The header, the text's size and, for a plain file, its stamp and where its
+// The header, the text's size and, for a plain file, its identity and where its
 // cells start: ReadOptions::known for a later ReadGrid of the same file.
 KnownHeader ReadGridKnownHeader(const std::string& path);
 // The size of the file's text in bytes, for progress; throws GridError when it cannot be opened.

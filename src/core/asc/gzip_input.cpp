@@ -6,7 +6,6 @@
 #include <cstring>
 #include <map>
 #include <new>
-#include <tuple>
 
 #include "core/platform/platform.h"
 #include "core/raster/grid_file.h"
@@ -19,32 +18,26 @@ namespace {
 constexpr std::size_t kCompressedPiece = 256 << 10;
 constexpr std::size_t kInflatedPiece = 1 << 20;
 
-using StampKey = std::tuple<uint64_t, uint64_t, uint64_t, int64_t>;
-
-StampKey KeyOf(const FileStamp& s) {
-  return {s.device, s.inode, s.size, s.modifiedNs};
-}
-
 // Inflated sizes of the files seen lately, so that checking a sequence's
 // headers and then reading it inflate each file once to count its text.
 class SizeMemo {
  public:
-  bool Find(const FileStamp& stamp, uint64_t& size) {
+  bool Find(const FileIdentity& file, uint64_t& size) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = sizes_.find(KeyOf(stamp));
+    const auto it = sizes_.find(file);
     if (it == sizes_.end()) return false;
     size = it->second;
     return true;
   }
-  void Keep(const FileStamp& stamp, uint64_t size) {
+  void Keep(const FileIdentity& file, uint64_t size) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sizes_.size() >= 4096) sizes_.clear();
-    sizes_[KeyOf(stamp)] = size;
+    sizes_[file] = size;
   }
 
  private:
   std::mutex mutex_;
-  std::map<StampKey, uint64_t> sizes_;
+  std::map<FileIdentity, uint64_t> sizes_;
 };
 
 SizeMemo& Memo() {
@@ -143,8 +136,8 @@ uint64_t GzipTextBytesAtMost() {
 
 GzipInput::GzipInput(std::unique_ptr<FileInput> file, std::string name, uint64_t mostText)
     : file_(std::move(file)), name_(std::move(name)) {
-  const FileStamp stamp = file_->Stamp();
-  if (!Memo().Find(stamp, size_)) {
+  const FileIdentity identity = file_->Identity();
+  if (!Memo().Find(identity, size_)) {
     // A stream may inflate a thousand times over: the count stops as soon as
     // it is cancelled or passes what could be held.
     Inflater counter(*file_, name_);
@@ -156,7 +149,7 @@ GzipInput::GzipInput(std::unique_ptr<FileInput> file, std::string name, uint64_t
         throw GridError(name_ + ": inflates to more than " + FormatBytes(mostText) +
                         ", twice this machine's memory; no grid's text is that long");
     }
-    Memo().Keep(stamp, size_);
+    Memo().Keep(identity, size_);
   }
   Restart();
 }

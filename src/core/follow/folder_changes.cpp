@@ -4,7 +4,7 @@
 #include <optional>
 #include <set>
 
-#include "core/follow/file_look.h"
+#include "core/follow/finished_frames.h"
 #include "core/sequence/name_pattern.h"
 
 namespace qm {
@@ -13,7 +13,7 @@ FolderChanges FolderChangesOf(const std::vector<std::string>& paths) {
   FolderChanges changes;
   const std::set<std::string> known(paths.begin(), paths.end());
   for (const std::string& path : known)
-    if (!LookAt(path).exists) changes.gone.push_back(path);
+    if (!IdentityOf(path)) changes.gone.push_back(path);
   const std::optional<NamePattern> pattern = NamePattern::FromPaths(paths);
   if (!pattern) return changes;
   for (const std::string& name : FolderNames(pattern->Folder())) {
@@ -30,7 +30,7 @@ std::vector<ReadFrame> ReadCompleteFrames(
   std::vector<ReadFrame> frames;
   for (const std::string& path : paths) {
     try {
-      for (ReadFrame& f : ReadFinishedFrames(path, LookAt(path), variable, pool))
+      for (ReadFrame& f : ReadFinishedFrames(path, IdentityOf(path), variable, pool))
         frames.push_back(std::move(f));
     } catch (const std::exception& e) {
       refused.emplace_back(path, e.what());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/follow/finished_frames.h"
 #include "core/sequence/frame_sequence.h"
 
 namespace qm {
@@ -14,9 +15,9 @@ FolderFollower::FolderFollower(const std::vector<std::string>& paths, bool alrea
     if (std::find(folders_.begin(), folders_.end(), FolderOf(path)) == folders_.end())
       folders_.push_back(FolderOf(path));
     if (alreadyRead)
-      tracker_.Known(path, LookAt(path));
+      tracker_.Known(path, IdentityOf(path));
     else
-      tracker_.Look(path, LookAt(path), now);
+      tracker_.Look(path, IdentityOf(path), now);
   }
 }
 
@@ -31,7 +32,7 @@ void FolderFollower::Look(int64_t now) {
     for (const std::string& name : FolderNames(pattern_->Folder()))
       if (pattern_->Matches(name)) paths.insert(pattern_->PathOf(name));
   }
-  for (const std::string& path : paths) tracker_.Look(path, LookAt(path), now);
+  for (const std::string& path : paths) tracker_.Look(path, IdentityOf(path), now);
 }
 
 std::vector<ReadFrame> FolderFollower::ReadDue(int64_t now, ThreadPool* pool) {

@@ -60,7 +60,8 @@ class FolderFollower {
   std::vector<std::string> folders_;
   std::optional<NamePattern> pattern_;
   ReadinessTracker tracker_;
-  std::vector<std::pair<std::string, FileLook>> reading_;  // the looks ReadDue read at
+  std::vector<std::pair<std::string, std::optional<FileIdentity>>>
+      reading_;  // the looks ReadDue read at
   std::string variable_;
 };
 

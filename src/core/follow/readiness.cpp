@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/raster/grid_file.h"
+
 namespace qm {
 
-void ReadinessTracker::Known(const std::string& path, const FileLook& look) {
+void ReadinessTracker::Known(const std::string& path, const std::optional<FileIdentity>& look) {
   Entry& e = files_[path];
   e = Entry{};
   e.look = look;
-  e.state = look.exists ? State::Read : State::Gone;
+  e.state = look.has_value() ? State::Read : State::Gone;
 }
 
-void ReadinessTracker::Look(const std::string& path, const FileLook& look, int64_t now) {
+void ReadinessTracker::Look(const std::string& path, const std::optional<FileIdentity>& look,
+                            int64_t now) {
   auto it = files_.find(path);
-  if (it == files_.end() ? !look.exists : look == it->second.look) return;
+  if (it == files_.end() ? !look.has_value() : look == it->second.look) return;
   lastChange_ = now;
   if (it == files_.end()) {
     it = files_.emplace(path, Entry{}).first;
@@ -24,7 +27,7 @@ void ReadinessTracker::Look(const std::string& path, const FileLook& look, int64
     return;
   }
   Entry& e = it->second;
-  if (!look.exists) {
+  if (!look.has_value()) {
     // A frame already shown keeps its last good picture; a file never read
     // was only ever half-written.
     if (e.state == State::Read || e.state == State::Gone) {
@@ -44,8 +47,9 @@ void ReadinessTracker::Look(const std::string& path, const FileLook& look, int64
   e.changedAt = now;
 }
 
-std::vector<std::pair<std::string, FileLook>> ReadinessTracker::Due(int64_t now) const {
-  std::vector<std::pair<std::string, FileLook>> due;
+std::vector<std::pair<std::string, std::optional<FileIdentity>>> ReadinessTracker::Due(
+    int64_t now) const {
+  std::vector<std::pair<std::string, std::optional<FileIdentity>>> due;
   for (const auto& [path, e] : files_) {
     if ((e.state == State::Settling && now - e.changedAt >= timing_.settleNs) ||
         (e.state == State::Retrying && now >= e.retryAt))
@@ -54,7 +58,7 @@ std::vector<std::pair<std::string, FileLook>> ReadinessTracker::Due(int64_t now)
   return due;
 }
 
-void ReadinessTracker::Read(const std::string& path, const FileLook& look) {
+void ReadinessTracker::Read(const std::string& path, const std::optional<FileIdentity>& look) {
   Known(path, look);
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/follow/file_look.h"
+#include "core/platform/platform.h"
 
 namespace qm {
 
@@ -25,14 +25,14 @@ class ReadinessTracker {
   explicit ReadinessTracker(FollowTiming timing = {}) : timing_(timing) {}
 
   // A file already read with this look (the sequence's own files at start).
-  void Known(const std::string& path, const FileLook& look);
+  void Known(const std::string& path, const std::optional<FileIdentity>& look);
   // A look at `path` at `now`. A new or changed look starts its settle time
   // again; a file that disappears is forgotten, or marked gone once read.
-  void Look(const std::string& path, const FileLook& look, int64_t now);
+  void Look(const std::string& path, const std::optional<FileIdentity>& look, int64_t now);
   // The files to try now, with the look they settled at.
-  std::vector<std::pair<std::string, FileLook>> Due(int64_t now) const;
+  std::vector<std::pair<std::string, std::optional<FileIdentity>>> Due(int64_t now) const;
   // The file read completely with `look`.
-  void Read(const std::string& path, const FileLook& look);
+  void Read(const std::string& path, const std::optional<FileIdentity>& look);
   // It did not: tried again after a back-off that doubles up to longestRetryNs.
   void Failed(const std::string& path, const std::string& why, int64_t now);
   // Each file that has waited past the timeout, once per wait.
@@ -57,7 +57,7 @@ class ReadinessTracker {
  private:
   enum class State { Settling, Retrying, Read, Gone, GaveUp };
   struct Entry {
-    FileLook look;
+    std::optional<FileIdentity> look;
     State state = State::Settling;
     int64_t changedAt = 0;     // the look last changed
     int64_t waitingSince = 0;  // the wait began

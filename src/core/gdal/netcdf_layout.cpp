@@ -56,18 +56,16 @@ struct Findings {
   std::map<std::string, std::string> found;
 };
 
-std::string StampText(const std::string& path) {
-  const std::optional<FileStamp> stamp = StampOf(path);
-  if (!stamp) return "";
-  return std::to_string(stamp->device) + ' ' + std::to_string(stamp->inode) + ' ' +
-         std::to_string(stamp->size) + ' ' + std::to_string(stamp->modifiedNs);
+std::string IdentityTextOf(const std::string& path) {
+  const std::optional<FileIdentity> identity = IdentityOf(path);
+  return identity ? IdentityText(*identity) : "";
 }
 
 // `look` at `path`, or what it found before while the file is unchanged.
 std::string Remembered(const std::string& path, const std::string& question,
                        const std::function<std::string()>& look) {
   static Findings* findings = new Findings;  // used until the last thread ends
-  const std::string key = path + '\n' + question + '\n' + StampText(path);
+  const std::string key = path + '\n' + question + '\n' + IdentityTextOf(path);
   {
     std::lock_guard lock(findings->mutex);
     const auto it = findings->found.find(key);

@@ -31,10 +31,9 @@ Shelf& TheShelf() {
 
 // A file rewritten since its dataset was opened gets a new one.
 std::string KeyOf(const std::string& source, const std::string& file) {
-  const std::optional<FileStamp> stamp = StampOf(file);
-  if (!stamp) return source;
-  return source + '\n' + std::to_string(stamp->device) + ' ' + std::to_string(stamp->inode) + ' ' +
-         std::to_string(stamp->size) + ' ' + std::to_string(stamp->modifiedNs);
+  const std::optional<FileIdentity> identity = IdentityOf(file);
+  if (!identity) return source;
+  return source + '\n' + IdentityText(*identity);
 }
 
 }  // namespace

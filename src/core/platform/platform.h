@@ -53,24 +53,33 @@ void SleepUntilMonotonicNs(int64_t deadline);
 // The machine's physical memory in bytes; UINT64_MAX when it cannot be told.
 uint64_t PhysicalMemory();
 
-// What tells one version of a file from another.
-struct FileStamp {
+// What tells one version of a file from another without reading it.
+struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
   uint64_t size = 0;
   int64_t modifiedNs = 0;
   // The last change of the file or its attributes: unlike the modification
-  // time, nothing a user may call sets it back. 0 where it is not known.
+  // time, nothing a user may call sets it back, so an edit in place whose old
+  // modification time is put back still changes it. 0 where it is not known.
   int64_t changedNs = 0;
-  bool operator==(const FileStamp&) const = default;
+  auto operator<=>(const FileIdentity&) const = default;
 };
 
-// The stamp of the regular file at `path`; nothing when there is none or it
-// is something else. Only the device and inode tell a file replaced by
+// The identity of the regular file at `path`; nothing when there is none or
+// it is something else. Only the device and inode tell a file replaced by
 // another of the same size and time, and they have no portable form: the
 // portable build asks stat() for them too where there is one, and elsewhere
 // knows none (both 0).
-std::optional<FileStamp> StampOf(const std::string& path);
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// The identity in words, for keys made of it.
+std::string IdentityText(const FileIdentity& file);
+
+// A file's time is kept to a clock tick of some milliseconds, so a file
+// rewritten at the same size within a tick keeps its identity. Only a file
+// left alone for a while can be trusted to change identity when it changes.
+bool IsSettled(const FileIdentity& file);
 
 // Now, on the clock that stamps a file's modification time.
 int64_t FileClockNowNs();
@@ -111,8 +120,8 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
   // When the file was opened.
-  uint64_t Size() const { return stamp_.size; }
-  const FileStamp& Stamp() const { return stamp_; }
+  uint64_t Size() const { return identity_.size; }
+  const FileIdentity& Identity() const { return identity_; }
   // Up to `n` bytes from `offset` into `dest`: fewer only where the file
   // ends, also when it was cut short since it was opened. Throws FileError.
   std::size_t ReadAt(uint64_t offset, char* dest, std::size_t n) const;
@@ -129,9 +138,9 @@ class ReadOnlyFile {
  private:
   friend class PrivateFolder;
   struct Handle;
-  ReadOnlyFile(std::unique_ptr<Handle> handle, const FileStamp& stamp);
+  ReadOnlyFile(std::unique_ptr<Handle> handle, const FileIdentity& identity);
   std::unique_ptr<Handle> handle_;
-  FileStamp stamp_;
+  FileIdentity identity_;
 };
 
 // A file made new and written front to back, to be renamed into place once

@@ -124,9 +124,9 @@ std::optional<PrivateFolder::Entry> PrivateFolder::Look(const std::string& name)
   std::error_code ec;
   const fs::path path = fs::path(path_) / name;
   if (!fs::is_regular_file(fs::symlink_status(path, ec)) || ec) return std::nullopt;
-  const std::optional<FileStamp> stamp = StampOf(path.string());
-  if (!stamp) return std::nullopt;
-  return Entry{name, stamp->size, stamp->modifiedNs};
+  const std::optional<FileIdentity> file = IdentityOf(path.string());
+  if (!file) return std::nullopt;
+  return Entry{name, file->size, file->modifiedNs};
 }
 
 bool PrivateFolder::Remove(const std::string& name) const {

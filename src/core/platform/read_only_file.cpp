@@ -41,13 +41,13 @@ struct ReadOnlyFile::Handle {
 
 namespace {
 
-// The stamp of the regular file open as `fd`; throws when it is something else.
-FileStamp CheckedStamp(int fd) {
+// The identity of the regular file open as `fd`; throws when it is something else.
+FileIdentity CheckedIdentity(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) ThrowFileError(errno);
   if (S_ISDIR(st.st_mode)) throw FileError("it is a directory");
   if (!S_ISREG(st.st_mode)) throw FileError("it is not a regular file");
-  return StampOfStat(st);
+  return IdentityOfStat(st);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path) : handle_(std::make_unique<H
   // Non-blocking, so that a named pipe is refused instead of waited on.
   handle_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (handle_->fd < 0) ThrowFileError(errno);
-  stamp_ = CheckedStamp(handle_->fd);
+  identity_ = CheckedIdentity(handle_->fd);
   ::posix_fadvise(handle_->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
@@ -67,11 +67,11 @@ std::unique_ptr<ReadOnlyFile> PrivateFolder::Open(const std::string& name) const
     if (errno == ELOOP) throw FileError("it is a link");
     ThrowFileError(errno);
   }
-  const FileStamp stamp = CheckedStamp(handle->fd);
+  const FileIdentity identity = CheckedIdentity(handle->fd);
   struct stat st {};
   if (::fstat(handle->fd, &st) != 0 || st.st_uid != ::geteuid())
     throw FileError("it belongs to another user");
-  return std::unique_ptr<ReadOnlyFile>(new ReadOnlyFile(std::move(handle), stamp));
+  return std::unique_ptr<ReadOnlyFile>(new ReadOnlyFile(std::move(handle), identity));
 }
 
 std::size_t ReadOnlyFile::ReadAt(uint64_t offset, char* dest, std::size_t n) const {
@@ -120,9 +120,9 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path) : handle_(std::make_unique<H
   const uintmax_t size = fs::file_size(path, ec);
   if (ec) ThrowFileError(ec.value());
   const auto modified = fs::last_write_time(path, ec);
-  stamp_.size = static_cast<uint64_t>(size);
+  identity_.size = static_cast<uint64_t>(size);
   if (!ec)
-    stamp_.modifiedNs = static_cast<int64_t>(
+    identity_.modifiedNs = static_cast<int64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count());
 }
 
@@ -168,8 +168,8 @@ std::unique_ptr<ReadOnlyFile> PrivateFolder::Open(const std::string& name) const
 
 #endif
 
-ReadOnlyFile::ReadOnlyFile(std::unique_ptr<Handle> handle, const FileStamp& stamp)
-    : handle_(std::move(handle)), stamp_(stamp) {}
+ReadOnlyFile::ReadOnlyFile(std::unique_ptr<Handle> handle, const FileIdentity& identity)
+    : handle_(std::move(handle)), identity_(identity) {}
 
 ReadOnlyFile::~ReadOnlyFile() = default;
 

@@ -62,13 +62,13 @@ class CancelScope {
   const std::atomic<bool>* outer_;
 };
 
-// A file's header as reading it found, with the file's stamp then, the size
+// A file's header as reading it found, with the file's identity then, the size
 // of its input and where its cells start: a read of the unchanged file takes
 // the header from here instead of parsing it again.
 struct KnownHeader {
   GridHeader header;
-  uint64_t inputBytes = 0;         // the source's InputBytes
-  std::optional<FileStamp> stamp;  // none: a read parses the header again
+  uint64_t inputBytes = 0;               // the source's InputBytes
+  std::optional<FileIdentity> identity;  // none: a read parses the header again
   uint64_t dataOffset = 0;
 };
 
@@ -80,7 +80,7 @@ struct ReadOptions {
   // threshold as it writes them (GridFile::extremes).
   std::optional<float> wetThreshold = std::nullopt;
   // The header that a check read before, if any; used only while the file's
-  // stamp is unchanged.
+  // identity is unchanged.
   const KnownHeader* known = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "core/sequence/cached_maps.h"
 
 #include <bit>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -11,15 +10,6 @@ namespace qm {
 
 namespace {
 
-uint64_t Fnv1a(const std::string& text, uint64_t basis) {
-  uint64_t h = basis;
-  for (const char ch : text) {
-    h ^= static_cast<unsigned char>(ch);
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
 // Names exactly these frames (each file's path and identity, in order) and
 // the wet rule; none when a frame's identity cannot be trusted.
 std::optional<CacheKey> MapsKey(const FrameStore& store, float wetThreshold) {
@@ -27,16 +17,12 @@ std::optional<CacheKey> MapsKey(const FrameStore& store, float wetThreshold) {
   for (std::size_t k = 0; k < store.Count(); ++k) {
     const StoredFrame& f = store.Info(k);
     if (!f.Settled) return std::nullopt;
-    text += f.Key.Path + '\n' + std::to_string(f.Key.FrameIndex) + ' ' + IdentityText(f.Key.File) +
-            '\n';
+    text += KeyText(f.Key) + '\n';
   }
-  // Two independent 64-bit hashes: a clash of both is out of reach.
-  char digest[64];
-  std::snprintf(digest, sizeof digest, "%016llx%016llx",
-                static_cast<unsigned long long>(Fnv1a(text, 0xcbf29ce484222325ull)),
-                static_cast<unsigned long long>(Fnv1a(text, 0x84222325cbf29ce4ull)));
-  return CacheKey{std::string("flood maps ") + digest, 0,
-                  FileIdentity{store.Count(), std::bit_cast<uint32_t>(wetThreshold), 0, 0}};
+  // No head holds this text, only its digest.
+  return CacheKey{
+      "flood maps " + KeyDigest(text, 2), 0,
+      FileIdentity{.size = store.Count(), .modifiedNs = std::bit_cast<uint32_t>(wetThreshold)}};
 }
 
 Grid* MapOf(FloodMaps& maps, uint32_t i) {

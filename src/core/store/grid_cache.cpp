@@ -51,20 +51,6 @@ struct Head {
   uint64_t headCrc;  // of the whole head page, this field 0
 };
 
-std::string KeyText(const CacheKey& key) {
-  return key.Path + '\n' + std::to_string(key.FrameIndex) + '\n' + IdentityText(key.File);
-}
-
-uint64_t Fnv1a(const std::string& text) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
 uint64_t Crc(const char* data, std::size_t bytes, uint64_t crc = 0) {
   return crc64_ecma_refl(crc, reinterpret_cast<const unsigned char*>(data), bytes);
 }
@@ -110,9 +96,7 @@ bool IsPartName(const std::string& name) {
 }
 
 std::string NameOf(const CacheKey& key) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Fnv1a(KeyText(key))));
-  return std::string(name) + kSuffix;
+  return KeyDigest(KeyText(key)) + kSuffix;
 }
 
 // The head page of an open copy, when it is whole, holds its checksum and
@@ -201,8 +185,7 @@ class GridCache::OpenCopy {
 };
 
 bool GridCache::CellsHold(const OpenCopy& copy, const char* cells) const {
-  const FileStamp& s = copy.file().Stamp();
-  const auto id = std::make_tuple(s.device, s.inode, s.size, s.changedNs);
+  const FileIdentity& id = copy.file().Identity();
   {
     std::lock_guard lock(verifying_);
     if (verified_.contains(id)) return true;

@@ -13,24 +13,15 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 
 #include "core/platform/platform.h"
 #include "core/raster/grid.h"
 #include "core/raster/grid_file.h"
 #include "core/raster/value_range.h"
 #include "core/render/colouring_check.h"
-#include "core/store/file_identity.h"
+#include "core/store/cache_key.h"
 
 namespace qm {
-
-// One frame of one file as it was when read. A copy is used only for exactly
-// this key: any change to the file's size, times or inode misses.
-struct CacheKey {
-  std::string Path;         // absolute
-  uint32_t FrameIndex = 0;  // within the file
-  FileIdentity File;
-};
 
 // What a copy holds beside the cells.
 struct CachedFacts {
@@ -85,9 +76,9 @@ class GridCache {
   std::atomic<uint64_t> held_{0};     // in the folder at the last trim
   std::atomic<bool> counted_{false};  // held_ is known
   std::mutex trimming_;
-  // Copies whose cells were found whole, by device, inode, size and change time.
+  // Copies whose cells were found whole, by their file's identity.
   mutable std::mutex verifying_;
-  mutable std::set<std::tuple<uint64_t, uint64_t, uint64_t, int64_t>> verified_;
+  mutable std::set<FileIdentity> verified_;
 };
 
 }  // namespace qm

@@ -1,4 +1,4 @@
-#include "core/follow/file_look.h"
+#include "core/follow/finished_frames.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,17 +12,6 @@
 namespace qm {
 
 namespace fs = std::filesystem;
-
-// One stat(), however many files a look covers.
-FileLook LookAt(const std::string& path) {
-  const std::optional<FileStamp> stamp = StampOf(path);
-  if (!stamp) return {};
-  FileLook look;
-  look.exists = true;
-  look.size = stamp->size;
-  look.mtimeNs = stamp->modifiedNs;
-  return look;
-}
 
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
@@ -54,10 +43,11 @@ bool EndsWithLineEnd(const std::string& bytes) {
 
 }  // namespace
 
-GridFile ReadFinishedGrid(const std::string& path, const FileLook& expected, ThreadPool* pool) {
+GridFile ReadFinishedGrid(const std::string& path, const std::optional<FileIdentity>& expected,
+                          ThreadPool* pool) {
   const std::string name = DisplayName(path);
   std::string bytes = ReadBytes(path);
-  if (LookAt(path) != expected || bytes.size() != expected.size)
+  if (IdentityOf(path) != expected || bytes.size() != expected->size)
     throw GridError(name + ": changed while it was read");
   if (!EndsWithLineEnd(bytes)) throw GridError(name + ": does not end with a line end yet");
   return ReadGridBuffer(name, bytes, ReadOptions{pool, nullptr, nullptr});
@@ -72,7 +62,8 @@ bool Unwritten(const GridFile& file) {
                       [&](float v) { return HasData(v, noData); });
 }
 
-std::vector<ReadFrame> ReadFinishedFrames(const std::string& path, const FileLook& expected,
+std::vector<ReadFrame> ReadFinishedFrames(const std::string& path,
+                                          const std::optional<FileIdentity>& expected,
                                           const std::string& variable, ThreadPool* pool) {
   const GridSources& sources = FileSources();
   const GridSource& source = sources.For(path);
@@ -87,7 +78,8 @@ std::vector<ReadFrame> ReadFinishedFrames(const std::string& path, const FileLoo
     frames.push_back(
         ReadFrame{path, std::move(file), std::move(f.key), std::move(f.label), f.time});
   }
-  if (LookAt(path) != expected) throw GridError(source.Name(path) + ": changed while it was read");
+  if (IdentityOf(path) != expected)
+    throw GridError(source.Name(path) + ": changed while it was read");
   // The last steps of a file of many, not yet written, join once they are.
   while (!frames.empty() && !frames.back().label.empty() && Unwritten(frames.back().file))
     frames.pop_back();

@@ -1,4 +1,4 @@
-// A file's stamp by its path, the clock that stamps it, and read-ahead hints:
+// A file's identity by its path, the clock that stamps it, and read-ahead hints:
 // POSIX stat, clock_gettime and madvise, or std::filesystem and nothing.
 #include "core/platform/platform.h"
 
@@ -22,10 +22,10 @@ namespace qm {
 
 #if QM_HAVE_POSIX_STAT
 
-std::optional<FileStamp> StampOf(const std::string& path) {
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return StampOfStat(st);
+  return IdentityOfStat(st);
 }
 
 int64_t FileClockNowNs() {
@@ -45,17 +45,17 @@ int64_t Nanoseconds(std::filesystem::file_time_type t) {
 
 }  // namespace
 
-std::optional<FileStamp> StampOf(const std::string& path) {
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec) || ec) return std::nullopt;
-  FileStamp stamp;
-  stamp.size = static_cast<uint64_t>(fs::file_size(path, ec));
+  FileIdentity file;
+  file.size = static_cast<uint64_t>(fs::file_size(path, ec));
   if (ec) return std::nullopt;
   const fs::file_time_type modified = fs::last_write_time(path, ec);
   if (ec) return std::nullopt;
-  stamp.modifiedNs = Nanoseconds(modified);
-  return stamp;
+  file.modifiedNs = Nanoseconds(modified);
+  return file;
 }
 
 int64_t FileClockNowNs() {
@@ -63,6 +63,18 @@ int64_t FileClockNowNs() {
 }
 
 #endif
+
+// The order of the words is part of the cache's keys: changing it misses every copy.
+std::string IdentityText(const FileIdentity& file) {
+  return std::to_string(file.size) + ' ' + std::to_string(file.modifiedNs) + ' ' +
+         std::to_string(file.inode) + ' ' + std::to_string(file.device) + ' ' +
+         std::to_string(file.changedNs);
+}
+
+bool IsSettled(const FileIdentity& file) {
+  constexpr int64_t kSettleNs = 2'000'000'000;
+  return FileClockNowNs() - file.modifiedNs >= kSettleNs;
+}
 
 #if !defined(QM_PORTABLE) && defined(__unix__)
 void AdviseWillNeed(const void* data, std::size_t bytes) {
