@@ -46,10 +46,10 @@ std::string NameFor(const uint8_t* data, size_t size) {
 
 void Look(const std::string& path) {
   const qm::GridSource& source = qm::FileSources().For(path);
-  const qm::KnownHeader known = source.ReadKnownHeader(path, {});
-  (void)known;
+  const qm::PreparedFrame prepared = source.Prepare(qm::FrameRef{path, {}, "", {}});
+  (void)prepared;
   for (const std::string& variable : source.Variables(path)) {
-    for (const qm::FrameInFile& frame : source.FramesIn(path, variable)) (void)frame;
+    for (const qm::FrameRef& frame : source.FramesIn(path, variable)) (void)frame;
   }
   (void)source.FramesIn(path, "");
   (void)source.CrsWkt(path);

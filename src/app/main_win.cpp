@@ -207,7 +207,7 @@ void TMainWin::RefreshBtnClick() {
   if (!toRead.empty()) {
     RefuseWhileAnimating();
     playback_->Stop();
-    std::vector<ReadFrame> frames =
+    std::vector<FrameGrid> frames =
         ReadCompleteFrames(toRead, sequence_.Variable(), &pool_, merge.refused);
     std::vector<std::pair<std::string, std::string>> unread = std::move(merge.refused);
     merge = sequence_.MergeFrames(std::move(frames), order_, cursor_.Shown());

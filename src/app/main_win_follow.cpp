@@ -153,17 +153,17 @@ void TMainWin::MergeWhatCame(int64_t now) {
 // Before any frame: the files that read completely open as the sequence.
 bool TMainWin::OpenWhenComplete(int64_t now) {
   follower_->Look(now);
-  const std::vector<ReadFrame> read = follower_->ReadDue(now, &pool_);
+  const std::vector<FrameGrid> read = follower_->ReadDue(now, &pool_);
   if (!read.empty()) {
     QStringList paths;
-    for (const ReadFrame& frame : read)
+    for (const FrameGrid& frame : read)
       paths << QFile::decodeName(QByteArray::fromStdString(frame.path));
     paths.removeDuplicates();  // a file of many frames comes once a frame; Open reads them all
     MergeResult opened;
     try {
       OpenFrames(paths);
     } catch (const std::exception& error) {
-      for (const ReadFrame& frame : read) opened.refused.emplace_back(frame.path, error.what());
+      for (const FrameGrid& frame : read) opened.refused.emplace_back(frame.path, error.what());
     }
     if (sequence_.HasFrames()) return true;
     follower_->Merged(opened, now);

@@ -28,7 +28,7 @@ class FollowedSizes {
  public:
   explicit FollowedSizes(std::ostream& err) : err_(err) {}
 
-  void Take(const std::vector<ReadFrame>& frames) {
+  void Take(const std::vector<FrameGrid>& frames) {
     for (std::size_t i = 0; i < frames.size();) {
       const std::string& path = frames[i].path;
       std::size_t n = 0;
@@ -86,10 +86,10 @@ FollowedFrames WaitForFrames(const ExportOptions& options, std::ostream& err) {
   int64_t lastChange = now;
   for (;;) {
     follower.Look(now);
-    const std::vector<ReadFrame> frames = follower.ReadDue(now, nullptr);
+    const std::vector<FrameGrid> frames = follower.ReadDue(now, nullptr);
     sizes.Take(frames);
     MergeResult taken;  // the export reads them again, with the rest
-    for (const ReadFrame& f : frames) taken.joined.push_back(f.path);
+    for (const FrameGrid& f : frames) taken.joined.push_back(f.path);
     follower.Merged(taken, now);
     for (const std::string& text : follower.Tracker().TakeTimeouts(now))
       err << "quillmere-export: " << text << '\n';

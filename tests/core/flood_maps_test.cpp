@@ -275,7 +275,7 @@ TEST(FloodMaps, FollowOpenAndRefreshOfTheFiles) {
   EXPECT_EQ(seq.Maps().arrival.At(1, 0), 2.0f);
 
   // A frame that joins later (a followed folder) is in the maps at once.
-  std::vector<ReadFrame> later;
+  std::vector<FrameGrid> later;
   later.push_back(testing::FrameOf(
       dir.Path("h-3.asc"), GridSpec{4, 3, std::vector<float>(12, 0.5f), 10.0f, 20.0f, 5.0f}));
   seq.MergeFrames(std::move(later), AsciiCaseInsensitiveOrder());

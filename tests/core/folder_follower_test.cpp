@@ -133,7 +133,7 @@ TEST(FolderFollower, TheExportsFilesWaitToSettleLikeNewOnes) {
   EXPECT_TRUE(follower.ReadDue(0, nullptr).empty());
   dir.Write("h-0002.asc", Frame(1.0f));
   follower.Look(100 * kMs);
-  std::vector<ReadFrame> frames = follower.ReadDue(500 * kMs, nullptr);
+  std::vector<FrameGrid> frames = follower.ReadDue(500 * kMs, nullptr);
   ASSERT_EQ(frames.size(), 1u);
   MergeResult taken;
   taken.joined = {frames[0].path};
@@ -155,7 +155,7 @@ TEST(FolderFollower, AGivenFileMadeAfterTheStartJoinsOnceSettled) {
   EXPECT_EQ(follower.Tracker().NotReadTexts(),
             std::vector<std::string>{"depth.asc is still being written"});
   EXPECT_TRUE(follower.ReadDue(500 * kMs, nullptr).empty());
-  const std::vector<ReadFrame> frames = follower.ReadDue(600 * kMs, nullptr);
+  const std::vector<FrameGrid> frames = follower.ReadDue(600 * kMs, nullptr);
   ASSERT_EQ(frames.size(), 1u);
   follower.Merged(MergeResult{}, 600 * kMs);
   EXPECT_EQ(follower.Tracker().ReadPaths(), paths);

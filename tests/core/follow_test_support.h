@@ -38,8 +38,11 @@ class NumericOrder : public NameOrder {
   bool ComparesNumbers() const override { return true; }
 };
 
-inline ReadFrame FrameOf(const std::string& path, const GridSpec& spec) {
-  return ReadFrame{path, ReadGridBuffer(DisplayName(path), GridText(spec)), {}, "", {}};
+inline FrameGrid FrameOf(const std::string& path, const GridSpec& spec) {
+  FrameGrid frame;
+  frame.path = path;
+  frame.file = ReadGridBuffer(DisplayName(path), GridText(spec));
+  return frame;
 }
 
 }  // namespace qm::testing

@@ -46,7 +46,7 @@ TEST(FrameMerge, NewFramesJoinInOrderAndWidenTheRange) {
   TempDir dir;
   Opened o(dir);
   const ShownFrame shown = testing::Show(o.seq, 1);
-  std::vector<ReadFrame> frames;
+  std::vector<FrameGrid> frames;
   frames.push_back(FrameOf(dir.Path("h-10000.asc"), GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.5f)}));
   frames.push_back(FrameOf(dir.Path("h-0005.asc"), GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.1f)}));
   const MergeResult r = o.seq.MergeFrames(std::move(frames), kOrder, shown);
@@ -67,7 +67,7 @@ TEST(FrameMerge, ARereadFrameReplacesItsOwnAndTheRangeOnlyWidens) {
   TempDir dir;
   Opened o(dir);
   const float hMax = o.seq.HMax();
-  std::vector<ReadFrame> frames;
+  std::vector<FrameGrid> frames;
   frames.push_back(FrameOf(o.paths[1], GridSpec{4, 3, Ramp(4, 3, 0.5f, 0.0f)}));
   const MergeResult r = o.seq.MergeFrames(std::move(frames), kOrder);
   EXPECT_EQ(r.replaced, std::vector<std::string>{o.paths[1]});
@@ -87,7 +87,7 @@ TEST(FrameMerge, PositiveNoDataCellsOfAJoiningFrameAreDry) {
   spec.noData = 1.0e31;
   spec.cells[0] = 1e31f;
   spec.cells[7] = 1e31f;
-  std::vector<ReadFrame> frames;
+  std::vector<FrameGrid> frames;
   frames.push_back(FrameOf(dir.Path("h-10000.asc"), spec));
   const MergeResult r = o.seq.MergeFrames(std::move(frames), kOrder);
   EXPECT_TRUE(r.refused.empty()) << r.refused.front().second;
@@ -102,7 +102,7 @@ TEST(FrameMerge, PositiveNoDataCellsOfAJoiningFrameAreDry) {
 TEST(FrameMerge, AFrameOfAnotherSizeIsRefusedAndTheOthersGoIn) {
   TempDir dir;
   Opened o(dir);
-  std::vector<ReadFrame> frames;
+  std::vector<FrameGrid> frames;
   frames.push_back(FrameOf(dir.Path("h-10001.asc"), GridSpec{3, 3, Ramp(3, 3, 0.0f, 9.0f)}));
   frames.push_back(FrameOf(dir.Path("h-10000.asc"), GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.1f)}));
   const MergeResult r = o.seq.MergeFrames(std::move(frames), kOrder);
@@ -120,7 +120,7 @@ TEST(FrameMerge, WithoutASequenceEverythingIsRefusedAndNothingChanges) {
   TempDir dir;
   FrameSequence seq;
   const auto before = Snap(seq);
-  std::vector<ReadFrame> frames;
+  std::vector<FrameGrid> frames;
   frames.push_back(FrameOf(dir.Path("h-1.asc"), GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.1f)}));
   const MergeResult r = seq.MergeFrames(std::move(frames), kOrder);
   EXPECT_EQ(r.refused.size(), 1u);
@@ -132,7 +132,7 @@ TEST(FrameMerge, NotEnoughMemoryRefusesTheFramesAndKeepsTheSequence) {
   Opened o(dir);
   const auto before = Snap(o.seq);
   o.seq.SetAvailableMemoryForTesting(10);
-  std::vector<ReadFrame> frames;
+  std::vector<FrameGrid> frames;
   frames.push_back(FrameOf(dir.Path("h-10000.asc"), GridSpec{4, 3, Ramp(4, 3, 0.0f, 9.0f)}));
   const MergeResult r = o.seq.MergeFrames(std::move(frames), kOrder);
   ASSERT_EQ(r.refused.size(), 1u);

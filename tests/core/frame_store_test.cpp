@@ -441,6 +441,10 @@ class CountingFiles : public GridSources {
       ++reads;
       return AsciiGridSource::Read(path, options);
     }
+    GridFile ReadPrepared(const PreparedFrame& frame, const ReadOptions& options) const override {
+      ++reads;
+      return AsciiGridSource::ReadPrepared(frame, options);
+    }
     mutable std::atomic<int> reads{0};
   };
   const GridSource& For(const std::string&) const override { return source; }

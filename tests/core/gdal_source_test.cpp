@@ -102,7 +102,7 @@ TEST_F(GdalSource, GeoreferenceComesFromTheGeotransform) {
     EXPECT_EQ(f.header.YllCorner, 4100000.0f);
     EXPECT_EQ(f.header.CellSize, 10.0f);
     EXPECT_EQ(CellsOf(f.grid), (std::vector<float>{1, 2, 3, 4, 5, 6}));
-    const std::vector<FrameInFile> frames = SourceFor(path).FramesIn(path, "");
+    const std::vector<FrameRef> frames = SourceFor(path).FramesIn(path, "");
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].label, "");
   }
@@ -116,7 +116,7 @@ TEST_F(GdalSource, MultiBandFilesAreOneFramePerBand) {
   Tiff t;
   t.bands = {{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}};
   WriteTiff(path, t);
-  const std::vector<FrameInFile> frames = SourceFor(path).FramesIn(path, "");
+  const std::vector<FrameRef> frames = SourceFor(path).FramesIn(path, "");
   ASSERT_EQ(frames.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(frames[static_cast<std::size_t>(i)].label, "band " + std::to_string(i + 1));
@@ -134,7 +134,7 @@ TEST_F(GdalSource, NetCdfVariablesAndTimeSteps) {
             "--variable NAME");
   EXPECT_EQ(ErrorOf([&] { source.FramesIn(two, "speed"); }),
             "two-variables.nc has no variable 'speed' (it holds depth, velocity)");
-  const std::vector<FrameInFile> frames = source.FramesIn(two, "depth");
+  const std::vector<FrameRef> frames = source.FramesIn(two, "depth");
   ASSERT_EQ(frames.size(), 3u);
   // "hours since 2020-01-01 00:00:00": dates.
   EXPECT_EQ(frames[0].label, "2020-01-01 00:00");
@@ -150,7 +150,7 @@ TEST_F(GdalSource, NetCdfVariablesAndTimeSteps) {
   EXPECT_EQ(last.header.YllCorner, 90.0f);
 
   const std::string plain = kFixtures + "no-time.nc";
-  const std::vector<FrameInFile> steps = SourceFor(plain).FramesIn(plain, "");
+  const std::vector<FrameRef> steps = SourceFor(plain).FramesIn(plain, "");
   ASSERT_EQ(steps.size(), 3u);
   EXPECT_EQ(steps[0].label, "step 1 of 3 (no time variable)");
   EXPECT_EQ(steps[2].label, "step 3 of 3 (no time variable)");
@@ -235,8 +235,8 @@ TEST_F(GdalSource, FramesReadTogetherFromAFileKeptOpen) {
     const FilesKeptOpen open(FileSources());
     pool.ParallelFor(seen.size(), [&](std::size_t i) {
       const int32_t band = static_cast<int32_t>(i % 12);
-      seen[i] = source.ReadFrame(path, FrameKey{band, ""}, {}).grid.At(1, 2);
-      EXPECT_EQ(source.ReadFrameHeader(path, FrameKey{band, ""}).Cols, 3);
+      seen[i] = source.ReadFrame(path, FrameKey{band, "", ""}, {}).grid.At(1, 2);
+      EXPECT_EQ(source.ReadFrameHeader(path, FrameKey{band, "", ""}).Cols, 3);
     });
   }
   for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], static_cast<float>(i % 12)) << i;
@@ -438,7 +438,7 @@ TEST_F(GdalSource, BandsStateTheirTimeInClearFormsOnly) {
     GDALSetDescription(GDALGetRasterBand(ds, 3), "depth after 2 h");  // not a clear form
     GDALClose(ds);
   }
-  const std::vector<FrameInFile> frames = SourceFor(path).FramesIn(path, "");
+  const std::vector<FrameRef> frames = SourceFor(path).FramesIn(path, "");
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(TimeText(frames[0].time), "2024-05-01 06:00");
   EXPECT_EQ(TimeText(frames[1].time), "1 h 30 min");

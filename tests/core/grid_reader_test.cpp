@@ -61,9 +61,13 @@ std::string ErrorOf(const std::string& bytes, const ReadOptions& options = {},
   return "";
 }
 
-std::string ErrorOfFile(const std::string& path, const ReadOptions& options = {}) {
+// The message of reading the file, plainly or with a header prepared before.
+std::string ErrorOfFile(const std::string& path, const PreparedFrame* prepared = nullptr) {
   try {
-    ReadGrid(path, options);
+    if (prepared)
+      ReadPreparedGrid(*prepared);
+    else
+      ReadGrid(path);
   } catch (const GridError& e) {
     return e.what();
   }
@@ -478,27 +482,23 @@ TEST(ReadGrid, TakesTheCheckedHeaderWhileTheFileIsUnchanged) {
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
     const std::string path = dir.Write("k.asc", bytes);
-    const KnownHeader known = ReadGridKnownHeader(path);
-    EXPECT_EQ(bytes.size(), known.inputBytes);
-    ASSERT_TRUE(known.identity);
-    ReadOptions options;
-    options.known = &known;
+    const PreparedFrame prepared = PrepareGrid(FrameRef{path, {}, "", {}});
+    EXPECT_EQ(bytes.size(), prepared.inputBytes);
+    ASSERT_TRUE(prepared.identity);
     const std::string error = ErrorOfFile(path);
-    EXPECT_EQ(error, ErrorOfFile(path, options));
+    EXPECT_EQ(error, ErrorOfFile(path, &prepared));
     if (!error.empty()) continue;
     const GridFile plain = ReadGrid(path);
-    const GridFile once = ReadGrid(path, options);
+    const GridFile once = ReadPreparedGrid(prepared);
     ExpectCells(Cells(plain.grid), once.grid);
     EXPECT_EQ(plain.header.NoData, once.header.NoData);
     EXPECT_EQ(plain.header.XllCorner, once.header.XllCorner);
   }
-  // Another size, so another stamp: the header of the new text counts.
+  // Another size, so another identity: the header of the new text counts.
   const std::string path = dir.Write("k.asc", std::get<1>(files[0]));
-  const KnownHeader before = ReadGridKnownHeader(path);
+  const PreparedFrame before = PrepareGrid(FrameRef{path, {}, "", {}});
   dir.Write("k.asc", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n7 8\n");
-  ReadOptions options;
-  options.known = &before;
-  const GridFile after = ReadGrid(path, options);
+  const GridFile after = ReadPreparedGrid(before);
   EXPECT_EQ(2, after.header.Cols);
   ExpectCells({7, 8}, after.grid);
 }

@@ -216,9 +216,9 @@ TEST(MeshFiles, EveryCellHoldsTheValueAtItsCentre) {
       dir.Write(name, Dat(format.spec));
     }
     const GridSource& source = FileSources().For(path);
-    const std::vector<FrameInFile> frames = source.FramesIn(path, "");
+    const std::vector<FrameRef> frames = source.FramesIn(path, "");
     std::vector<std::string> labels;
-    for (const FrameInFile& f : frames) labels.push_back(f.label);
+    for (const FrameRef& f : frames) labels.push_back(f.label);
     EXPECT_EQ(labels, format.labels);
     for (std::size_t step = 0; step < frames.size(); ++step) {
       const GridFile file = source.ReadFrame(path, frames[step].key, {});

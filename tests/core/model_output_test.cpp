@@ -117,7 +117,7 @@ TEST(PackedValues, ReadAsRawTimesScalePlusOffset) {
     SCOPED_TRACE(c.path + " frame " + std::to_string(c.frame));
     const GridSource& source = FileSources().For(c.path);
     const std::string variable = c.path == nc ? "depth" : "";
-    const std::vector<FrameInFile> frames = source.FramesIn(c.path, variable);
+    const std::vector<FrameRef> frames = source.FramesIn(c.path, variable);
     ASSERT_GT(frames.size(), static_cast<std::size_t>(c.frame));
     const GridFile f = source.ReadFrame(c.path, frames[static_cast<std::size_t>(c.frame)].key, {});
     EXPECT_EQ(CellsOf(f.grid), c.cells);
@@ -255,7 +255,7 @@ TEST(OtherLayouts, RefusedWithTheReasonOrReadAsTheyAreMeant) {
     SCOPED_TRACE(c.file);
     const std::string path = dir.Path(c.file);
     const GridSource& source = FileSources().For(path);
-    std::vector<FrameInFile> frames;
+    std::vector<FrameRef> frames;
     std::string error;
     try {
       EXPECT_TRUE(source.Variables(path).empty());
@@ -271,7 +271,7 @@ TEST(OtherLayouts, RefusedWithTheReasonOrReadAsTheyAreMeant) {
       continue;
     }
     std::vector<std::string> labels;
-    for (const FrameInFile& f : frames) labels.push_back(f.label);
+    for (const FrameRef& f : frames) labels.push_back(f.label);
     EXPECT_EQ(labels, c.labels);
     ASSERT_GT(frames.size(), c.frame);
     const GridFile f = source.ReadFrame(path, frames[c.frame].key, {});
@@ -296,7 +296,7 @@ TEST(QuietConsole, NetCdf4ReadOnOtherThreads) {
   for (const std::string& path : paths)
     std::thread([&] {
       const GridSource& source = FileSources().For(path);
-      for (const FrameInFile& f : source.FramesIn(path, "depth")) source.ReadFrame(path, f.key, {});
+      for (const FrameRef& f : source.FramesIn(path, "depth")) source.ReadFrame(path, f.key, {});
     }).join();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }

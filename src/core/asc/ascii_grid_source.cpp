@@ -25,8 +25,13 @@ uint64_t AsciiGridSource::InputBytes(const std::string& path) const {
   return GridFileSize(path);
 }
 
-KnownHeader AsciiGridSource::ReadKnownHeader(const std::string& path, const FrameKey&) const {
-  return ReadGridKnownHeader(path);
+PreparedFrame AsciiGridSource::Prepare(const FrameRef& frame) const {
+  return PrepareGrid(frame);
+}
+
+GridFile AsciiGridSource::ReadPrepared(const PreparedFrame& frame,
+                                       const ReadOptions& options) const {
+  return ReadPreparedGrid(frame, options);
 }
 
 namespace {

@@ -10,7 +10,8 @@ class AsciiGridSource : public GridSource {
   GridHeader ReadHeader(const std::string& path) const override;
   GridFile Read(const std::string& path, const ReadOptions& options) const override;
   uint64_t InputBytes(const std::string& path) const override;
-  KnownHeader ReadKnownHeader(const std::string& path, const FrameKey& key) const override;
+  PreparedFrame Prepare(const FrameRef& frame) const override;
+  GridFile ReadPrepared(const PreparedFrame& frame, const ReadOptions& options) const override;
   uint64_t HeldWhileReading(uint64_t inputBytes, std::size_t threads) const override;
   // The text of the .prj beside the grid ("h-0001.prj" for "h-0001.asc" or
   // "h-0001.asc.gz"), "" when there is none.

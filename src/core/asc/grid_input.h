@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,9 @@ class GridInput {
   // True when reads far apart or going back are slow (a compressed stream):
   // then one thread walks the input from start to end.
   virtual bool Sequential() const { return false; }
+  // The identity of the plain file read, when it is one: only then can a
+  // header read before be taken again.
+  virtual std::optional<FileIdentity> PlainFile() const { return std::nullopt; }
   // The 1-based line of the byte at `offset`.
   uint64_t LineAt(uint64_t offset) const;
 };
@@ -90,6 +94,7 @@ class FileInput final : public GridInput {
   std::string_view ReadAt(uint64_t offset, std::size_t n, Scratch& scratch) const override;
   uint64_t Size() const override { return file_->Size(); }
   const FileIdentity& Identity() const { return file_->Identity(); }
+  std::optional<FileIdentity> PlainFile() const override { return file_->Identity(); }
 
  private:
   std::string name_;

@@ -43,22 +43,15 @@ Grid Allocate(const std::string& name, const GridHeader& h) {
   }
 }
 
-// The identity of a plain file's input: only there can a header be taken again.
-std::optional<FileIdentity> InputIdentity(const GridInput& in) {
-  const auto* file = dynamic_cast<const FileInput*>(&in);
-  if (file == nullptr) return std::nullopt;
-  return file->Identity();
-}
-
-ParsedHeader HeaderOf(const GridInput& in, const std::string& name, const KnownHeader* known) {
-  if (known != nullptr && known->identity && known->identity == InputIdentity(in))
-    return ParsedHeader{known->header, known->dataOffset};
+ParsedHeader HeaderOf(const GridInput& in, const std::string& name, const PreparedFrame* prepared) {
+  if (prepared != nullptr && prepared->identity && prepared->identity == in.PlainFile())
+    return ParsedHeader{prepared->header, prepared->dataOffset};
   return ParseGridHeader(in, name);
 }
 
 GridFile ReadFrom(const GridInput& in, const std::string& name, const ReadOptions& options,
-                  const ReadTuning& tuning) {
-  const ParsedHeader parsed = HeaderOf(in, name, options.known);
+                  const ReadTuning& tuning, const PreparedFrame* prepared = nullptr) {
+  const ParsedHeader parsed = HeaderOf(in, name, prepared);
   const GridHeader& h = parsed.header;
   CheckMemory(name, h);
   const uint64_t cells = CellCount(h);
@@ -83,16 +76,25 @@ GridFile ReadFrom(const GridInput& in, const std::string& name, const ReadOption
   return file;
 }
 
-}  // namespace
-
-GridFile ReadGrid(const std::string& path, const ReadOptions& options) {
+GridFile ReadFile(const std::string& path, const ReadOptions& options,
+                  const PreparedFrame* prepared) {
   const CancelScope scope(options.cancel);
   const std::string name = DisplayName(path);
   const std::unique_ptr<GridInput> in = OpenGridInput(path, name);
-  if (!in->Sequential()) return ReadFrom(*in, name, options, ReadTuning{});
+  if (!in->Sequential()) return ReadFrom(*in, name, options, ReadTuning{}, prepared);
   ReadOptions alone = options;
   alone.pool = nullptr;
-  return ReadFrom(*in, name, alone, ReadTuning{});
+  return ReadFrom(*in, name, alone, ReadTuning{}, prepared);
+}
+
+}  // namespace
+
+GridFile ReadGrid(const std::string& path, const ReadOptions& options) {
+  return ReadFile(path, options, nullptr);
+}
+
+GridFile ReadPreparedGrid(const PreparedFrame& frame, const ReadOptions& options) {
+  return ReadFile(frame.path, options, &frame);
 }
 
 GridFile ReadGridBuffer(std::string_view name, std::string_view bytes, const ReadOptions& options) {
@@ -110,11 +112,11 @@ GridHeader ReadGridHeader(const std::string& path) {
   return ParseGridHeader(*OpenGridInput(path, name), name).header;
 }
 
-KnownHeader ReadGridKnownHeader(const std::string& path) {
-  const std::string name = DisplayName(path);
-  const std::unique_ptr<GridInput> in = OpenGridInput(path, name);
+PreparedFrame PrepareGrid(const FrameRef& frame) {
+  const std::string name = DisplayName(frame.path);
+  const std::unique_ptr<GridInput> in = OpenGridInput(frame.path, name);
   const ParsedHeader parsed = ParseGridHeader(*in, name);
-  return KnownHeader{parsed.header, in->Size(), InputIdentity(*in), parsed.dataOffset};
+  return PreparedFrame{{frame}, parsed.header, in->Size(), in->PlainFile(), parsed.dataOffset};
 }
 
 uint64_t GridFileSize(const std::string& path) {

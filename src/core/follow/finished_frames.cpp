@@ -62,21 +62,25 @@ bool Unwritten(const GridFile& file) {
                       [&](float v) { return HasData(v, noData); });
 }
 
-std::vector<ReadFrame> ReadFinishedFrames(const std::string& path,
+std::vector<FrameGrid> ReadFinishedFrames(const std::string& path,
                                           const std::optional<FileIdentity>& expected,
                                           const std::string& variable, ThreadPool* pool) {
   const GridSources& sources = FileSources();
   const GridSource& source = sources.For(path);
-  std::vector<ReadFrame> frames;
+  std::vector<FrameGrid> frames;
   if (source.IsPlainText(path)) {
-    frames.push_back(ReadFrame{path, ReadFinishedGrid(path, expected, pool), {}, "", {}});
+    // Read before the frame is made: GCC 12 destroys the parts of an
+    // aggregate made so far twice when a later part throws.
+    GridFile file = ReadFinishedGrid(path, expected, pool);
+    FrameGrid& frame = frames.emplace_back();
+    frame.path = path;
+    frame.file = std::move(file);
     return frames;
   }
   const FilesKeptOpen open(sources);
-  for (FrameInFile& f : source.FramesIn(path, variable)) {
+  for (FrameRef& f : source.FramesIn(path, variable)) {
     GridFile file = source.ReadFrame(path, f.key, ReadOptions{pool, nullptr, nullptr});
-    frames.push_back(
-        ReadFrame{path, std::move(file), std::move(f.key), std::move(f.label), f.time});
+    frames.push_back(FrameGrid{std::move(f), std::move(file)});
   }
   if (IdentityOf(path) != expected)
     throw GridError(source.Name(path) + ": changed while it was read");

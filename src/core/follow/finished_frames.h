@@ -31,7 +31,7 @@ GridFile ReadFinishedGrid(const std::string& path, const std::optional<FileIdent
 // ReadFinishedGrid refuses when it changed while it was read. The last steps
 // of a file of many whose cells are all no data (the writer has grown the
 // time axis but not written them yet) are left out until they are written.
-std::vector<ReadFrame> ReadFinishedFrames(const std::string& path,
+std::vector<FrameGrid> ReadFinishedFrames(const std::string& path,
                                           const std::optional<FileIdentity>& expected,
                                           const std::string& variable, ThreadPool* pool = nullptr);
 

@@ -24,13 +24,13 @@ FolderChanges FolderChangesOf(const std::vector<std::string>& paths) {
   return changes;
 }
 
-std::vector<ReadFrame> ReadCompleteFrames(
+std::vector<FrameGrid> ReadCompleteFrames(
     const std::vector<std::string>& paths, const std::string& variable, ThreadPool* pool,
     std::vector<std::pair<std::string, std::string>>& refused) {
-  std::vector<ReadFrame> frames;
+  std::vector<FrameGrid> frames;
   for (const std::string& path : paths) {
     try {
-      for (ReadFrame& f : ReadFinishedFrames(path, IdentityOf(path), variable, pool))
+      for (FrameGrid& f : ReadFinishedFrames(path, IdentityOf(path), variable, pool))
         frames.push_back(std::move(f));
     } catch (const std::exception& e) {
       refused.emplace_back(path, e.what());

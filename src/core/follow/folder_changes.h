@@ -24,7 +24,7 @@ FolderChanges FolderChangesOf(const std::vector<std::string>& paths);
 
 // Every frame of `paths` that reads completely now, as Follow reads them;
 // each file that does not goes to `refused`, with why.
-std::vector<ReadFrame> ReadCompleteFrames(
+std::vector<FrameGrid> ReadCompleteFrames(
     const std::vector<std::string>& paths, const std::string& variable, ThreadPool* pool,
     std::vector<std::pair<std::string, std::string>>& refused);
 

@@ -35,12 +35,12 @@ void FolderFollower::Look(int64_t now) {
   for (const std::string& path : paths) tracker_.Look(path, IdentityOf(path), now);
 }
 
-std::vector<ReadFrame> FolderFollower::ReadDue(int64_t now, ThreadPool* pool) {
-  std::vector<ReadFrame> frames;
+std::vector<FrameGrid> FolderFollower::ReadDue(int64_t now, ThreadPool* pool) {
+  std::vector<FrameGrid> frames;
   reading_.clear();
   for (const auto& [path, look] : tracker_.Due(now)) {
     try {
-      for (ReadFrame& f : ReadFinishedFrames(path, look, variable_, pool))
+      for (FrameGrid& f : ReadFinishedFrames(path, look, variable_, pool))
         frames.push_back(std::move(f));
       reading_.emplace_back(path, look);
     } catch (const std::exception& e) {
@@ -68,7 +68,7 @@ FollowStep FolderFollower::Step(FrameSequence& sequence, const NameOrder& order,
                                 int64_t now, const ShownFrame& shown) {
   Look(now);
   FollowStep step;
-  std::vector<ReadFrame> frames = ReadDue(now, pool);
+  std::vector<FrameGrid> frames = ReadDue(now, pool);
   step.merge.shown = shown;
   if (!frames.empty()) step.merge = sequence.MergeFrames(std::move(frames), order, shown);
   Merged(step.merge, now);

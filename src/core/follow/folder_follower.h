@@ -38,7 +38,7 @@ class FolderFollower {
   // Looks at the folder's files of the pattern and every file known.
   void Look(int64_t now);
   // Reads every file due at `now`; those that are not complete wait again.
-  std::vector<ReadFrame> ReadDue(int64_t now, ThreadPool* pool);
+  std::vector<FrameGrid> ReadDue(int64_t now, ThreadPool* pool);
   // What became of the frames read: those taken are done until they change,
   // those refused wait again and are reported at the timeout.
   void Merged(const MergeResult& result, int64_t now);

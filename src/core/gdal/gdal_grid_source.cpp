@@ -35,16 +35,17 @@ uint64_t GdalGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t) cons
   return std::min<uint64_t>(inputBytes, 64 << 20);
 }
 
-std::vector<FrameInFile> GdalGridSource::FramesIn(const std::string& path,
-                                                  const std::string& variable) const {
-  std::vector<FrameInFile> frames;
+std::vector<FrameRef> GdalGridSource::FramesIn(const std::string& path,
+                                               const std::string& variable) const {
+  std::vector<FrameRef> frames;
   if (variable.empty()) {
     const std::vector<std::string> bands = GdalBandStack(path);
     for (const std::string& band : bands) {
       const GdalLayout one = ReadGdalLayout(path, band);  // refuses what cannot be drawn
       // Filled in place: GCC 12 at -O3 takes the braced temporary's strings
       // for uninitialised (a false -Wmaybe-uninitialized).
-      FrameInFile& frame = frames.emplace_back();
+      FrameRef& frame = frames.emplace_back();
+      frame.path = path;
       frame.key.variable = band;
       frame.label = "band " + band.substr(4);
       if (!one.times.empty()) frame.time = one.times.front();
@@ -52,9 +53,14 @@ std::vector<FrameInFile> GdalGridSource::FramesIn(const std::string& path,
     if (!frames.empty()) return frames;
   }
   const GdalLayout layout = ReadGdalLayout(path, variable);
-  for (std::size_t i = 0; i < layout.labels.size(); ++i)
-    frames.push_back(
-        FrameInFile{{static_cast<int32_t>(i), layout.variable}, layout.labels[i], layout.times[i]});
+  for (std::size_t i = 0; i < layout.labels.size(); ++i) {
+    FrameRef& frame = frames.emplace_back();
+    frame.path = path;
+    frame.key.index = static_cast<int32_t>(i);
+    frame.key.variable = layout.variable;
+    frame.label = layout.labels[i];
+    frame.time = layout.times[i];
+  }
   return frames;
 }
 

@@ -13,8 +13,8 @@ class GdalGridSource : public GridSource {
   uint64_t InputBytes(const std::string& path) const override;
   uint64_t HeldWhileReading(uint64_t inputBytes, std::size_t threads) const override;
 
-  std::vector<FrameInFile> FramesIn(const std::string& path,
-                                    const std::string& variable) const override;
+  std::vector<FrameRef> FramesIn(const std::string& path,
+                                 const std::string& variable) const override;
   std::vector<std::string> Variables(const std::string& path) const override;
   GridHeader ReadFrameHeader(const std::string& path, const FrameKey& key) const override;
   GridFile ReadFrame(const std::string& path, const FrameKey& key,

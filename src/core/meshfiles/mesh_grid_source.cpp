@@ -16,7 +16,7 @@ namespace qm {
 constexpr std::size_t kOpenedKept = 4;
 
 struct MeshGridSource::Opened {
-  std::optional<FileStamp> stamp;
+  std::optional<FileIdentity> identity;
   const MeshFormat* format = nullptr;
   MeshLayout layout;
   std::unique_ptr<MeshIndex> index;
@@ -66,18 +66,19 @@ std::string FileStart(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<const MeshGridSource::Opened> MeshGridSource::Open(const std::string& path) const {
-  const std::optional<FileStamp> stamp = StampOf(path);
+  const std::optional<FileIdentity> identity = IdentityOf(path);
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     const auto found = opened_.find(path);
-    if (found != opened_.end() && stamp && found->second->stamp == stamp) return found->second;
+    if (found != opened_.end() && identity && found->second->identity == identity)
+      return found->second;
   }
   const std::string name = Name(path);
-  if (!stamp) throw GridError(name + " cannot be opened");
+  if (!identity) throw GridError(name + " cannot be opened");
   const MeshFormat* format = FormatFor(path, FileStart(path));
   if (format == nullptr) throw GridError(name + " is not a mesh file this viewer reads");
   auto opened = std::make_shared<Opened>();
-  opened->stamp = stamp;
+  opened->identity = identity;
   opened->format = format;
   opened->layout = format->ReadLayout(path, name);
   if (opened->layout.mesh.TriangleCount() == 0) throw GridError(name + " holds no elements");
@@ -104,9 +105,9 @@ GridFile MeshGridSource::Read(const std::string& path, const ReadOptions& option
 }
 
 uint64_t MeshGridSource::InputBytes(const std::string& path) const {
-  const std::optional<FileStamp> stamp = StampOf(path);
-  if (!stamp) throw GridError(Name(path) + " cannot be opened");
-  return stamp->size;
+  const std::optional<FileIdentity> identity = IdentityOf(path);
+  if (!identity) throw GridError(Name(path) + " cannot be opened");
+  return identity->size;
 }
 
 uint64_t MeshGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t) const {
@@ -114,13 +115,14 @@ uint64_t MeshGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t) cons
   return std::min<uint64_t>(inputBytes, 64 << 20);
 }
 
-std::vector<FrameInFile> MeshGridSource::FramesIn(const std::string& path,
-                                                  const std::string& variable) const {
+std::vector<FrameRef> MeshGridSource::FramesIn(const std::string& path,
+                                               const std::string& variable) const {
   const std::shared_ptr<const Opened> opened = Open(path);
   const MeshLayout& layout = opened->layout;
-  std::vector<FrameInFile> frames(static_cast<std::size_t>(layout.steps));
+  std::vector<FrameRef> frames(static_cast<std::size_t>(layout.steps));
   for (std::size_t s = 0; s < frames.size(); ++s) {
-    FrameInFile& frame = frames[s];
+    FrameRef& frame = frames[s];
+    frame.path = path;
     frame.key.index = static_cast<int32_t>(s);
     frame.key.variable = variable;
     if (s < layout.times.size())

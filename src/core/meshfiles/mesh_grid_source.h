@@ -35,8 +35,8 @@ class MeshGridSource : public GridSource {
   GridFile Read(const std::string& path, const ReadOptions& options) const override;
   uint64_t InputBytes(const std::string& path) const override;
   uint64_t HeldWhileReading(uint64_t inputBytes, std::size_t threads) const override;
-  std::vector<FrameInFile> FramesIn(const std::string& path,
-                                    const std::string& variable) const override;
+  std::vector<FrameRef> FramesIn(const std::string& path,
+                                 const std::string& variable) const override;
   GridHeader ReadFrameHeader(const std::string& path, const FrameKey& key) const override;
   GridFile ReadFrame(const std::string& path, const FrameKey& key,
                      const ReadOptions& options) const override;

@@ -62,16 +62,6 @@ class CancelScope {
   const std::atomic<bool>* outer_;
 };
 
-// A file's header as reading it found, with the file's identity then, the size
-// of its input and where its cells start: a read of the unchanged file takes
-// the header from here instead of parsing it again.
-struct KnownHeader {
-  GridHeader header;
-  uint64_t inputBytes = 0;               // the source's InputBytes
-  std::optional<FileIdentity> identity;  // none: a read parses the header again
-  uint64_t dataOffset = 0;
-};
-
 struct ReadOptions {
   ThreadPool* pool = nullptr;                  // chunks of a big file in parallel; null: one thread
   std::atomic<uint64_t>* bytesDone = nullptr;  // progress: input bytes consumed so far
@@ -79,9 +69,6 @@ struct ReadOptions {
   // When set, a reader that can gathers the cells' extremes with this wet
   // threshold as it writes them (GridFile::extremes).
   std::optional<float> wetThreshold = std::nullopt;
-  // The header that a check read before, if any; used only while the file's
-  // identity is unchanged.
-  const KnownHeader* known = nullptr;
 };
 
 // Adds `units` of work done to a progress count, if there is one.

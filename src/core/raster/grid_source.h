@@ -8,24 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/raster/frame_ref.h"
 #include "core/raster/grid_file.h"
 #include "core/raster/read_notes.h"
-#include "core/time/model_time.h"
 
 namespace qm {
-
-// One frame inside a file of many (a band, a NetCDF time step): its place
-// there, from 0, and the variable it belongs to ("" in a file of one).
-struct FrameKey {
-  int32_t index = 0;
-  std::string variable;
-};
-
-struct FrameInFile {
-  FrameKey key;
-  std::string label;  // "" for a file of one grid; "band 3", "2 h 30 min"...
-  ModelTime time;     // the time the file states for it, if any
-};
 
 class GridSource {
  public:
@@ -48,12 +35,12 @@ class GridSource {
 
   // Files of many frames. The frames of `path` (of `variable`, in a file that
   // holds several), in the file's order; a file of one grid has one.
-  virtual std::vector<FrameInFile> FramesIn(const std::string& path,
-                                            const std::string& variable) const {
-    (void)path;
+  virtual std::vector<FrameRef> FramesIn(const std::string& path,
+                                         const std::string& variable) const {
     // Filled in place: GCC 12 at -O3 takes a braced temporary's strings for
     // uninitialised (a false -Wmaybe-uninitialized) where a source derives.
-    std::vector<FrameInFile> frames(1);
+    std::vector<FrameRef> frames(1);
+    frames[0].path = path;
     frames[0].key.variable = variable;
     return frames;
   }
@@ -67,15 +54,20 @@ class GridSource {
     (void)key;
     return ReadHeader(path);
   }
-  // The frame's header with what lets ReadFrame of the unchanged file skip
-  // it (ReadOptions::known); by default only the header and InputBytes.
-  virtual KnownHeader ReadKnownHeader(const std::string& path, const FrameKey& key) const {
-    return KnownHeader{ReadFrameHeader(path, key), InputBytes(path), std::nullopt, 0};
-  }
   virtual GridFile ReadFrame(const std::string& path, const FrameKey& key,
                              const ReadOptions& options) const {
     (void)key;
     return Read(path, options);
+  }
+  // The header pass: the frame's header, with what lets ReadPrepared of the
+  // unchanged file skip it; by default only the header and InputBytes.
+  virtual PreparedFrame Prepare(const FrameRef& frame) const {
+    return PreparedFrame{
+        {frame}, ReadFrameHeader(frame.path, frame.key), InputBytes(frame.path), std::nullopt, 0};
+  }
+  // The read pass of a prepared frame.
+  virtual GridFile ReadPrepared(const PreparedFrame& frame, const ReadOptions& options) const {
+    return ReadFrame(frame.path, frame.key, options);
   }
   // The file's coordinate system as WKT; "" when it names none.
   virtual std::string CrsWkt(const std::string& path) const {

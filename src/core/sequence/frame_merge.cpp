@@ -25,35 +25,30 @@ std::string MessageOf(const std::exception_ptr& error) {
 struct TakenFrame {
   StoredFrame frame;
   std::shared_ptr<const Grid> cells;
-  std::string label;
-  ModelTime time;
 };
 
 // The same frame: of the same file, at the same place in it.
 bool SameFrame(const FrameRef& ref, const StoredFrame& frame) {
-  return ref.path == frame.Path && ref.key.index == static_cast<int32_t>(frame.Key.FrameIndex);
+  return ref.path == frame.path && ref.key.index == frame.key.index;
 }
 
 }  // namespace
 
-MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const NameOrder& order,
+MergeResult FrameSequence::MergeFrames(std::vector<FrameGrid>&& files, const NameOrder& order,
                                        const ShownFrame& shown) {
   MergeResult result;
   result.shown = shown;
   std::vector<TakenFrame> taken;
   ValueRange range = h_;
   const FrameSize size{gridCols_, gridRows_, "the sequence"};
-  for (ReadFrame& f : files) {
+  for (FrameGrid& f : files) {
     try {
       if (!HasFrames()) throw LoadError(NameOf(f.path) + ": no sequence is open");
       RequireSize(NameOf(f.path), f.file.grid.Cols(), f.file.grid.Rows(), size);
       TakenFrame t;
-      t.frame.Path = f.path;
-      t.frame.Variable = f.key.variable;
+      static_cast<FrameRef&>(t.frame) = f;
       t.frame.Key.Path = f.path;
       t.frame.Key.FrameIndex = static_cast<uint32_t>(f.key.index);
-      t.label = f.label;
-      t.time = f.time;
       // Read elsewhere, at a time unknown here: never trusted to match a copy.
       t.frame.Settled = false;
       t.frame.Header = f.file.header;
@@ -92,7 +87,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
         if (MayFault(t.frame.Wet, params, under_.ground))
           CheckColouring(t.cells.get(), ForFrameFile(params, t.frame.Header), pool_);
       } catch (...) {
-        RethrowAsLoadError(NameOf(t.frame.Path));
+        RethrowAsLoadError(NameOf(t.frame.path));
       }
     }
     if (result.rangeWidened) {
@@ -110,7 +105,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
     }
   } catch (...) {
     const std::string why = MessageOf(std::current_exception());
-    for (const TakenFrame& t : taken) result.refused.emplace_back(t.frame.Path, why);
+    for (const TakenFrame& t : taken) result.refused.emplace_back(t.frame.path, why);
     return result;
   }
 
@@ -123,28 +118,24 @@ MergeResult FrameSequence::MergeFrames(std::vector<ReadFrame>&& files, const Nam
     if (slots[k] < 0) continue;
     if (SameFrame(currentRef, taken[k].frame)) shownCells = taken[k].cells;
     store_->Replace(static_cast<std::size_t>(slots[k]), taken[k].frame, taken[k].cells);
-    refs_[static_cast<std::size_t>(slots[k])].label = taken[k].label;
-    refs_[static_cast<std::size_t>(slots[k])].time = taken[k].time;
-    result.replaced.push_back(taken[k].frame.Path);
+    refs_[static_cast<std::size_t>(slots[k])] = taken[k].frame;
+    result.replaced.push_back(taken[k].frame.path);
   }
   std::vector<std::string> all = fileNames_;
-  for (const TakenFrame& t : taken) all.push_back(t.frame.Path);
+  for (const TakenFrame& t : taken) all.push_back(t.frame.path);
   const StepOrder steps(all, order);
   for (std::size_t k = 0; k < taken.size(); ++k) {
     if (slots[k] >= 0) continue;
     const auto at = std::upper_bound(
-        fileNames_.begin(), fileNames_.end(), taken[k].frame.Path,
+        fileNames_.begin(), fileNames_.end(), taken[k].frame.path,
         [&](const std::string& a, const std::string& b) { return steps.Less(a, b); });
     store_->Insert(static_cast<std::size_t>(at - fileNames_.begin()), taken[k].frame,
                    taken[k].cells);
     // A frame a file of many gained goes after that file's others.
     refs_.insert(refs_.begin() + (at - fileNames_.begin()),
-                 FrameRef{taken[k].frame.Path,
-                          FrameKey{static_cast<int32_t>(taken[k].frame.Key.FrameIndex),
-                                   taken[k].frame.Variable},
-                          taken[k].label, taken[k].time});
-    fileNames_.insert(at, taken[k].frame.Path);
-    result.joined.push_back(taken[k].frame.Path);
+                 static_cast<const FrameRef&>(taken[k].frame));
+    fileNames_.insert(at, taken[k].frame.path);
+    result.joined.push_back(taken[k].frame.path);
   }
   h_ = range;
   const auto now = static_cast<int32_t>(std::find_if(refs_.begin(), refs_.end(),

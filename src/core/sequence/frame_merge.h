@@ -12,14 +12,6 @@
 
 namespace qm {
 
-struct ReadFrame {
-  std::string path;
-  GridFile file;
-  FrameKey key;       // its place in a file of many
-  std::string label;  // "" for a file of one grid
-  ModelTime time;     // the time the file states for it, if any
-};
-
 struct MergeResult {
   std::vector<std::string> joined;                           // new frames, now in the sequence
   std::vector<std::string> replaced;                         // frames read again

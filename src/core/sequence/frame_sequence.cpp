@@ -179,7 +179,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
   sources.keepBytes = plan.keepBytes;
   sources.previous = store_.get();
   sources.wetThreshold = kWetThreshold;
-  sources.known = check.known;
+  sources.prepared = check.prepared;
   sources.inputBytes = check.heldBytes;
   FrameFiles files = ReadFrameFiles(std::span(paths).first(check.headers.size()), check.size,
                                     plan.atOnce, sources, pool_, progress);

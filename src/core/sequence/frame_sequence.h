@@ -79,7 +79,7 @@ class FrameSequence {
   // sequence has its frame replaced, a new one joins at its place by `order`,
   // one of another size is refused. The H range only widens; when it does,
   // every frame is coloured again. The frame shown stays on its file.
-  MergeResult MergeFrames(std::vector<ReadFrame>&& files, const NameOrder& order,
+  MergeResult MergeFrames(std::vector<FrameGrid>&& files, const NameOrder& order,
                           const ShownFrame& shown = {});
   // Releases everything (the window is closing).
   void Clear();

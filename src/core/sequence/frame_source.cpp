@@ -13,8 +13,7 @@ std::vector<FrameRef> FramesOfFiles(const std::vector<std::string>& paths,
   for (const std::string& path : paths) {
     const GridSource& source = sources.For(path);
     try {
-      for (FrameInFile& f : source.FramesIn(path, variable))
-        frames.push_back(FrameRef{path, std::move(f.key), std::move(f.label), f.time});
+      for (FrameRef& f : source.FramesIn(path, variable)) frames.push_back(std::move(f));
     } catch (...) {
       RethrowAsLoadError(source.Name(path));
     }

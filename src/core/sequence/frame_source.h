@@ -11,13 +11,6 @@
 
 namespace qm {
 
-struct FrameRef {
-  std::string path;
-  FrameKey key;
-  std::string label;  // "" for a file of one grid
-  ModelTime time;     // the time the file states for it, if any
-};
-
 // Every frame of the files, in order; a file of many keeps its own order.
 // Throws LoadError naming the file that cannot be looked into.
 std::vector<FrameRef> FramesOfFiles(const std::vector<std::string>& paths,

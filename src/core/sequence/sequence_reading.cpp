@@ -39,12 +39,12 @@ HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
   const std::vector<std::string> paths = PathsOf(frames);
   // Every header at once (many small files each cost little more than their
   // opening); then in order, up to the first that fails, as one by one.
-  std::vector<KnownHeader> read(frames.size());
+  std::vector<PreparedFrame> read(frames.size());
   std::vector<std::exception_ptr> failed(frames.size());
   const auto readOne = [&](std::size_t i) {
     const CancelScope scope(cancel);
     try {
-      read[i] = sources.For(frames[i].path).ReadKnownHeader(frames[i].path, frames[i].key);
+      read[i] = sources.For(frames[i].path).Prepare(frames[i]);
     } catch (...) {
       failed[i] = std::current_exception();
     }
@@ -60,16 +60,16 @@ HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
     const std::string name = FrameName(frame, sources, paths);
     try {
       if (failed[i]) std::rethrow_exception(failed[i]);
-      KnownHeader known = std::move(read[i]);
-      const GridHeader& header = known.header;
-      const uint64_t bytes = known.inputBytes;
+      PreparedFrame prepared = std::move(read[i]);
+      const GridHeader& header = prepared.header;
+      const uint64_t bytes = prepared.inputBytes;
       if (check.headers.empty() && !expected)
         check.size = FrameSize{header.Cols, header.Rows, name};
       else if (check.headers.empty())
         check.size = *expected;
       RequireSize(name, header.Cols, header.Rows, check.size);
       check.headers.push_back(header);
-      check.known.push_back(std::move(known));
+      check.prepared.push_back(std::move(prepared));
       check.fileBytes.push_back(bytes);
       check.heldBytes.push_back(source.HeldWhileReading(bytes, threads));
     } catch (...) {
@@ -147,9 +147,9 @@ const StoredFrame* Unchanged(const FrameStore* previous, std::size_t k, const Fr
                              const std::optional<FileIdentity>& file) {
   if (!previous || !file || !IsSettled(*file)) return nullptr;
   // A refresh names the same frames in the same order.
-  if (k < previous->Count() && previous->Info(k).Path == ref.path &&
-      previous->Info(k).Key.FrameIndex == static_cast<uint32_t>(ref.key.index) &&
-      previous->Info(k).Variable == ref.key.variable && previous->Info(k).Key.File == *file &&
+  if (k < previous->Count() && previous->Info(k).path == ref.path &&
+      previous->Info(k).key.index == ref.key.index &&
+      previous->Info(k).key.variable == ref.key.variable && previous->Info(k).Key.File == *file &&
       previous->Info(k).Settled)
     return &previous->Info(k);
   return nullptr;
@@ -184,8 +184,7 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
   const std::string name = FrameName(ref, *sources.files);
   FileOutcome out;
   StoredFrame& frame = out.frame;
-  frame.Path = path;
-  frame.Variable = ref.key.variable;
+  static_cast<FrameRef&>(frame) = ref;
   const std::optional<FileIdentity> before = IdentityOf(path);
   frame.Key.Path = std::filesystem::absolute(path).lexically_normal().string();
   // Variables of one file are frames of different files for the cache.
@@ -195,6 +194,7 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
   frame.Settled = before && IsSettled(*before);
   if (const StoredFrame* same = Unchanged(sources.previous, k, ref, before)) {
     frame = *same;
+    static_cast<FrameRef&>(frame) = ref;  // as the files name it now
     std::shared_ptr<const Grid> cells = sources.previous->Held(k);
     if (cells && room.KeepHeld(CellsBytes(*cells))) out.cells = std::move(cells);
     AddProgress(progress, source.InputBytes(path));
@@ -214,13 +214,14 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
   ReadOptions gathering = options;
   gathering.wetThreshold = sources.wetThreshold;
   // Its header was parsed by the check; a file that may still change is parsed again.
-  if (frame.Settled && k < sources.known.size()) gathering.known = &sources.known[k];
   const uint64_t cellBytes = CellBytes(size.Cols, size.Rows, sizeof(float));
   ReadRoom reading(room, cellBytes, k < sources.inputBytes.size() ? sources.inputBytes[k] : 0);
   GridFile file;
   {
     const MemoryRoom::Inside inside;
-    file = source.ReadFrame(path, ref.key, gathering);
+    file = frame.Settled && k < sources.prepared.size()
+               ? source.ReadPrepared(sources.prepared[k], gathering)
+               : source.ReadFrame(path, ref.key, gathering);
   }
   // The file may have been rewritten since its header was checked.
   RequireSize(name, file.grid.Cols(), file.grid.Rows(), size);

@@ -35,8 +35,8 @@ void RequireSize(const std::string& name, int32_t cols, int32_t rows, const Fram
 
 struct HeaderCheck {
   FrameSize size;
-  std::vector<GridHeader> headers;  // the files that passed, in order
-  std::vector<KnownHeader> known;   // of the same files, for reading them
+  std::vector<GridHeader> headers;      // the files that passed, in order
+  std::vector<PreparedFrame> prepared;  // the same frames, for reading them
   std::vector<uint64_t> fileBytes;
   std::vector<uint64_t> heldBytes;  // of each file's input while it is read
   // The error of the file after those, if one failed. The files before it are
@@ -72,8 +72,8 @@ struct FrameSources {
   uint64_t keepBytes = 0;  // cells kept in memory as they are read
   const FrameStore* previous = nullptr;  // frames whose unchanged files need no reading
   float wetThreshold = 0.0f;
-  std::span<const KnownHeader> known;    // the headers checked, one a frame, or none
-  std::span<const uint64_t> inputBytes;  // the input each frame's read holds
+  std::span<const PreparedFrame> prepared;  // the frames checked, or none
+  std::span<const uint64_t> inputBytes;     // the input each frame's read holds
 };
 
 // How many files may be read at once so that the input their reads hold

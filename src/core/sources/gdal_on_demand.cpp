@@ -96,8 +96,8 @@ uint64_t GdalOnDemand::HeldWhileReading(uint64_t inputBytes, std::size_t threads
   return source_ ? source_->HeldWhileReading(inputBytes, threads) : inputBytes;
 }
 
-std::vector<FrameInFile> GdalOnDemand::FramesIn(const std::string& path,
-                                                const std::string& variable) const {
+std::vector<FrameRef> GdalOnDemand::FramesIn(const std::string& path,
+                                             const std::string& variable) const {
   return Loaded(path).FramesIn(path, variable);
 }
 
@@ -107,10 +107,6 @@ std::vector<std::string> GdalOnDemand::Variables(const std::string& path) const 
 
 GridHeader GdalOnDemand::ReadFrameHeader(const std::string& path, const FrameKey& key) const {
   return Loaded(path).ReadFrameHeader(path, key);
-}
-
-KnownHeader GdalOnDemand::ReadKnownHeader(const std::string& path, const FrameKey& key) const {
-  return Loaded(path).ReadKnownHeader(path, key);
 }
 
 GridFile GdalOnDemand::ReadFrame(const std::string& path, const FrameKey& key,

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "core/raster/value_range.h"
-#include "core/store/file_identity.h"
 
 namespace qm {
 

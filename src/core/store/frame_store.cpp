@@ -20,7 +20,7 @@ constexpr uint64_t kMostAhead = 16;
 constexpr unsigned kAheadThreads = 4;
 
 [[noreturn]] void Changed(const GridSource& source, const StoredFrame& frame) {
-  throw GridError(source.Name(frame.Path) +
+  throw GridError(source.Name(frame.path) +
                   ": the file has changed since it was read; Refresh reads it again");
 }
 
@@ -103,13 +103,11 @@ std::shared_ptr<const Grid> FrameStore::Load(const StoredFrame& frame, ThreadPoo
       return std::make_shared<const Grid>(std::move(*mapped));
   }
   // The file itself, which must still be the one read before.
-  const GridSource& source = files_->For(frame.Path);
-  const std::optional<FileIdentity> before = IdentityOf(frame.Path);
+  const GridSource& source = files_->For(frame.path);
+  const std::optional<FileIdentity> before = IdentityOf(frame.path);
   if (!before || !(*before == frame.Key.File)) Changed(source, frame);
-  GridFile file = source.ReadFrame(
-      frame.Path, FrameKey{static_cast<int32_t>(frame.Key.FrameIndex), frame.Variable},
-      ReadOptions{pool, nullptr, cancel});
-  const std::optional<FileIdentity> after = IdentityOf(frame.Path);
+  GridFile file = source.ReadFrame(frame.path, frame.key, ReadOptions{pool, nullptr, cancel});
+  const std::optional<FileIdentity> after = IdentityOf(frame.path);
   if (!after || !(*after == frame.Key.File) || file.grid.Cols() != frame.Header.Cols ||
       file.grid.Rows() != frame.Header.Rows)
     Changed(source, frame);

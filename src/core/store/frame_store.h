@@ -27,10 +27,8 @@ namespace qm {
 class ThreadPool;
 
 // What the store knows of a frame without its cells.
-struct StoredFrame {
-  std::string Path;      // the file, as the sequence names it
-  std::string Variable;  // of a file that holds several; the frame is Key.FrameIndex in it
-  CacheKey Key;
+struct StoredFrame : FrameRef {
+  CacheKey Key;          // the frame's copy in the cache folder
   bool Settled = false;  // the identity can be trusted to tell a change
   GridHeader Header;
   ValueRange Range;
