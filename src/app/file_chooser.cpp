@@ -1,15 +1,35 @@
 #include "app/file_chooser.h"
 
 #include <QFileDialog>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "core/sources/file_sources.h"
 
 namespace qm {
 
+namespace {
+
+QString Patterns(const std::vector<std::string>& patterns) {
+  QStringList list;
+  for (const std::string& p : patterns) list << QString::fromStdString(p);
+  return list.join(u' ');
+}
+
+}  // namespace
+
 QString GridFileFilters() {
-  return QStringLiteral(
-      "Grids (*.asc *.txt *.wd *.max *.dem *.gz *.tif *.tiff *.nc);;"
-      "Esri ASCII grids (*.asc *.txt *.wd *.max *.dem);;"
-      "Gzip'd grids (*.gz);;GeoTIFF (*.tif *.tiff);;NetCDF (*.nc);;"
-      "All files (*)");
+  std::vector<std::string> all;
+  QStringList filters;
+  for (const FileFormat& format : FileSources().Formats()) {
+    all.insert(all.end(), format.patterns.begin(), format.patterns.end());
+    filters << QString::fromStdString(format.name) + QStringLiteral(" (") +
+                   Patterns(format.patterns) + u')';
+  }
+  filters.prepend(QStringLiteral("Grids (") + Patterns(all) + u')');
+  filters << QStringLiteral("All files (*)");
+  return filters.join(QStringLiteral(";;"));
 }
 
 QStringList DialogFileChooser::ChooseFramesToOpen(const QString& startDir) {

@@ -1,12 +1,15 @@
 #include "core/asc/ascii_grid_source.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <filesystem>
 #include <vector>
 
 #include "core/asc/grid_read_tuning.h"
 #include "core/asc/grid_reader.h"
 #include "core/asc/gzip_input.h"
+#include "core/asc/other_formats.h"
 #include "core/platform/platform.h"
 #include "core/text/ascii_case.h"
 #include "core/text/crs_form.h"
@@ -81,12 +84,53 @@ std::string AsciiGridSource::CrsWkt(const std::string& path) const {
   return "";
 }
 
-bool AsciiGridSource::IsPlainText(const std::string& path) const {
-  char mark[2] = {};
+namespace {
+
+// gzip's mark, or the first word of an Esri ASCII header.
+bool TextGridStart(std::string_view bytes) {
+  if (IsGzip(bytes)) return true;
+  std::size_t at = 0;
+  while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+  std::size_t end = at;
+  while (end < bytes.size() &&
+         (std::isalpha(static_cast<unsigned char>(bytes[end])) || bytes[end] == '_'))
+    ++end;
+  static constexpr std::array<std::string_view, 10> kWords = {
+      "ncols",     "nrows",    "xllcorner", "yllcorner", "xllcenter",
+      "yllcenter", "cellsize", "dx",        "dy",        "nodata_value"};
+  const std::string word = AsciiLower(bytes.substr(at, end - at));
+  return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
+}
+
+// Names that only text grids have; a .max or .dem may also be a raster of
+// another kind, so their first bytes decide.
+const FileFormat kTextNames{"", {"*.asc", "*.txt", "*.wd", "*.gz"}};
+
+}  // namespace
+
+bool AsciiGridSource::Identify(const std::string& path, std::string_view start) const {
+  if (IsGrassAscii(start)) return false;
+  return NameMatches(path, kTextNames) || TextGridStart(start);
+}
+
+std::vector<FileFormat> AsciiGridSource::Formats() const {
+  return {FileFormat{"Esri ASCII grids", {"*.asc", "*.txt", "*.wd", "*.max", "*.dem"}},
+          FileFormat{"Gzip'd grids", {"*.gz"}}};
+}
+
+std::string AsciiGridSource::Unfinished(const std::string& path) const {
   try {
-    return ReadOnlyFile(path).ReadAt(0, mark, sizeof mark) < 2 || !IsGzip({mark, sizeof mark});
-  } catch (const FileError&) {
-    return true;
+    const ReadOnlyFile file(path);
+    char mark[2] = {};
+    if (file.ReadAt(0, mark, sizeof mark) == 2 && IsGzip({mark, sizeof mark}))
+      return "";  // a cut stream does not inflate
+    char last = '\0';
+    if (file.Size() == 0 || file.ReadAt(file.Size() - 1, &last, 1) != 1 ||
+        (last != '\n' && last != '\r'))
+      return "does not end with a line end yet";
+    return "";
+  } catch (const FileError& e) {
+    return std::string("cannot be read: ") + e.what();
   }
 }
 

@@ -16,7 +16,11 @@ class AsciiGridSource : public GridSource {
   // The text of the .prj beside the grid ("h-0001.prj" for "h-0001.asc" or
   // "h-0001.asc.gz"), "" when there is none.
   std::string CrsWkt(const std::string& path) const override;
-  bool IsPlainText(const std::string& path) const override;  // not gzip'd
+  // Names only text grids have, or a first word of an Esri ASCII header or
+  // gzip's mark; never a GRASS ASCII raster, whatever its name.
+  bool Identify(const std::string& path, std::string_view start) const override;
+  std::vector<FileFormat> Formats() const override;
+  std::string Unfinished(const std::string& path) const override;
 };
 
 }  // namespace qm

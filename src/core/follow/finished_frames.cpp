@@ -24,35 +24,6 @@ std::vector<std::string> FolderNames(const std::string& folder) {
   return names;
 }
 
-namespace {
-
-std::string ReadBytes(const std::string& path) {
-  try {
-    const ReadOnlyFile file(path);
-    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
-    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
-    return bytes;
-  } catch (const FileError& e) {
-    throw GridError(DisplayName(path) + ": cannot be read: " + e.what());
-  }
-}
-
-bool EndsWithLineEnd(const std::string& bytes) {
-  return !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
-}
-
-}  // namespace
-
-GridFile ReadFinishedGrid(const std::string& path, const std::optional<FileIdentity>& expected,
-                          ThreadPool* pool) {
-  const std::string name = DisplayName(path);
-  std::string bytes = ReadBytes(path);
-  if (IdentityOf(path) != expected || bytes.size() != expected->size)
-    throw GridError(name + ": changed while it was read");
-  if (!EndsWithLineEnd(bytes)) throw GridError(name + ": does not end with a line end yet");
-  return ReadGridBuffer(name, bytes, ReadOptions{pool, nullptr, nullptr});
-}
-
 // No cell holds data: a step whose place a writer has made (the time axis
 // grows first) but whose values it has not written yet.
 bool Unwritten(const GridFile& file) {
@@ -64,19 +35,14 @@ bool Unwritten(const GridFile& file) {
 
 std::vector<FrameGrid> ReadFinishedFrames(const std::string& path,
                                           const std::optional<FileIdentity>& expected,
-                                          const std::string& variable, ThreadPool* pool) {
-  const GridSources& sources = FileSources();
+                                          const std::string& variable, ThreadPool* pool,
+                                          const GridSources& sources) {
   const GridSource& source = sources.For(path);
+  // Asked before the read: a file still being written may not parse yet,
+  // and an unfinished one says so rather than where its text breaks off.
+  if (const std::string why = source.Unfinished(path); !why.empty())
+    throw GridError(source.Name(path) + ": " + why);
   std::vector<FrameGrid> frames;
-  if (source.IsPlainText(path)) {
-    // Read before the frame is made: GCC 12 destroys the parts of an
-    // aggregate made so far twice when a later part throws.
-    GridFile file = ReadFinishedGrid(path, expected, pool);
-    FrameGrid& frame = frames.emplace_back();
-    frame.path = path;
-    frame.file = std::move(file);
-    return frames;
-  }
   const FilesKeptOpen open(sources);
   for (FrameRef& f : source.FramesIn(path, variable)) {
     GridFile file = source.ReadFrame(path, f.key, ReadOptions{pool, nullptr, nullptr});

@@ -31,6 +31,9 @@ class MeshGridSource : public GridSource {
   // The reader of `path` from its name and first bytes, or none.
   const MeshFormat* FormatFor(const std::string& path, std::string_view start) const;
 
+  bool Identify(const std::string& path, std::string_view start) const override {
+    return FormatFor(path, start) != nullptr;
+  }
   GridHeader ReadHeader(const std::string& path) const override;
   GridFile Read(const std::string& path, const ReadOptions& options) const override;
   uint64_t InputBytes(const std::string& path) const override;

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/raster/file_format.h"
 #include "core/raster/frame_ref.h"
 #include "core/raster/grid_file.h"
 #include "core/raster/read_notes.h"
@@ -74,11 +76,21 @@ class GridSource {
     (void)path;
     return "";
   }
-  // Whether the file is plain text, which a writer still at work leaves
-  // without a line end at its close (a followed file is read only then).
-  virtual bool IsPlainText(const std::string& path) const {
+  // Whether this source reads the file, from its name and its first bytes
+  // (fewer for a short file), as GDAL drivers' Identify do. Opens nothing.
+  virtual bool Identify(const std::string& path, std::string_view start) const {
     (void)path;
+    (void)start;
     return false;
+  }
+  // The formats it reads as the Open dialog offers them.
+  virtual std::vector<FileFormat> Formats() const { return {}; }
+  // Why a file that a writer may still be at work on is not whole yet, from
+  // what it holds now (a plain text grid without its closing line end may
+  // have its last number cut); "" when nothing shows it.
+  virtual std::string Unfinished(const std::string& path) const {
+    (void)path;
+    return "";
   }
   // Counted: while on, the files read may stay open between reads.
   virtual void KeepFilesOpen(bool keep) const { (void)keep; }
@@ -95,6 +107,8 @@ class GridSources {
   virtual void KeepFilesOpen(bool keep) const { (void)keep; }
   // Every source's GridSource::TakeNotes, in turn.
   virtual std::vector<std::string> TakeNotes() const { return qm::TakeNotes(); }
+  // Every source's formats, in the order they are asked.
+  virtual std::vector<FileFormat> Formats() const { return {}; }
 };
 
 // While it lives, the files that `sources` read may stay open between reads,

@@ -6,7 +6,7 @@
 namespace qm {
 
 // Text grids (by name: .asc, .txt, .wd, .gz; or by their first keyword) go to
-// our ASCII reader, every other file to GDAL.
+// our ASCII reader, text meshes to theirs, every other file to GDAL.
 const GridSources& FileSources();
 
 }  // namespace qm

@@ -114,6 +114,11 @@ GridFile GdalOnDemand::ReadFrame(const std::string& path, const FrameKey& key,
   return Loaded(path).ReadFrame(path, key, options);
 }
 
+std::vector<FileFormat> GdalOnDemand::Formats() const {
+  return {FileFormat{"GeoTIFF", {"*.tif", "*.tiff"}}, FileFormat{"NetCDF", {"*.nc"}},
+          FileFormat{"Other rasters", {"*.flt", "*.img", "*.vrt", "*.sdat", "*.sgrd", "*.grd"}}};
+}
+
 std::string GdalOnDemand::CrsWkt(const std::string& path) const {
   return Loaded(path).CrsWkt(path);
 }

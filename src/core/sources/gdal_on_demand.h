@@ -48,6 +48,8 @@ class GdalOnDemand : public GridSource {
   GridFile ReadFrame(const std::string& path, const FrameKey& key,
                      const ReadOptions& options) const override;
   std::string CrsWkt(const std::string& path) const override;
+  // Known without loading GDAL.
+  std::vector<FileFormat> Formats() const override;
   void KeepFilesOpen(bool keep) const override;
   // The module's own: it holds its own copy of the core.
   std::vector<std::string> TakeNotes() const override;
