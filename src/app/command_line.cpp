@@ -113,6 +113,8 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
       if (!TakeTime(arguments, i, files)) return files;
     } else if (argument == QLatin1String("--follow")) {
       files.Follow = true;
+    } else if (argument == QLatin1String("--arrows")) {
+      files.Arrows = true;
     } else if (argument == kSettle || argument.startsWith(kSettle + u'=')) {
       if (!TakeSettle(arguments, i, files)) return files;
     } else {
@@ -127,7 +129,7 @@ QString UsageText() {
   return QStringLiteral(
       "Usage: quillmere [--dem FILE] [--variable NAME] [--cache-memory SIZE]\n"
       "                 [--time-unit UNIT | --time-step STEP]\n"
-      "                 [--follow [--settle SECONDS]] [FRAME-FILE ...]\n"
+      "                 [--follow [--settle SECONDS]] [--arrows] [FRAME-FILE ...]\n"
       "       quillmere --help | --version\n"
       "\n"
       "Shows flood-model output: a sequence of grids of water depth (Esri ASCII,\n"
@@ -151,6 +153,8 @@ QString UsageText() {
       "                join, changed ones are read again\n"
       "  --settle SECONDS  how long a file must hold still before it is read\n"
       "                while following (default 0.5)\n"
+      "  --arrows      velocity arrows over the water (as View > Arrows would),\n"
+      "                where the frames have velocity beside them (.Vx and .Vy)\n"
       "  -h, --help    show this text and exit\n"
       "  --version     show the version and exit\n"
       "  --            every later argument is a frame file, even one starting with -\n"

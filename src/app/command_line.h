@@ -1,5 +1,6 @@
 // quillmere [--dem FILE] [--variable NAME] [--time-unit UNIT | --time-step STEP]
-// [--cache-memory SIZE] [--follow [--settle SECONDS]] [FRAME-FILE ...], or --help, --version
+// [--cache-memory SIZE] [--follow [--settle SECONDS]] [--arrows] [FRAME-FILE ...], or --help,
+// --version
 #pragma once
 
 #include <QString>
@@ -21,6 +22,7 @@ struct StartupFiles {
   TimeSettings Time;                    // --time-unit, --time-step
   bool Follow = false;                  // --follow
   std::optional<int64_t> SettleNs;      // --settle
+  bool Arrows = false;                  // --arrows
   QString Error;                        // non-empty when the arguments could not be understood
 };
 

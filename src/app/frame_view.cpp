@@ -8,10 +8,15 @@
 #include <cstring>
 
 #include "core/platform/usable_cores.h"
+#include "core/view/flow_drawing.h"
+#include "qtsupport/flow_painter.h"
 
 namespace qm {
 
 namespace {
+
+// The traces move about 30 times a second, whatever the playback rate.
+constexpr int kTraceTickMs = 33;
 
 // Rows coloured per task; an area of more pixels than kParallelPixels is
 // shared among a few threads of the view's own, so that a load running on
@@ -51,6 +56,8 @@ ColumnCells CellsOfColumns(int left, int width, int32_t zoom) {
 FrameView::FrameView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  traceTimer_.setInterval(kTraceTickMs);
+  connect(&traceTimer_, &QTimer::timeout, this, &FrameView::AdvanceTraces);
 }
 
 FrameView::~FrameView() = default;
@@ -85,7 +92,80 @@ void FrameView::paintEvent(QPaintEvent* event) {
     painter.fillRect(exposed, palette().window());
     return;
   }
+  DrawFlow(exposed);
   painter.drawImage(exposed.topLeft(), pixels_);
+}
+
+void FrameView::SetFlow(BesideVelocity velocity) {
+  velocity_ = std::move(velocity);
+}
+
+void FrameView::ShowArrows(bool on) {
+  arrows_ = on;
+  update();
+}
+
+void FrameView::ShowTraces(bool on) {
+  tracesOn_ = on;
+  traces_.Clear();
+  if (on) {
+    traceClock_.start();
+    traceTimer_.start();
+  } else {
+    traceTimer_.stop();
+  }
+  update();
+}
+
+bool FrameView::FlowOf(FlowCells& flow) const {
+  if (!picture_ || !picture_->h || !velocity_.vx || !velocity_.vy) return false;
+  const std::size_t n = picture_->PixelCount();
+  if (velocity_.vx->CellCount() != n || velocity_.vy->CellCount() != n) return false;
+  flow = {picture_->Width(),
+          picture_->Height(),
+          {picture_->h->Data(), n},
+          {velocity_.vx->Data(), n},
+          {velocity_.vy->Data(), n}};
+  flow.wet = picture_->params.WetThreshold;
+  flow.depthNoData = picture_->params.HNoData;
+  return true;
+}
+
+ViewWindow FrameView::WindowOf(const QRect& area) const {
+  return {zoom_, static_cast<double>(area.x()), static_cast<double>(area.y()),
+          static_cast<double>(area.width()), static_cast<double>(area.height())};
+}
+
+void FrameView::DrawFlow(const QRect& exposed) {
+  FlowCells flow;
+  if ((!arrows_ && !tracesOn_) || !FlowOf(flow)) return;
+  const PixelWords pixels = PixelsOf(pixels_);
+  if (arrows_) {
+    // Laid out a spacing beyond the area, so arrows that reach into it from
+    // outside are drawn too; the drawing keeps to the area.
+    const int n = arrowStyle_.spacing;
+    std::vector<Arrow> arrows =
+        LayOutArrows(flow, WindowOf(exposed.adjusted(-n, -n, n, n)), arrowStyle_);
+    for (Arrow& a : arrows) {
+      a.x -= n;
+      a.y -= n;
+    }
+    DrawArrows(pixels, arrows);
+  }
+  if (tracesOn_) DrawTraces(pixels, traces_.Traces(), WindowOf(exposed));
+}
+
+void FrameView::AdvanceTraces() {
+  const double seconds = static_cast<double>(traceClock_.restart()) / 1000.0;
+  FlowCells flow;
+  const QRect seen = visibleRegion().boundingRect();
+  if (!FlowOf(flow) || seen.isEmpty()) {
+    traces_.Clear();
+    return;
+  }
+  // A long pause (a load, a dialog) restarts the particles' motion, not jumps it.
+  traces_.Advance(flow, WindowOf(seen), traceStyle_, std::min(seconds, 0.1));
+  update(seen);
 }
 
 // A screen row that shows the same cells as the row above it is a copy of it.

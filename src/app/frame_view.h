@@ -3,13 +3,18 @@
 // the cells under the pixels being painted are coloured.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "core/render/frame_picture.h"
+#include "core/sequence/velocity_beside.h"
+#include "core/view/arrow_layout.h"
+#include "core/view/flow_traces.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
@@ -35,6 +40,18 @@ class FrameView : public QWidget {
   // The view's size for a picture of cols x rows cells, truncated.
   static QSize DisplaySize(int32_t cols, int32_t rows, int32_t zoomSixteenths);
 
+  // The velocity of the picture shown, for its arrows and traces (null
+  // cells: none, as for a flood map). Takes effect at the next paint.
+  void SetFlow(BesideVelocity velocity);
+  // Arrows over the water, one every `ArrowStyle().spacing` view pixels.
+  void ShowArrows(bool on);
+  bool ArrowsShown() const { return arrows_; }
+  // Moving traces: particles advanced and drawn about 30 times a second.
+  void ShowTraces(bool on);
+  bool TracesShown() const { return tracesOn_; }
+  const FlowTraces& Traces() const { return traces_; }
+  const ArrowStyle& Arrows() const { return arrowStyle_; }
+
  signals:
   // The pointer's position in whole pixels from the view's top-left corner; it
   // may lie outside the view while a button held over it drags beyond it.
@@ -50,11 +67,24 @@ class FrameView : public QWidget {
 
  private:
   void FillPixels(const QRect& exposed);
+  // The arrows and traces over the exposed area, into its pixels.
+  void DrawFlow(const QRect& exposed);
+  bool FlowOf(FlowCells& flow) const;
+  ViewWindow WindowOf(const QRect& area) const;
+  void AdvanceTraces();
 
   std::shared_ptr<const FramePicture> picture_;
   int32_t zoom_ = kUnitZoom;
   QImage pixels_;                      // the exposed area being painted, kept for the next paint
   std::unique_ptr<ThreadPool> bands_;  // colours a big area's rows in parallel
+  BesideVelocity velocity_;
+  bool arrows_ = false;
+  bool tracesOn_ = false;
+  ArrowStyle arrowStyle_;
+  TraceStyle traceStyle_;
+  FlowTraces traces_;
+  QTimer traceTimer_;
+  QElapsedTimer traceClock_;
 };
 
 }  // namespace qm

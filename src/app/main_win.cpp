@@ -23,6 +23,8 @@
 #include "app/user_locale.h"
 #include "core/flood/flood_map_image.h"
 #include "core/follow/folder_changes.h"
+#include "core/hazard/flow_readout.h"
+#include "core/sequence/velocity_beside.h"
 #include "core/text/rate_text.h"
 #include "core/view/zoom_anchor.h"
 
@@ -318,6 +320,7 @@ std::shared_ptr<const FramePicture> TMainWin::FloodMapShown() {
 // now be another frame's, or another cell at another zoom.
 void TMainWin::FormPaint() {
   std::shared_ptr<const FramePicture> map = FloodMapShown();
+  MainImage->SetFlow(map ? BesideVelocity{} : ShownVelocity());
   MainImage->Display(map ? map : cursor_.SharedPicture(), zoomSixteenths_);
   if (flood_) flood_->Update();
   SyncDesktop();
@@ -349,6 +352,7 @@ void TMainWin::ShowReadoutAt(int32_t x, int32_t y) {
   // On every pointer move and frame: the texts first, the bar fitted once.
   SetPanelText(kFilePanel, readout.File);
   SetPanelText(kMapPanel, readout.Map);
+  if (!shownMap_ && readout.Col >= 0) readout.Value += FlowReadoutAt(readout.Col, readout.Row);
   SetPanelText(kValuePanel, readout.Value);
   const std::string crs = sequence_.CrsName();
   const std::optional<GeoReadout> geo =
@@ -359,6 +363,58 @@ void TMainWin::ShowReadoutAt(int32_t x, int32_t y) {
   LonLatStatus->setText(geo ? QString::fromStdString(geo->Text) : QString());
   LonLatStatus->setVisible(geo.has_value());
   FitStatusBar();
+}
+
+void TMainWin::ShowArrowsAtStart() {
+  Arrows1->setChecked(true);
+  Guarded([this] { ArrowsClick(); });
+}
+
+void TMainWin::ArrowsClick() {
+  MainImage->ShowArrows(Arrows1->isChecked());
+  FormPaint();
+}
+
+void TMainWin::TracesClick() {
+  MainImage->ShowTraces(Traces1->isChecked());
+  FormPaint();
+}
+
+BesideVelocity TMainWin::ShownVelocity() {
+  if (!(MainImage->ArrowsShown() || MainImage->TracesShown())) return {};
+  return VelocityOfShown();
+}
+
+BesideVelocity TMainWin::VelocityOfShown() {
+  const FramePicture* picture = cursor_.Picture();
+  const int32_t k = cursor_.Frame();
+  if (!picture || !picture->h || k < 0 || k >= sequence_.FrameCount()) return {};
+  const std::pair<int32_t, uint64_t> which{k, sequence_.FramesGeneration()};
+  if (which == velocityOf_) return shownVelocity_;
+  velocityOf_ = which;
+  shownVelocity_ = {};
+  try {
+    shownVelocity_ =
+        ReadVelocityBeside(sequence_.FrameRefs()[static_cast<std::size_t>(k)].path, *picture->h,
+                           picture->params.HNoData, FrameSequence::kWetThreshold);
+  } catch (const LoadError& e) {
+    Announce(e.what());  // the frame is shown without its velocity
+  }
+  return shownVelocity_;
+}
+
+std::string TMainWin::FlowReadoutAt(int32_t col, int32_t row) {
+  const FramePicture* picture = cursor_.Picture();
+  if (!picture || !picture->h || !picture->h->Covers(row, col)) return {};
+  const BesideVelocity v = VelocityOfShown();
+  if (!v.vx || !v.vy) return {};
+  const float vx = v.vx->At(row, col), vy = v.vy->At(row, col);
+  const std::string flow = FlowText(vx, vy);
+  if (flow.empty()) return {};
+  const std::string hazard =
+      HazardText(picture->h->At(row, col), SpeedOfPair(vx, vy), FrameSequence::kWetThreshold,
+                 kDefaultDebrisFactor, HazardScheme::Uk);
+  return "  " + flow + (hazard.empty() ? std::string() : "  " + hazard);
 }
 
 void TMainWin::PointerLeft() {

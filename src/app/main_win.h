@@ -104,6 +104,8 @@ class TMainWin : public QMainWindow {
   // a single file that does not open yet opens once complete.
   void OpenFollowingAtStart(const std::optional<QString>& terrain, QStringList frames);
   void StopFollowing();
+  // View > Arrows from the start (--arrows).
+  void ShowArrowsAtStart();
   bool Following() const { return follower_ != nullptr; }
   void SetFollowTiming(const FollowTiming& timing);  // --settle
   FolderWatch& FollowWatch() { return *folderWatch_; }
@@ -127,6 +129,8 @@ class TMainWin : public QMainWindow {
   void ExportAnimationClick();
   void FollowClick();
   void FollowLook();
+  void ArrowsClick();
+  void TracesClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -146,6 +150,8 @@ class TMainWin : public QMainWindow {
   QAction* Exit1;
   QMenu* View;
   QAction* Follow1;
+  QAction* Arrows1;  // View > Arrows
+  QAction* Traces1;  // View > Traces
   QStatusBar* StatusBar;
   QToolBar* MainToolBar;
   QToolButton* ZoomInButton;
@@ -236,6 +242,12 @@ class TMainWin : public QMainWindow {
   void ShowReadoutAt(int32_t x, int32_t y);
   void PointerLeft();  // no cell is under the pointer: the readout is cleared
   void ShowPlaybackFrame(int32_t frame);
+  // The velocity of the frame shown, when arrows or traces are on.
+  BesideVelocity ShownVelocity();
+  // The velocity of the frame shown, read once for each frame.
+  BesideVelocity VelocityOfShown();
+  // The readout's speed, direction, rating and class of the cell, if any.
+  std::string FlowReadoutAt(int32_t col, int32_t row);
   // The flood map shown in place of the frame, picked from the frame list.
   std::shared_ptr<const FramePicture> FloodMapShown();
   void FollowNewSequence();
@@ -271,6 +283,9 @@ class TMainWin : public QMainWindow {
   ThreadPool pool_;
   FrameSequence sequence_;
   FrameCursor cursor_{sequence_};
+  // The velocity read for the frame shown, and which frame of which load.
+  BesideVelocity shownVelocity_;
+  std::pair<int32_t, uint64_t> velocityOf_{-1, 0};
   CollatorOrder order_;
   LoadRunner* loader_ = nullptr;
   AnimationRunner* animation_ = nullptr;

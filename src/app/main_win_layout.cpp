@@ -143,6 +143,14 @@ void TMainWin::BuildMenu() {
   Follow1->setCheckable(true);
   Follow1->setToolTip(
       QStringLiteral("Follow the folder: new frames join as the model writes them"));
+  Arrows1 = View->addAction(QStringLiteral("&Arrows"));
+  Arrows1->setObjectName(QStringLiteral("Arrows1"));
+  Arrows1->setCheckable(true);
+  Arrows1->setToolTip(QStringLiteral("Velocity arrows over the water"));
+  Traces1 = View->addAction(QStringLiteral("&Traces"));
+  Traces1->setObjectName(QStringLiteral("Traces1"));
+  Traces1->setCheckable(true);
+  Traces1->setToolTip(QStringLiteral("Moving traces that show the water flowing"));
 }
 
 void TMainWin::BuildToolBar() {
@@ -275,6 +283,8 @@ void TMainWin::BindEvents() {
   Bind(FwdBtn, &QToolButton::clicked, &TMainWin::FwdBtnClick);
   Bind(RefreshBtn, &QToolButton::clicked, &TMainWin::RefreshBtnClick);
   Bind(Follow1, &QAction::triggered, &TMainWin::FollowClick);
+  Bind(Arrows1, &QAction::triggered, &TMainWin::ArrowsClick);
+  Bind(Traces1, &QAction::triggered, &TMainWin::TracesClick);
   // Following never raises a message box: it reports in the status bar.
   connect(folderWatch_, &FolderWatch::LookWanted, this, &TMainWin::FollowLook);
   // The user's own picks and edits only: changes made from code raise nothing.

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <limits>
 
-#include "core/asc/grid_reader.h"
 #include "core/flood/frame_cells.h"
 #include "core/flood/hazard_map_image.h"
 #include "core/flood/map_grid_file.h"
@@ -13,6 +12,7 @@
 #include "core/render/frame_picture.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/load_command.h"
+#include "core/sequence/velocity_beside.h"
 #include "core/view/arrow_layout.h"
 #include "core/view/flow_drawing.h"
 
@@ -21,45 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// LISFLOOD-FP's velocity files beside a depth file: res-0001.wd has
-// res-0001.Vx and res-0001.Vy. A stand-in until runs carry their velocity.
-std::string Beside(const std::string& depth, const char* extension) {
-  fs::path path(depth);
-  if (path.extension() != ".wd") return {};
-  path.replace_extension(extension);
-  std::error_code error;
-  return fs::is_regular_file(path, error) ? path.string() : std::string();
-}
-
-void ReadComponent(const std::string& path, const std::string& frame, const GridHeader& georef,
-                   std::vector<Grid>& grids, std::vector<std::optional<float>>& noData) {
-  if (path.empty())
-    throw LoadError(DisplayName(frame) +
-                    ": no velocity beside it (a .Vx and a .Vy of the same "
-                    "name)");
-  GridFile file = ReadGrid(path);
-  if (file.header.Cols != georef.Cols || file.header.Rows != georef.Rows) {
-    throw LoadError(DisplayName(path) + ": " + std::to_string(file.header.Cols) + " x " +
-                    std::to_string(file.header.Rows) + " cells, but its depth " +
-                    DisplayName(frame) + " has " + std::to_string(georef.Cols) + " x " +
-                    std::to_string(georef.Rows));
-  }
-  noData.push_back(NoDataCell(file.header));
-  grids.push_back(std::move(file.grid));
-}
-
 // Speed of every frame, from the velocity: worked out in double, rounded once.
 std::vector<Grid> SpeedOfFrames(const FramesVelocity& v) {
   std::vector<Grid> speed;
   for (std::size_t k = 0; k < v.vx.size(); ++k) {
-    Grid s(v.vx[k].Cols(), v.vx[k].Rows());
-    const float noX = NoDataOrNaN(v.vxNoData[k]), noY = NoDataOrNaN(v.vyNoData[k]);
-    for (std::size_t i = 0; i < s.CellCount(); ++i) {
-      const double x = v.vx[k].Data()[i], y = v.vy[k].Data()[i];
-      s.Data()[i] = HasData(v.vx[k].Data()[i], noX) && HasData(v.vy[k].Data()[i], noY)
-                        ? static_cast<float>(std::sqrt(x * x + y * y))
-                        : std::numeric_limits<float>::quiet_NaN();
-    }
+    Grid s(v.vx[k]->Cols(), v.vx[k]->Rows());
+    for (std::size_t i = 0; i < s.CellCount(); ++i)
+      s.Data()[i] = SpeedOfPair(v.vx[k]->Data()[i], v.vy[k]->Data()[i]);
     speed.push_back(std::move(s));
   }
   return speed;
@@ -68,13 +36,18 @@ std::vector<Grid> SpeedOfFrames(const FramesVelocity& v) {
 }  // namespace
 
 FramesVelocity ReadVelocityBeside(const FrameSequence& sequence) {
-  std::vector<std::string> paths;
-  for (const FrameRef& ref : sequence.FrameRefs()) paths.push_back(ref.path);
   FramesVelocity v;
-  const GridHeader& georef = sequence.FramesGeoref();
-  for (const std::string& path : paths) {
-    ReadComponent(Beside(path, ".Vx"), path, georef, v.vx, v.vxNoData);
-    ReadComponent(Beside(path, ".Vy"), path, georef, v.vy, v.vyNoData);
+  for (int32_t k = 0; k < sequence.FrameCount(); ++k) {
+    const std::string& path = sequence.FrameRefs()[static_cast<std::size_t>(k)].path;
+    const FramePicture picture = sequence.PictureOf(k);
+    BesideVelocity pair =
+        ReadVelocityBeside(path, *picture.h, picture.params.HNoData, FrameSequence::kWetThreshold);
+    if (!pair.vx || !pair.vy)
+      throw LoadError(DisplayName(path) +
+                      ": no velocity beside it (a .Vx and a .Vy of the same "
+                      "name)");
+    v.vx.push_back(std::move(pair.vx));
+    v.vy.push_back(std::move(pair.vy));
   }
   return v;
 }
@@ -128,12 +101,10 @@ FrameImage FrameWithArrows(const FrameSequence& sequence, const FramesVelocity& 
   FlowCells flow{picture.Width(),
                  picture.Height(),
                  {picture.h->Data(), n},
-                 {velocity.vx[i].Data(), n},
-                 {velocity.vy[i].Data(), n}};
+                 {velocity.vx[i]->Data(), n},
+                 {velocity.vy[i]->Data(), n}};
   flow.wet = FrameSequence::kWetThreshold;
   flow.depthNoData = picture.params.HNoData;
-  flow.vxNoData = NoDataOrNaN(velocity.vxNoData[i]);
-  flow.vyNoData = NoDataOrNaN(velocity.vyNoData[i]);
   const ViewWindow view{16, 0, 0, static_cast<double>(image.Width()),
                         static_cast<double>(image.Height())};
   DrawArrows({image.Words(), image.Width(), image.Height(), image.Width()},

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "core/raster/frame_image.h"
@@ -15,10 +15,9 @@ namespace qm {
 class FrameSequence;
 class ThreadPool;
 
-// The velocity of every frame, x east and y north.
+// The velocity of every frame, x east and y north, NaN where none or dry.
 struct FramesVelocity {
-  std::vector<Grid> vx, vy;
-  std::vector<std::optional<float>> vxNoData, vyNoData;
+  std::vector<std::shared_ptr<const Grid>> vx, vy;
 };
 
 // The velocity from the files beside each frame's depth file (LISFLOOD-FP's

@@ -108,8 +108,8 @@ TEST(ArrowLayout, SameCountOnScreenAtEveryZoomAndFixedToThePicture) {
 }
 
 // Heads by trace id.
-std::map<uint64_t, ViewPoint> Heads(const FlowTraces& t, const ViewWindow& v) {
-  std::map<uint64_t, ViewPoint> heads;
+std::map<uint64_t, ScreenPoint> Heads(const FlowTraces& t, const ViewWindow& v) {
+  std::map<uint64_t, ScreenPoint> heads;
   for (const Trace& trace : t.Traces()) heads[trace.id] = OnView(trace.tail.back(), v);
   return heads;
 }

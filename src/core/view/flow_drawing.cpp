@@ -90,8 +90,8 @@ void DrawTraces(PixelWords pixels, const std::vector<Trace>& traces, const ViewW
   for (const Trace& t : traces) {
     const std::size_t n = t.tail.size();
     for (std::size_t i = 1; i < n; ++i) {
-      const ViewPoint a = OnView(t.tail[i - 1], view);
-      const ViewPoint b = OnView(t.tail[i], view);
+      const ScreenPoint a = OnView(t.tail[i - 1], view);
+      const ScreenPoint b = OnView(t.tail[i], view);
       const auto alpha = static_cast<uint32_t>(255 * i / (n - 1));
       Walk({a.x, a.y, b.x, b.y}, [&](int64_t x, int64_t y) {
         if (x < 0 || y < 0 || x >= pixels.width || y >= pixels.height) return;

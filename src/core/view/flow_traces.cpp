@@ -7,13 +7,13 @@ namespace qm {
 namespace {
 
 bool InView(const TracePoint& p, const ViewWindow& view) {
-  const ViewPoint v = OnView(p, view);
+  const ScreenPoint v = OnView(p, view);
   return v.x >= 0.0 && v.y >= 0.0 && v.x < view.width && v.y < view.height;
 }
 
 }  // namespace
 
-ViewPoint OnView(const TracePoint& p, const ViewWindow& view) {
+ScreenPoint OnView(const TracePoint& p, const ViewWindow& view) {
   const double perCell = view.PixelsPerCell();
   return {p.col * perCell - view.left, p.row * perCell - view.top};
 }

@@ -55,10 +55,10 @@ class FlowTraces {
 };
 
 // A trace point in view pixels.
-struct ViewPoint {
+struct ScreenPoint {
   double x = 0.0;
   double y = 0.0;
 };
-ViewPoint OnView(const TracePoint& p, const ViewWindow& view);
+ScreenPoint OnView(const TracePoint& p, const ViewWindow& view);
 
 }  // namespace qm
