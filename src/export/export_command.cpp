@@ -255,7 +255,7 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
         WriteHazardGrids(sequence, *hazardMaps, hazard, fs::path(*options.outDir));
     }
     if (clip) clip->Write();
-    PrintFloodCsv(sequence, options.flood, out);
+    PrintFloodCsv(sequence, options.flood, options.hazard.debrisFactor, out);
     out.flush();
     if (!out) throw ExportError("cannot write the CSV to standard output");
     sequence.ClearForExit();  // the program ends now

@@ -5,6 +5,7 @@
 #include "core/raster/coordinate_system.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/text/exact_number.h"
+#include "export/hazard_export.h"
 
 namespace qm {
 namespace {
@@ -81,13 +82,14 @@ void WriteMapGrids(const FrameSequence& sequence, const FloodRequest& request,
   }
 }
 
-void PrintFloodCsv(const FrameSequence& sequence, const FloodRequest& request, std::ostream& out) {
+void PrintFloodCsv(const FrameSequence& sequence, const FloodRequest& request, double debrisFactor,
+                   std::ostream& out) {
   const StoreFrames cells = sequence.Cells();
   const GridHeader& g = sequence.FramesGeoref();
   if (request.series) {
-    out << HydrographCsv(sequence.FileNames(),
-                         {{*request.series, HydrographAt(cells, g.Cols, *request.series)}},
-                         sequence.Times());
+    Hydrograph series{*request.series, HydrographAt(cells, g.Cols, *request.series), {}, {}};
+    AddFlowSeries(sequence, series, debrisFactor);
+    out << HydrographCsv(sequence.FileNames(), {series}, sequence.Times());
   }
   if (request.profile) {
     out << ProfileCsv(ProfileAlong(g, request.profile->first, request.profile->second, cells,

@@ -38,6 +38,9 @@ std::vector<std::filesystem::path> MapGridPaths(const FloodRequest& request,
 void WriteMapGrids(const FrameSequence& sequence, const FloodRequest& request,
                    const std::filesystem::path& dir);
 // The hydrograph or profile CSV, when asked for.
-void PrintFloodCsv(const FrameSequence& sequence, const FloodRequest& request, std::ostream& out);
+// The hydrograph gains speed and HR (with `debrisFactor`) where the run has
+// velocity.
+void PrintFloodCsv(const FrameSequence& sequence, const FloodRequest& request, double debrisFactor,
+                   std::ostream& out);
 
 }  // namespace qm

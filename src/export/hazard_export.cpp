@@ -92,6 +92,28 @@ void WriteHazardGrids(const FrameSequence& sequence, const HazardMaps& maps,
   }
 }
 
+void AddFlowSeries(const FrameSequence& sequence, Hydrograph& series, double debrisFactor) {
+  const std::vector<FrameRef>& refs = sequence.FrameRefs();
+  if (refs.empty() || !HasVelocityBeside(refs.front().path)) return;
+  constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+  for (int32_t k = 0; k < sequence.FrameCount(); ++k) {
+    const FramePicture picture = sequence.PictureOf(k);
+    const BesideVelocity v =
+        ReadVelocityBeside(refs[static_cast<std::size_t>(k)].path, *picture.h,
+                           picture.params.HNoData, FrameSequence::kWetThreshold);
+    const int32_t row = series.cell.row, col = series.cell.col;
+    const float s = v.vx && v.vx->Covers(row, col)
+                        ? SpeedOfPair(v.vx->At(row, col), v.vy->At(row, col))
+                        : kNone;
+    const float d = static_cast<std::size_t>(k) < series.h.size()
+                        ? series.h[static_cast<std::size_t>(k)]
+                        : kNone;
+    const bool rated = d > FrameSequence::kWetThreshold && std::isfinite(s);
+    series.speed.push_back(s);
+    series.hr.push_back(rated ? HazardRatingOf(d, s, debrisFactor) : kNone);
+  }
+}
+
 FrameImage FrameWithArrows(const FrameSequence& sequence, const FramesVelocity& velocity, int32_t k,
                            const HazardRequest& request, ThreadPool* pool) {
   const FramePicture picture = sequence.PictureOf(k);

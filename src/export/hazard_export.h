@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/flood/hydrograph.h"
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
 #include "export/hazard_options.h"
@@ -36,6 +37,10 @@ std::vector<std::filesystem::path> HazardMapPaths(const HazardRequest& request,
                                                   const char* extension);
 void WriteHazardGrids(const FrameSequence& sequence, const HazardMaps& maps,
                       const HazardRequest& request, const std::filesystem::path& dir);
+
+// Speed and HR of every frame at the series' cell, where the run has a speed:
+// NaN where the cell is dry or has no speed.
+void AddFlowSeries(const FrameSequence& sequence, Hydrograph& series, double debrisFactor);
 
 // Frame k's picture with its velocity's arrows drawn over it.
 FrameImage FrameWithArrows(const FrameSequence& sequence, const FramesVelocity& velocity, int32_t k,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/asc/grid_reader.h"
+#include "core/text/exact_number.h"
 #include "export_fixture.h"
 
 namespace qm::test {
@@ -127,6 +128,29 @@ TEST_F(HazardExportTest, MapsEqualNumpyCellForCell) {
       EXPECT_EQ(rating.grid.Data()[i], static_cast<float>(std::stod(hr)));
       EXPECT_EQ(classes.grid.Data()[i], std::stof(cls));
     }
+  }
+}
+
+TEST_F(HazardExportTest, SeriesGainsSpeedAndRating) {
+  fs::create_directories(dir_ / "run");
+  fs::create_directories(dir_ / "py");
+  const std::vector<std::string> run = WriteRun(dir_ / "run", 8, BoundaryRun());
+  std::vector<std::string> args = {"--series", "3,0"};
+  args.insert(args.end(), run.begin(), run.end());
+  const ProgramResult r = Export(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream csv(r.out);
+  std::string line;
+  std::getline(csv, line);
+  EXPECT_EQ(line, "frame,file,h,speed,hr");
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    ASSERT_TRUE(std::getline(csv, line));
+    std::istringstream want(Reference({run[k]}, 1.0)[3]);
+    std::string speed, hr;
+    want >> speed >> hr;
+    const std::string tail = line.substr(line.find(".wd,") + 4);
+    const std::string got = tail.substr(tail.find(',') + 1);
+    EXPECT_EQ(got, ExactNumber(std::stof(speed)) + "," + ExactNumber(std::stof(hr))) << line;
   }
 }
 

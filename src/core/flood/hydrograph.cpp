@@ -19,11 +19,12 @@ std::string HydrographCsv(const std::vector<std::string>& fileNames,
                           const std::vector<Hydrograph>& series, const TimeAxis& times) {
   const bool timed = times.Known();
   std::string out = timed ? "frame,time,file" : "frame,file";
-  if (series.size() == 1) {
-    out += ",h";
-  } else {
-    for (const Hydrograph& s : series)
-      out += ",h_" + std::to_string(s.cell.col) + "_" + std::to_string(s.cell.row);
+  for (const Hydrograph& s : series) {
+    const std::string cell =
+        series.size() == 1 ? std::string()
+                           : "_" + std::to_string(s.cell.col) + "_" + std::to_string(s.cell.row);
+    out += ",h" + cell;
+    if (!s.speed.empty()) out += ",speed" + cell + ",hr" + cell;
   }
   out += '\n';
   for (std::size_t k = 0; k < fileNames.size(); ++k) {
@@ -33,6 +34,11 @@ std::string HydrographCsv(const std::vector<std::string>& fileNames,
     for (const Hydrograph& s : series) {
       out += ',';
       if (k < s.h.size()) out += CsvNumber(s.h[k]);
+      if (s.speed.empty()) continue;
+      out += ',';
+      if (k < s.speed.size()) out += CsvNumber(s.speed[k]);
+      out += ',';
+      if (k < s.hr.size()) out += CsvNumber(s.hr[k]);
     }
     out += '\n';
   }
