@@ -12,6 +12,7 @@ class TMainWinTestAccess : public TMainWin {
  public:
   using TMainWin::TMainWin;
 
+  using TMainWin::Arrows1;
   using TMainWin::BackBtn;
   using TMainWin::CacheStatus;
   using TMainWin::CrsStatus;
@@ -39,6 +40,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::SetPanel;
   using TMainWin::StatusBar;
   using TMainWin::StatusPanels;
+  using TMainWin::Traces1;
   using TMainWin::View;
   using TMainWin::ZoomInButton;
   using TMainWin::ZoomOutButton;

@@ -1,0 +1,123 @@
+// Velocity in the window: View > Arrows draws arrows over the water only, as
+// many on screen at 100 % as at 200 %; View > Traces moves them; the readout
+// gives the speed, bearing, rating and class of the cell under the pointer.
+#include <QAction>
+#include <QScrollArea>
+#include <QTest>
+
+#include "window_test_support.h"
+
+namespace qm::test {
+namespace {
+
+constexpr uint32_t kArrowLine = 0x141414;
+
+// A LISFLOOD-FP-style frame of cols x rows cells: wet (0.5 m) west of
+// `wetCols`, flowing east at 1.5 m/s.
+QString WriteFlowFrame(const GridFolder& folder, int cols, int rows, int wetCols) {
+  std::vector<double> depth, vx, vy;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      depth.push_back(c < wetCols ? 0.5 : 0.0);
+      vx.push_back(1.5);
+      vy.push_back(0.0);
+    }
+  folder.Write("res-0001.Vx", GridText(cols, rows, vx));
+  folder.Write("res-0001.Vy", GridText(cols, rows, vy));
+  return folder.Write("res-0001.wd", GridText(cols, rows, depth));
+}
+
+// Arrows in a grabbed picture: for each row holding arrow shafts (dark runs
+// of 5 pixels or more), how many there are.
+std::vector<int> ShaftsByRow(const QImage& picture) {
+  std::vector<int> rows;
+  for (int y = 0; y < picture.height(); ++y) {
+    int runs = 0, run = 0;
+    for (int x = 0; x <= picture.width(); ++x) {
+      const bool dark = x < picture.width() && Word(picture, x, y) == kArrowLine;
+      if (dark) {
+        ++run;
+      } else {
+        if (run >= 5) ++runs;
+        run = 0;
+      }
+    }
+    if (runs > 0) rows.push_back(runs);
+  }
+  return rows;
+}
+
+}  // namespace
+
+class WindowFlowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ArrowsOverWaterOnlyAndAsManyAtEveryZoom();
+  void TracesMove();
+  void ReadoutGivesFlowAndHazard();
+};
+
+void WindowFlowTest::ArrowsOverWaterOnlyAndAsManyAtEveryZoom() {
+  GridFolder folder;
+  TestWindow w;
+  w.Win->resize(900, 700);
+  w.Open({WriteFlowFrame(folder, 1200, 900, 1200)});
+  QVERIFY(ShaftsByRow(w.Win->ScrollBox->viewport()->grab().toImage()).empty());
+  w.Win->Arrows1->trigger();
+  std::vector<std::size_t> rows;
+  std::vector<int> perRow;
+  for (int zoomIn : {0, 1}) {
+    if (zoomIn) w.Win->ZoomInButton->click();
+    const QImage seen =
+        w.Win->ScrollBox->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const std::vector<int> shafts = ShaftsByRow(seen);
+    QVERIFY(!shafts.empty());
+    rows.push_back(shafts.size());
+    perRow.push_back(*std::max_element(shafts.begin(), shafts.end()));
+    QVERIFY(std::abs(perRow.back() - seen.width() / 24) <= 1);
+  }
+  QVERIFY(rows[1] + 1 >= rows[0] && rows[1] <= rows[0] + 1);
+  QVERIFY(std::abs(perRow[1] - perRow[0]) <= 1);
+
+  // Dry land east of column 100 gets none.
+  GridFolder dry;
+  w.Open({WriteFlowFrame(dry, 200, 100, 100)});
+  const QImage picture = w.Grab();
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 100 * picture.width() / 200 + 2; x < picture.width(); ++x)
+      QVERIFY2(Word(picture, x, y) != kArrowLine, "an arrow over dry land");
+  QVERIFY(!ShaftsByRow(picture).empty());
+}
+
+void WindowFlowTest::TracesMove() {
+  GridFolder folder;
+  TestWindow w;
+  w.Open({WriteFlowFrame(folder, 200, 100, 200)});
+  QVERIFY(!w.Win->MainImage->TracesShown());
+  w.Win->Traces1->trigger();
+  QTest::qWait(150);
+  const std::size_t count = w.Win->MainImage->Traces().Traces().size();
+  QVERIFY(count > 5);
+  const QImage before = w.Grab();
+  QTest::qWait(150);
+  QVERIFY(w.Grab() != before);
+  w.Win->Traces1->trigger();
+  QVERIFY(!w.Win->MainImage->TracesShown());
+}
+
+void WindowFlowTest::ReadoutGivesFlowAndHazard() {
+  GridFolder folder;
+  TestWindow w;
+  w.Open({WriteFlowFrame(folder, 20, 10, 10)});
+  w.MoveMouse(2, 2);  // a wet cell: 0.5 x (1.5 + 0.5) + 1 = 2.0, Significant
+  QVERIFY2(w.Win->PanelText(4).contains("V: 1.500 m/s to 090\u00b0 E  HR: 2.000 Significant"),
+           qPrintable(w.Win->PanelText(4)));
+  w.MoveMouse(15, 2);  // dry: no flow
+  QVERIFY2(!w.Win->PanelText(4).contains("V:"), qPrintable(w.Win->PanelText(4)));
+}
+
+}  // namespace qm::test
+
+QTEST_MAIN(qm::test::WindowFlowTest)
+#include "window_flow_test.moc"
