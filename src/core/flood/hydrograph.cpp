@@ -20,11 +20,21 @@ std::string HydrographCsv(const std::vector<std::string>& fileNames,
   const bool timed = times.Known();
   std::string out = timed ? "frame,time,file" : "frame,file";
   for (const Hydrograph& s : series) {
-    const std::string cell =
-        series.size() == 1 ? std::string()
-                           : "_" + std::to_string(s.cell.col) + "_" + std::to_string(s.cell.row);
-    out += ",h" + cell;
-    if (!s.speed.empty()) out += ",speed" + cell + ",hr" + cell;
+    // Appended piece by piece: GCC 12 at -O3 warns falsely of "_" + a temporary.
+    std::string cell;
+    if (series.size() > 1) {
+      cell += '_';
+      cell += std::to_string(s.cell.col);
+      cell += '_';
+      cell += std::to_string(s.cell.row);
+    }
+    out += ",h";
+    out += cell;
+    if (s.speed.empty()) continue;
+    out += ",speed";
+    out += cell;
+    out += ",hr";
+    out += cell;
   }
   out += '\n';
   for (std::size_t k = 0; k < fileNames.size(); ++k) {
