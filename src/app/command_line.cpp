@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include <cmath>
+#include <optional>
+
 #include "core/follow/seconds_text.h"
 #include "core/text/memory_size.h"
 #include "core/time/time_options.h"
@@ -35,6 +38,43 @@ bool TakeSettle(const QStringList& arguments, qsizetype& i, StartupFiles& files)
   if (!files.SettleNs)
     files.Error = QStringLiteral("The option --settle needs a number of seconds, such as 0.5");
   return files.SettleNs.has_value();
+}
+
+// The value of --NAME VALUE or --NAME=VALUE; none when it is missing.
+std::optional<QString> ValueOf(const QString& name, const QStringList& arguments, qsizetype& i) {
+  if (arguments[i].startsWith(name + u'=')) return arguments[i].mid(name.size() + 1);
+  if (i + 1 < arguments.size()) return arguments[++i];
+  return std::nullopt;
+}
+
+bool IsOption(const QString& argument, const QString& name) {
+  return argument == name || argument.startsWith(name + u'=');
+}
+
+const QString kDebrisFactor = QStringLiteral("--debris-factor");
+const QString kHazardClasses = QStringLiteral("--hazard-classes");
+
+bool TakeDebrisFactor(const QStringList& arguments, qsizetype& i, StartupFiles& files) {
+  bool ok = false;
+  const double df = ValueOf(kDebrisFactor, arguments, i).value_or(QString()).toDouble(&ok);
+  if (!ok || !std::isfinite(df) || df < 0.0) {
+    files.Error =
+        QStringLiteral("The option --debris-factor needs a number of 0 or more, such as 1.0");
+    return false;
+  }
+  files.DebrisFactor = df;
+  return true;
+}
+
+bool TakeHazardClasses(const QStringList& arguments, qsizetype& i, StartupFiles& files) {
+  const std::optional<HazardScheme> scheme =
+      HazardSchemeNamed(ValueOf(kHazardClasses, arguments, i).value_or(QString()).toStdString());
+  if (!scheme) {
+    files.Error = QStringLiteral("The option --hazard-classes needs uk or arr");
+    return false;
+  }
+  files.Hazard = *scheme;
+  return true;
 }
 
 const QString kTimeUnit = QStringLiteral("--time-unit");
@@ -115,6 +155,10 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
       files.Follow = true;
     } else if (argument == QLatin1String("--arrows")) {
       files.Arrows = true;
+    } else if (IsOption(argument, kDebrisFactor)) {
+      if (!TakeDebrisFactor(arguments, i, files)) return files;
+    } else if (IsOption(argument, kHazardClasses)) {
+      if (!TakeHazardClasses(arguments, i, files)) return files;
     } else if (argument == kSettle || argument.startsWith(kSettle + u'=')) {
       if (!TakeSettle(arguments, i, files)) return files;
     } else {
@@ -129,7 +173,8 @@ QString UsageText() {
   return QStringLiteral(
       "Usage: quillmere [--dem FILE] [--variable NAME] [--cache-memory SIZE]\n"
       "                 [--time-unit UNIT | --time-step STEP]\n"
-      "                 [--follow [--settle SECONDS]] [--arrows] [FRAME-FILE ...]\n"
+      "                 [--follow [--settle SECONDS]] [--arrows]\n"
+      "                 [--debris-factor DF] [--hazard-classes uk|arr] [FRAME-FILE ...]\n"
       "       quillmere --help | --version\n"
       "\n"
       "Shows flood-model output: a sequence of grids of water depth (Esri ASCII,\n"
@@ -155,6 +200,10 @@ QString UsageText() {
       "                while following (default 0.5)\n"
       "  --arrows      velocity arrows over the water (as View > Arrows would),\n"
       "                where the frames have velocity beside them (.Vx and .Vy)\n"
+      "  --debris-factor DF  the debris factor of the hazard rating the readout\n"
+      "                gives, HR = d x (v + 0.5) + DF (1.0; it counts from 0.25 m deep)\n"
+      "  --hazard-classes uk|arr  the readout's hazard classes: the UK's Low to\n"
+      "                Extreme (the default) or ARR's H1 to H6\n"
       "  -h, --help    show this text and exit\n"
       "  --version     show the version and exit\n"
       "  --            every later argument is a frame file, even one starting with -\n"

@@ -1,6 +1,6 @@
 // quillmere [--dem FILE] [--variable NAME] [--time-unit UNIT | --time-step STEP]
-// [--cache-memory SIZE] [--follow [--settle SECONDS]] [--arrows] [FRAME-FILE ...], or --help,
-// --version
+// [--cache-memory SIZE] [--follow [--settle SECONDS]] [--arrows] [--debris-factor DF]
+// [--hazard-classes uk|arr] [FRAME-FILE ...], or --help, --version
 #pragma once
 
 #include <QString>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/hazard/hazard_rating.h"
 #include "core/time/time_axis.h"
 
 namespace qm {
@@ -17,13 +18,15 @@ struct StartupFiles {
   bool Version = false;
   std::optional<QString> Terrain;  // --dem
   QStringList Frames;
-  std::optional<uint64_t> CacheMemory;  // --cache-memory
-  std::optional<QString> Variable;      // --variable
-  TimeSettings Time;                    // --time-unit, --time-step
-  bool Follow = false;                  // --follow
-  std::optional<int64_t> SettleNs;      // --settle
-  bool Arrows = false;                  // --arrows
-  QString Error;                        // non-empty when the arguments could not be understood
+  std::optional<uint64_t> CacheMemory;         // --cache-memory
+  std::optional<QString> Variable;             // --variable
+  TimeSettings Time;                           // --time-unit, --time-step
+  bool Follow = false;                         // --follow
+  std::optional<int64_t> SettleNs;             // --settle
+  bool Arrows = false;                         // --arrows
+  double DebrisFactor = kDefaultDebrisFactor;  // --debris-factor
+  HazardScheme Hazard = HazardScheme::Uk;      // --hazard-classes
+  QString Error;  // non-empty when the arguments could not be understood
 };
 
 // `arguments` without the program's own name.

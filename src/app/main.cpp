@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     window.EndProgramOnClose();
     if (files.Variable) window.SetVariable(*files.Variable);
     window.SetTimeSettings(files.Time);
+    window.SetHazardRule(files.DebrisFactor, files.Hazard);
     window.show();
     if (files.Error.isEmpty()) {
       if (files.SettleNs) {

@@ -411,9 +411,8 @@ std::string TMainWin::FlowReadoutAt(int32_t col, int32_t row) {
   const float vx = v.vx->At(row, col), vy = v.vy->At(row, col);
   const std::string flow = FlowText(vx, vy);
   if (flow.empty()) return {};
-  const std::string hazard =
-      HazardText(picture->h->At(row, col), SpeedOfPair(vx, vy), FrameSequence::kWetThreshold,
-                 kDefaultDebrisFactor, HazardScheme::Uk);
+  const std::string hazard = HazardText(picture->h->At(row, col), SpeedOfPair(vx, vy),
+                                        FrameSequence::kWetThreshold, debrisFactor_, hazardScheme_);
   return "  " + flow + (hazard.empty() ? std::string() : "  " + hazard);
 }
 

@@ -27,6 +27,7 @@
 #include "app/variable_chooser.h"
 #include "app/window_settings.h"
 #include "core/follow/folder_follower.h"
+#include "core/hazard/hazard_rating.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/playback.h"
 #include "core/work/thread_pool.h"
@@ -106,6 +107,11 @@ class TMainWin : public QMainWindow {
   void StopFollowing();
   // View > Arrows from the start (--arrows).
   void ShowArrowsAtStart();
+  // The debris factor and class scheme of the readout's hazard.
+  void SetHazardRule(double debrisFactor, HazardScheme scheme) {
+    debrisFactor_ = debrisFactor;
+    hazardScheme_ = scheme;
+  }
   bool Following() const { return follower_ != nullptr; }
   void SetFollowTiming(const FollowTiming& timing);  // --settle
   FolderWatch& FollowWatch() { return *folderWatch_; }
@@ -285,6 +291,8 @@ class TMainWin : public QMainWindow {
   FrameCursor cursor_{sequence_};
   // The velocity read for the frame shown, and which frame of which load.
   BesideVelocity shownVelocity_;
+  double debrisFactor_ = kDefaultDebrisFactor;
+  HazardScheme hazardScheme_ = HazardScheme::Uk;
   std::pair<int32_t, uint64_t> velocityOf_{-1, 0};
   CollatorOrder order_;
   LoadRunner* loader_ = nullptr;

@@ -20,6 +20,7 @@ class WindowStartupTest : public QObject {
   void Arguments_data();
   void Arguments();
   void TimeOptionsInSeconds();
+  void VelocityOptions();
   void HelpFromTheProgram();
   void TerrainFirstThenFrames();
   void StartupErrorsAreShown();
@@ -96,6 +97,25 @@ void WindowStartupTest::TimeOptionsInSeconds() {
            QStringLiteral("The option --time-unit needs s, min, h or d, not 'hours'"));
 }
 
+// Arrows, the debris factor and the class scheme of the readout's hazard.
+void WindowStartupTest::VelocityOptions() {
+  const StartupFiles none = ParseCommandLine({"a"});
+  QVERIFY(!none.Arrows);
+  QCOMPARE(none.DebrisFactor, 1.0);
+  QCOMPARE(none.Hazard, HazardScheme::Uk);
+  const StartupFiles given =
+      ParseCommandLine({"--arrows", "--debris-factor=0.5", "--hazard-classes", "arr", "a"});
+  QVERIFY(given.Error.isEmpty());
+  QVERIFY(given.Arrows);
+  QCOMPARE(given.DebrisFactor, 0.5);
+  QCOMPARE(given.Hazard, HazardScheme::Arr);
+  QCOMPARE(given.Frames, QStringList{"a"});
+  for (const QStringList& wrong :
+       {QStringList{"--debris-factor", "-1"}, QStringList{"--debris-factor=x"},
+        QStringList{"--debris-factor"}, QStringList{"--hazard-classes", "us"}})
+    QVERIFY2(!ParseCommandLine(wrong).Error.isEmpty(), qPrintable(wrong.join(' ')));
+}
+
 // --help names every option the viewer takes; --version needs no display.
 void WindowStartupTest::HelpFromTheProgram() {
   const auto run = [](const QString& option) {
@@ -114,7 +134,8 @@ void WindowStartupTest::HelpFromTheProgram() {
   const QString help = run(QStringLiteral("--help"));
   QVERIFY2(help.startsWith(QStringLiteral("Usage: quillmere [--dem FILE]")), qPrintable(help));
   for (const char* option : {"--dem", "--variable", "--cache-memory", "--time-unit", "--time-step",
-                             "--follow", "--settle", "--help", "--version", "FRAME-FILE"})
+                             "--follow", "--settle", "--arrows", "--debris-factor",
+                             "--hazard-classes", "--help", "--version", "FRAME-FILE"})
     QVERIFY2(help.contains(QLatin1String(option)), option);
   QCOMPARE(run(QStringLiteral("--version")), QStringLiteral("quillmere " QM_VERSION "\n"));
 }
