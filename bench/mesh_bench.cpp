@@ -1,15 +1,22 @@
 // Meshes: building the bucket index of a mesh of a million triangles, the
-// pixel-to-element map of a 1200 x 800 window over it, and a frame switch,
-// which only interpolates through that map.
+// pixel-to-element map of a 1200 x 800 window over it, a frame switch, which
+// only interpolates through that map, and opening an ANUGA .sww of that mesh
+// and 100 steps through the grid seam.
 #include <benchmark/benchmark.h>
+#include <netcdf.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/mesh/mesh.h"
 #include "core/mesh/mesh_index.h"
 #include "core/mesh/pixel_elements.h"
+#include "core/sources/file_sources.h"
 #include "core/work/thread_pool.h"
+#include "workloads.h"
 
 namespace {
 
@@ -88,6 +95,96 @@ void BM_FrameSwitch1200x800(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameSwitch1200x800)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A .sww of the million triangles and 100 steps, written once with netCDF-C
+// under bench/data/.
+std::string MillionTriangleSww() {
+  const std::string path = qm::bench::DataFile("mesh-1M-100.sww");
+  if (std::filesystem::exists(path)) return path;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  const qm::Mesh& mesh = MillionTriangles();
+  const auto nodes = static_cast<std::size_t>(mesh.NodeCount());
+  const auto triangles = static_cast<std::size_t>(mesh.TriangleCount());
+  const std::string part = path + ".part";
+  int nc = 0, dPoints = 0, dVolumes = 0, dVertices = 0, dTime = 0;
+  int vx = 0, vy = 0, vVolumes = 0, vElevation = 0, vTime = 0, vStage = 0;
+  nc_create(part.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &nc);
+  nc_def_dim(nc, "number_of_points", nodes, &dPoints);
+  nc_def_dim(nc, "number_of_volumes", triangles, &dVolumes);
+  nc_def_dim(nc, "number_of_vertices", 3, &dVertices);
+  nc_def_dim(nc, "number_of_timesteps", NC_UNLIMITED, &dTime);
+  nc_def_var(nc, "x", NC_DOUBLE, 1, &dPoints, &vx);
+  nc_def_var(nc, "y", NC_DOUBLE, 1, &dPoints, &vy);
+  const int volumeDims[] = {dVolumes, dVertices};
+  nc_def_var(nc, "volumes", NC_INT, 2, volumeDims, &vVolumes);
+  nc_def_var(nc, "elevation", NC_FLOAT, 1, &dPoints, &vElevation);
+  nc_def_var(nc, "time", NC_DOUBLE, 1, &dTime, &vTime);
+  const int stageDims[] = {dTime, dPoints};
+  nc_def_var(nc, "stage", NC_FLOAT, 2, stageDims, &vStage);
+  nc_enddef(nc);
+  std::vector<double> x(nodes), y(nodes);
+  std::vector<float> bed(nodes), stage(nodes);
+  for (int32_t n = 0; n < mesh.NodeCount(); ++n) {
+    x[static_cast<std::size_t>(n)] = mesh.X(n);
+    y[static_cast<std::size_t>(n)] = mesh.Y(n);
+    bed[static_cast<std::size_t>(n)] = static_cast<float>(mesh.X(n) * 0.001);
+  }
+  std::vector<int32_t> volumes;
+  volumes.reserve(triangles * 3);
+  for (int32_t t = 0; t < mesh.TriangleCount(); ++t)
+    for (int32_t node : mesh.Triangle(t)) volumes.push_back(node);
+  nc_put_var_double(nc, vx, x.data());
+  nc_put_var_double(nc, vy, y.data());
+  nc_put_var_int(nc, vVolumes, volumes.data());
+  nc_put_var_float(nc, vElevation, bed.data());
+  for (std::size_t s = 0; s < 100; ++s) {
+    const double time = static_cast<double>(s) * 60;
+    const std::size_t at[] = {s, 0}, count[] = {1, nodes};
+    nc_put_var1_double(nc, vTime, at, &time);
+    for (std::size_t n = 0; n < nodes; ++n)
+      stage[n] = bed[n] + static_cast<float>((n + s * 7) % 101) * 0.01f;
+    nc_put_vara_float(nc, vStage, at, count, stage.data());
+  }
+  nc_close(nc);
+  std::filesystem::rename(part, path);
+  return path;
+}
+
+// Opening: the mesh, its index and its cells' map, the steps, the first
+// frame. The file's time is moved on each round, so the source reads it anew.
+void BM_OpenSww1MTriangles100Steps(benchmark::State& state) {
+  const std::string path = MillionTriangleSww();
+  auto stamp = std::filesystem::last_write_time(path);
+  for (auto _ : state) {
+    stamp += std::chrono::seconds(1);
+    std::filesystem::last_write_time(path, stamp);
+    const qm::GridSource& source = qm::FileSources().For(path);
+    const std::vector<qm::FrameRef> frames = source.FramesIn(path, "");
+    qm::ReadOptions options;
+    options.pool = &Pool();
+    const qm::GridFile first = source.ReadFrame(path, frames.front().key, options);
+    benchmark::DoNotOptimize(first.grid.Data());
+    state.counters["steps"] = static_cast<double>(frames.size());
+    state.counters["cells"] = static_cast<double>(first.grid.CellCount());
+  }
+}
+BENCHMARK(BM_OpenSww1MTriangles100Steps)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A step read from the file onto its cells: what a frame not yet in the
+// store costs.
+void BM_ReadSwwStep(benchmark::State& state) {
+  const std::string path = MillionTriangleSww();
+  const qm::GridSource& source = qm::FileSources().For(path);
+  const std::vector<qm::FrameRef> frames = source.FramesIn(path, "");
+  qm::ReadOptions options;
+  options.pool = &Pool();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const qm::GridFile f = source.ReadFrame(path, frames[k++ % frames.size()].key, options);
+    benchmark::DoNotOptimize(f.grid.Data());
+  }
+}
+BENCHMARK(BM_ReadSwwStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "core/meshfiles/mesh_grid_source.h"
 #include "core/sources/file_sources.h"
+#include "core/work/thread_pool.h"
 #include "netcdf_fixture.h"
 #include "sequence_fixture.h"
 
@@ -248,26 +249,70 @@ TEST(MeshFiles, EveryCellHoldsTheValueAtItsCentre) {
   }
 }
 
-TEST(MeshFiles, TheSmallestElementSetsTheCells) {
+// The loader reads a file's steps on its pool, each read with that pool:
+// the first read's map of cells must not wait on the reads waiting for it.
+TEST(MeshFiles, StepsReadAtOnceOnThePool) {
   TempDir dir;
-  const std::string path = dir.Write("mesh.2dm", TwoDm(Triangles()));
+  const Spec spec = Triangles();
+  dir.Write("run.2dm", TwoDm(spec));
+  const std::string path = dir.Write("run_d.dat", Dat(spec));
   const GridSource& source = FileSources().For(path);
-  const GridHeader h = source.ReadHeader(path);
-  // The smallest triangle has legs of 10 m: a quarter of that a cell.
-  EXPECT_DOUBLE_EQ(h.CellSize, 2.5);
-  EXPECT_EQ(h.Cols, 12);
-  EXPECT_EQ(h.Rows, 4);
-  // A .2dm alone is its nodes' elevations.
-  const GridFile bed = source.Read(path, {});
-  EXPECT_NEAR(
-      bed.grid.At(3, 0),
-      Expected({Triangles().x, Triangles().y, Triangles().faces, false, {}, {Triangles().bed}, {}},
-               0, 1.25, 1.25),
-      1e-6);
-  // Far more cells than a picture holds: the cells double until they fit.
-  const GridHeader wide = MeshGridHeader({0, 0, 1e6, 1e6}, 1.0);
-  EXPECT_LE(static_cast<int64_t>(wide.Cols) * wide.Rows, kMeshGridCells);
-  EXPECT_DOUBLE_EQ(wide.CellSize, 0.25 * 2048);
+  const std::vector<FrameRef> frames = source.FramesIn(path, "");
+  ThreadPool pool(4);
+  ReadOptions options;
+  options.pool = &pool;
+  std::vector<GridFile> read(8);
+  pool.ParallelFor(read.size(), [&](std::size_t i) {
+    read[i] = source.ReadFrame(path, frames[i % frames.size()].key, options);
+  });
+  const auto cells = [](const GridFile& f) {
+    return std::vector<float>(f.grid.Data(), f.grid.Data() + f.grid.CellCount());
+  };
+  for (std::size_t i = 2; i < read.size(); ++i) EXPECT_EQ(cells(read[i]), cells(read[i % 2]));
+  EXPECT_NE(cells(read[0]), cells(read[1]));
+}
+
+TEST(MeshFiles, CellsAreAQuarterOfTheSmallestElementAtMost) {
+  struct Case {
+    MeshBounds bounds;
+    double smallest;
+    double cell;
+    int32_t cols, rows;
+  };
+  const Case cases[] = {
+      // Elements of 4 m over 1000 x 500 m: a quarter of 4 m.
+      {{0, 0, 1000, 500}, 4.0, 1.0, 1000, 500},
+      // Few large elements: 512 cells across the longer side.
+      {{0, 0, 30, 10}, 10.0, 30.0 / 512, 512, 171},
+      // Far more cells than a picture holds: doubled until they fit.
+      {{0, 0, 1e6, 1e6}, 1.0, 0.25 * 2048, 1954, 1954},
+  };
+  for (const Case& c : cases) {
+    const GridHeader h = MeshGridHeader(c.bounds, c.smallest);
+    EXPECT_DOUBLE_EQ(h.CellSize, c.cell);
+    EXPECT_EQ(h.Cols, c.cols);
+    EXPECT_EQ(h.Rows, c.rows);
+    EXPECT_LE(static_cast<int64_t>(h.Cols) * h.Rows, kMeshGridCells);
+  }
+}
+
+TEST(MeshFiles, A2dmAloneIsItsNodesElevations) {
+  TempDir dir;
+  Spec bed = Triangles();
+  bed.depth = {bed.bed};
+  const std::string path = dir.Write("mesh.2dm", TwoDm(bed));
+  const GridSource& source = FileSources().For(path);
+  ASSERT_EQ(source.FramesIn(path, "").size(), 1u);
+  const GridFile file = source.Read(path, {});
+  const GridHeader& h = file.header;
+  for (const auto& [c, r] : {std::pair{0, 0}, {100, 50}, {300, 170}, {511, 100}}) {
+    const double x = (c + 0.5) * h.CellSize, y = (h.Rows - r - 0.5) * h.CellSize;
+    const double expected = Expected(bed, 0, x, y);
+    if (std::isnan(expected))
+      EXPECT_EQ(file.grid.At(r, c), h.NoData) << c << "," << r;
+    else
+      EXPECT_NEAR(file.grid.At(r, c), expected, 1e-5) << c << "," << r;
+  }
 }
 
 TEST(MeshFiles, BadMeshesAreRefusedWithTheFileAndTheReason) {

@@ -79,18 +79,18 @@ namespace {
 // cell deeper than 0.001 (finite, not its NODATA) takes index c of its depth
 // over the H range, red c and blue 255 - c; any other cell the grey of its
 // terrain over the Z range, or black without ground there.
+bool ReferenceValue(float v, std::optional<float> noData) {
+  return std::isfinite(v) && !(noData && v == *noData);
+}
+
+}  // namespace
+
 int ReferenceIndex(float x, float lo, float hi) {
   if (hi == lo) return 0;
   const long double s =
       (static_cast<long double>(x) - lo) / (static_cast<long double>(hi) - lo) * 255.0L;
   return static_cast<int>(static_cast<uint64_t>(static_cast<int64_t>(s)) & 0xFFu);
 }
-
-bool ReferenceValue(float v, std::optional<float> noData) {
-  return std::isfinite(v) && !(noData && v == *noData);
-}
-
-}  // namespace
 
 FrameImage ReferencePicture(const FrameSequence& sequence, const Grid* h,
                             std::optional<float> hNoData) {

@@ -37,6 +37,8 @@ void ExpectPngShows(const std::filesystem::path& png, const FrameImage& image);
 // ranges and terrain, coloured by the test's own reference rules.
 FrameImage ReferencePicture(const FrameSequence& sequence, const Grid* h,
                             std::optional<float> hNoData);
+// The reference ramp's step of `x` over lo..hi: 0 to 255.
+int ReferenceIndex(float x, float lo, float hi);
 // The PNG of frame `index` (from 0): frame-0001.png for the first.
 std::string PngName(int index);
 // frame-0001.png ... for every frame, or terrain.png for the terrain-only view,

@@ -33,7 +33,7 @@ PixelElements::PixelElements(const MeshIndex& index, const MeshWindow& window, T
   const std::size_t cols = static_cast<std::size_t>(std::max(window.cols, 0));
   const std::size_t pixels = cols * static_cast<std::size_t>(std::max(window.rows, 0));
   triangle_.assign(pixels, -1);
-  weights_.assign(pixels * 3, 0.0f);
+  weights_.assign(pixels * 2, 0.0f);
   ForRowBands(window.rows, pool, [&](int32_t r0, int32_t r1) {
     for (int32_t r = r0; r < r1; ++r) {
       const double y = window.top - (r + 0.5) * window.height;
@@ -42,8 +42,8 @@ PixelElements::PixelElements(const MeshIndex& index, const MeshWindow& window, T
         const MeshHit hit = index.Locate(x, y);
         const std::size_t p = static_cast<std::size_t>(r) * cols + c;
         triangle_[p] = hit.triangle;
-        for (std::size_t i = 0; i < 3; ++i)
-          weights_[p * 3 + i] = static_cast<float>(hit.weights[i]);
+        weights_[p * 2] = static_cast<float>(hit.weights[0]);
+        weights_[p * 2 + 1] = static_cast<float>(hit.weights[1]);
       }
     }
   });
@@ -64,10 +64,10 @@ void PixelElements::Interpolate(const Mesh& mesh, MeshValuesAt at, std::span<con
           v = values[static_cast<std::size_t>(mesh.FaceOf(t))];
         } else {
           const auto& n = mesh.Triangle(t);
-          const float* w = &weights_[p * 3];
-          v = w[0] * values[static_cast<std::size_t>(n[0])] +
-              w[1] * values[static_cast<std::size_t>(n[1])] +
-              w[2] * values[static_cast<std::size_t>(n[2])];
+          const float a = weights_[p * 2], b = weights_[p * 2 + 1];
+          v = a * values[static_cast<std::size_t>(n[0])] +
+              b * values[static_cast<std::size_t>(n[1])] +
+              (1.0f - a - b) * values[static_cast<std::size_t>(n[2])];
         }
         if (!std::isfinite(v)) v = empty;
       }

@@ -42,7 +42,8 @@ class PixelElements {
  private:
   MeshWindow window_;
   std::vector<int32_t> triangle_;
-  std::vector<float> weights_;  // three per pixel, in the triangle's node order
+  // Two per pixel, of the triangle's first two nodes; the third's is the rest.
+  std::vector<float> weights_;
 };
 
 }  // namespace qm

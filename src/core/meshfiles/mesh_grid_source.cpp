@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "core/mesh/mesh_index.h"
 #include "core/mesh/pixel_elements.h"
 #include "core/platform/platform.h"
 #include "core/time/cf_time.h"
 #include "core/time/model_time.h"
+#include "core/work/thread_pool.h"
 
 namespace qm {
 
@@ -15,19 +17,39 @@ namespace qm {
 // that a workspace of several runs does not read them again.
 constexpr std::size_t kOpenedKept = 4;
 
-struct MeshGridSource::Opened {
+class MeshGridSource::Opened {
+ public:
   std::optional<FileIdentity> identity;
   const MeshFormat* format = nullptr;
   MeshLayout layout;
   std::unique_ptr<MeshIndex> index;
   GridHeader header;
-  PixelElements pixels;
+
+  // The cells' map, made by the first read. Frames are read on the pool at
+  // once, and every other read waits here for this one: were the map made
+  // on that pool, the waiting caller could take up another frame's read and
+  // wait on itself. It is made on threads of its own.
+  const PixelElements& Pixels() const {
+    std::call_once(pixelsMade, [&] {
+      const GridHeader& h = header;
+      const MeshWindow window{
+          h.XllCorner, h.YllCorner + h.Rows * h.CellSize, h.CellSize, h.CellSize, h.Cols, h.Rows};
+      ThreadPool own;
+      pixels = PixelElements(*index, window, &own);
+    });
+    return pixels;
+  }
+
+ private:
+  mutable std::once_flag pixelsMade;
+  mutable PixelElements pixels;
 };
 
 GridHeader MeshGridHeader(const MeshBounds& bounds, double smallestCell) {
   const double width = bounds.xMax - bounds.xMin, height = bounds.yMax - bounds.yMin;
-  double cell =
-      smallestCell > 0 ? smallestCell / kCellsAcrossSmallest : std::max({width, height, 1.0});
+  const double longer = std::max(width, height);
+  double cell = longer > 0 ? longer / kCellsAcrossMesh : 1.0;
+  if (smallestCell > 0) cell = std::min(cell, smallestCell / kCellsAcrossSmallest);
   const auto count = [&](double extent) { return std::max(1.0, std::ceil(extent / cell)); };
   while (count(width) * count(height) > static_cast<double>(kMeshGridCells)) cell *= 2;
   GridHeader header;
@@ -85,10 +107,6 @@ std::shared_ptr<const MeshGridSource::Opened> MeshGridSource::Open(const std::st
   opened->index = std::make_unique<MeshIndex>(opened->layout.mesh);
   opened->header =
       MeshGridHeader(opened->layout.mesh.Bounds(), opened->layout.mesh.SmallestCellSize());
-  const GridHeader& h = opened->header;
-  const MeshWindow window{
-      h.XllCorner, h.YllCorner + h.Rows * h.CellSize, h.CellSize, h.CellSize, h.Cols, h.Rows};
-  opened->pixels = PixelElements(*opened->index, window);
   const std::lock_guard<std::mutex> lock(mutex_);
   if (opened_.size() >= kOpenedKept && opened_.find(path) == opened_.end())
     opened_.erase(opened_.begin());
@@ -158,8 +176,8 @@ GridFile MeshGridSource::ReadFrame(const std::string& path, const FrameKey& key,
   GridFile file;
   file.header = opened->header;
   file.grid = Grid(file.header.Cols, file.header.Rows);
-  opened->pixels.Interpolate(layout.mesh, layout.at, step.values, kMeshNoData, file.grid.Data(),
-                             step.active, options.pool);
+  opened->Pixels().Interpolate(layout.mesh, layout.at, step.values, kMeshNoData, file.grid.Data(),
+                               step.active, options.pool);
   AddProgress(options.bytesDone, InputBytes(path));
   return file;
 }

@@ -2,8 +2,10 @@
 // square cells over the mesh, every cell the value at its centre (a node
 // value interpolated over its triangle, a face value as it is), NODATA where
 // no element is. The cells are a quarter of the mesh's smallest element's
-// size, so that its smallest elements are drawn as more than a pixel, doubled
-// until the grid stays within kMeshGridCells.
+// size, so that its smallest elements are drawn as more than a pixel, and
+// at most a 512th of the mesh's longer side, so that a mesh of a few large
+// elements is drawn smoothly too; doubled until the grid stays within
+// kMeshGridCells.
 #pragma once
 
 #include <map>
@@ -17,6 +19,7 @@ namespace qm {
 
 inline constexpr int64_t kMeshGridCells = int64_t{1} << 22;
 inline constexpr double kCellsAcrossSmallest = 4;
+inline constexpr double kCellsAcrossMesh = 512;
 inline constexpr float kMeshNoData = -9999.0f;
 
 // The grid a mesh of these bounds and smallest cell is drawn on.
@@ -44,7 +47,7 @@ class MeshGridSource : public GridSource {
   GridFile ReadFrame(const std::string& path, const FrameKey& key,
                      const ReadOptions& options) const override;
 
-  struct Opened;
+  class Opened;
   // The mesh of `path` as read, its index and pixels; read again when the
   // file has changed. Throws GridError.
   std::shared_ptr<const Opened> Open(const std::string& path) const;
