@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -150,11 +151,24 @@ std::string MillionTriangleSww() {
   return path;
 }
 
+// Resident memory of the process, in bytes.
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  double pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4096.0;
+}
+
 // Opening: the mesh, its index and its cells' map, the steps, the first
 // frame. The file's time is moved on each round, so the source reads it anew.
+// "held_MB": what the first open left resident (the mesh, index and map the
+// source keeps, and the first frame).
 void BM_OpenSww1MTriangles100Steps(benchmark::State& state) {
   const std::string path = MillionTriangleSww();
   auto stamp = std::filesystem::last_write_time(path);
+  // Measured once per process: later rounds reuse what earlier ones freed.
+  static const double before = ResidentBytes();
+  static double held = -1;
   for (auto _ : state) {
     stamp += std::chrono::seconds(1);
     std::filesystem::last_write_time(path, stamp);
@@ -166,6 +180,8 @@ void BM_OpenSww1MTriangles100Steps(benchmark::State& state) {
     benchmark::DoNotOptimize(first.grid.Data());
     state.counters["steps"] = static_cast<double>(frames.size());
     state.counters["cells"] = static_cast<double>(first.grid.CellCount());
+    if (held < 0) held = (ResidentBytes() - before) / 1e6;
+    state.counters["held_MB"] = held;
   }
 }
 BENCHMARK(BM_OpenSww1MTriangles100Steps)->Unit(benchmark::kMillisecond)->UseRealTime();

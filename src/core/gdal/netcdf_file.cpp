@@ -62,13 +62,17 @@ std::string NetCdfFile::VariableName(int variable) const {
   return name;
 }
 
-std::vector<std::size_t> NetCdfFile::Shape(int variable) const {
+std::vector<int> NetCdfFile::Dimensions(int variable) const {
   int count = 0;
   Check(nc_inq_varndims(id_, variable, &count), "the dimensions of " + VariableName(variable));
   std::vector<int> dims(static_cast<std::size_t>(count));
   Check(nc_inq_vardimid(id_, variable, dims.data()), "the dimensions of " + VariableName(variable));
+  return dims;
+}
+
+std::vector<std::size_t> NetCdfFile::Shape(int variable) const {
   std::vector<std::size_t> shape;
-  for (int dim : dims) {
+  for (int dim : Dimensions(variable)) {
     std::size_t length = 0;
     Check(nc_inq_dimlen(id_, dim, &length), "a dimension's length");
     shape.push_back(length);
@@ -77,12 +81,8 @@ std::vector<std::size_t> NetCdfFile::Shape(int variable) const {
 }
 
 std::vector<std::string> NetCdfFile::DimensionNames(int variable) const {
-  int count = 0;
-  Check(nc_inq_varndims(id_, variable, &count), "the dimensions of " + VariableName(variable));
-  std::vector<int> dims(static_cast<std::size_t>(count));
-  Check(nc_inq_vardimid(id_, variable, dims.data()), "the dimensions of " + VariableName(variable));
   std::vector<std::string> names;
-  for (int dim : dims) {
+  for (int dim : Dimensions(variable)) {
     char name[NC_MAX_NAME + 1] = {};
     Check(nc_inq_dimname(id_, dim, name), "a dimension's name");
     names.push_back(name);

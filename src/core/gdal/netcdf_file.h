@@ -47,6 +47,7 @@ class NetCdfFile {
 
  private:
   void Check(int status, const std::string& what) const;
+  std::vector<int> Dimensions(int variable) const;
 
   // netCDF-C is not safe on two threads at once: a file holds it while open.
   std::unique_lock<std::recursive_mutex> lock_;

@@ -13,9 +13,10 @@
 
 namespace qm {
 
-// Meshes read once are kept while their files stay as they were; a few, so
-// that a workspace of several runs does not read them again.
-constexpr std::size_t kOpenedKept = 4;
+// Meshes read once are kept while their files stay as they were, so that a
+// refresh or a second run of the same mesh does not read it again; two, as a
+// mesh of a million triangles holds some 80 MB with its index and map.
+constexpr std::size_t kOpenedKept = 2;
 
 class MeshGridSource::Opened {
  public:
