@@ -1,10 +1,12 @@
 #include "app/file_chooser.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QStringList>
 #include <string>
 #include <vector>
 
+#include "app/time_choice.h"
 #include "core/sources/file_sources.h"
 
 namespace qm {
@@ -32,9 +34,24 @@ QString GridFileFilters() {
   return filters.join(QStringLiteral(";;"));
 }
 
-QStringList DialogFileChooser::ChooseFramesToOpen(const QString& startDir) {
-  return QFileDialog::getOpenFileNames(parent_, QStringLiteral("Open Depth Grids as Frames"),
-                                       startDir, GridFileFilters());
+FramesChoice DialogFileChooser::ChooseFramesToOpen(const QString& startDir,
+                                                   const TimeSettings& time) {
+  QFileDialog dialog(parent_, QStringLiteral("Open Depth Grids as Frames"), startDir,
+                     GridFileFilters());
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  // Qt's own dialog: a platform's takes no row of ours for the model time.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* choice = new TimeChoice(&dialog);
+  choice->SetSettings(time);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+    grid->addWidget(choice, grid->rowCount(), 0, 1, grid->columnCount());
+  FramesChoice result;
+  result.time = time;
+  if (dialog.exec() != QDialog::Accepted) return result;
+  result.paths = dialog.selectedFiles();
+  if (const std::optional<TimeSettings> chosen = choice->Settings(result.problem))
+    result.time = *chosen;
+  return result;
 }
 
 std::optional<QString> DialogFileChooser::ChooseTerrain(const QString& startDir) {

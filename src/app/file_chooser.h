@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/time/time_axis.h"
+
 class QWidget;
 
 namespace qm {
@@ -13,12 +15,20 @@ namespace qm {
 // The dialogs' file filters: every grid the readers take first.
 QString GridFileFilters();
 
+// What the Open dialog gives: the files, in the dialog's order (none when
+// cancelled), and the model time of their names as the run's setting.
+struct FramesChoice {
+  QStringList paths;
+  TimeSettings time;
+  QString problem;  // a time setting that cannot be taken; then nothing opens
+};
+
 class FileChooser {
  public:
   virtual ~FileChooser() = default;
-  // The chosen files, in the dialog's order; empty when cancelled. An empty
-  // `startDir` leaves the folder to the dialog.
-  virtual QStringList ChooseFramesToOpen(const QString& startDir) = 0;
+  // An empty `startDir` leaves the folder to the dialog; `time` is what the
+  // dialog shows first.
+  virtual FramesChoice ChooseFramesToOpen(const QString& startDir, const TimeSettings& time) = 0;
   // The chosen terrain file, or none when cancelled.
   virtual std::optional<QString> ChooseTerrain(const QString& startDir) = 0;
 };
@@ -26,7 +36,7 @@ class FileChooser {
 class DialogFileChooser : public FileChooser {
  public:
   explicit DialogFileChooser(QWidget* parent) : parent_(parent) {}
-  QStringList ChooseFramesToOpen(const QString& startDir) override;
+  FramesChoice ChooseFramesToOpen(const QString& startDir, const TimeSettings& time) override;
   std::optional<QString> ChooseTerrain(const QString& startDir) override;
 
  private:

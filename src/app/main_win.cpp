@@ -145,21 +145,36 @@ void TMainWin::FormClose() {
 // ---- loading ----
 
 void TMainWin::LoadFile() {
-  QStringList paths = services_.Chooser->ChooseFramesToOpen(StartFolder(Dialog::Frames));
-  if (paths.isEmpty()) return;
-  Remember(paths.front(), Dialog::Frames);
-  OpenFrames(paths);
+  const TimeSettings before = sequence_.TimeSettingsInUse();
+  const FramesChoice choice =
+      services_.Chooser->ChooseFramesToOpen(StartFolder(Dialog::Frames), before);
+  if (choice.paths.isEmpty()) return;
+  Remember(choice.paths.front(), Dialog::Frames);
+  if (!choice.problem.isEmpty()) {
+    ShowError(choice.problem);
+    return;
+  }
+  // The run's setting, kept for the next Open; the frames open now keep theirs.
+  sequence_.SetTimeSettings(choice.time);
+  bool opened = false;
+  try {
+    opened = OpenFrames(choice.paths);
+  } catch (...) {  // a refused file: what is open keeps its times
+    sequence_.SetTimeSettings(before);
+    throw;
+  }
+  if (!opened) sequence_.SetTimeSettings(before);
 }
 
-void TMainWin::OpenFrames(const QStringList& paths) {
+bool TMainWin::OpenFrames(const QStringList& paths) {
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(paths.size()));
   for (const QString& path : paths) names.push_back(LocalPath(path));
-  if (!ChooseVariable(names)) return;
+  if (!ChooseVariable(names)) return false;
   if (!RunLoad([this, &names](LoadProgress& progress) {
         if (auto shown = sequence_.Open(names, order_, &progress)) cursor_.Set(std::move(*shown));
       })) {
-    return;
+    return false;
   }
   goneFiles_.clear();
   FillFileList();
@@ -167,6 +182,7 @@ void TMainWin::OpenFrames(const QStringList& paths) {
   SetPanel(kZRangePanel, sequence_.ZRangeText());  // over the terrain under the new frames
   FitImageToGrid();
   FollowNewSequence();
+  return true;
 }
 
 bool TMainWin::ChooseVariable(const std::vector<std::string>& paths) {

@@ -223,7 +223,8 @@ class TMainWin : public QMainWindow {
   // The loading commands once their files are known.
   void AnimationFinished(bool cancelled, const QString& error);
   void RefuseWhileAnimating() const;
-  void OpenFrames(const QStringList& paths);
+  // Whether the frames opened; a refusal keeps what was open.
+  bool OpenFrames(const QStringList& paths);
   void LoadTerrainFrom(const QString& path);
   bool RunLoad(const LoadRunner::Command& command);
   void AnnounceNotes();

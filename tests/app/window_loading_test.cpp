@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
+#include "app/time_choice.h"
 #include "window_test_support.h"
 
 using namespace qm;
@@ -48,6 +50,8 @@ class WindowLoadingTest : public QObject {
   void TerrainOnlyView();
   void TerrainFailureKeepsEverything();
   void DialogsStartWhereTheLastFileWasChosen();
+  void OpenDialogsModelTimeIsTheRunsSetting();
+  void TimeChoiceRowReadsAndRefuses();
 };
 
 void WindowLoadingTest::OpenSortsAndShowsFirstFrame() {
@@ -238,6 +242,57 @@ void WindowLoadingTest::DialogsStartWhereTheLastFileWasChosen() {
   w.LoadTerrain(QString());
   QCOMPARE(w.Chooser->StartFolders,
            QStringList({QString(), first.Folder(), second.Folder(), second.Folder()}));
+}
+
+// The model time chosen in the Open dialog is kept for the next Open; an
+// Open that is refused leaves the open frames their times and the setting.
+void WindowLoadingTest::OpenDialogsModelTimeIsTheRunsSetting() {
+  GridFolder folder;
+  const QStringList run = {WriteFrame(folder, QStringLiteral("h-0000.asc"), 1.0),
+                           WriteFrame(folder, QStringLiteral("h-0001.asc"), 2.0)};
+  const QString bad = folder.Write("bad.asc", QStringLiteral("ncols 2\nnrows\n"));
+  TestWindow w;
+  TimeSettings minutes;
+  minutes.unitSeconds = 60;
+  w.Chooser->Times.push_back(minutes);
+  w.Open(run);
+  QCOMPARE(w.Win->Sequence().Times().Text(1), std::string("1 min"));
+  TimeSettings step;
+  step.stepSeconds = 300;
+  w.Chooser->Times.push_back(step);
+  w.Open({bad});
+  QCOMPARE(w.Messages.size(), 1);
+  QCOMPARE(w.Win->Sequence().Times().Text(1), std::string("1 min"));
+  w.Open(run);
+  QCOMPARE(w.Chooser->ShownTimes.size(), std::size_t{3});
+  QCOMPARE(w.Chooser->ShownTimes[0].unitSeconds, std::optional<double>());
+  QCOMPARE(w.Chooser->ShownTimes[2].unitSeconds, std::optional<double>(60));
+}
+
+void WindowLoadingTest::TimeChoiceRowReadsAndRefuses() {
+  TimeChoice row;
+  QString problem;
+  QVERIFY(!row.Step()->isEnabled());
+  QVERIFY(!row.Settings(problem)->unitSeconds && !row.Settings(problem)->stepSeconds);
+  row.Kind()->setCurrentIndex(3);  // hours
+  QCOMPARE(row.Settings(problem)->unitSeconds, std::optional<double>(3600));
+  row.Kind()->setCurrentIndex(row.Kind()->count() - 1);  // a step
+  QVERIFY(row.Step()->isEnabled());
+  row.Step()->setText(QStringLiteral("5 min"));
+  QCOMPARE(row.Settings(problem)->stepSeconds, std::optional<double>(300));
+  row.Step()->setText(QStringLiteral("often"));
+  QVERIFY(!row.Settings(problem));
+  QVERIFY2(problem.contains(QStringLiteral("'often'")), qPrintable(problem));
+  // What it shows first is the run's setting.
+  TimeSettings shown;
+  shown.unitSeconds = 60;
+  row.SetSettings(shown);
+  QCOMPARE(row.Kind()->currentIndex(), 2);
+  QVERIFY(!row.Step()->isEnabled());
+  shown = {};
+  shown.stepSeconds = 1800;
+  row.SetSettings(shown);
+  QCOMPARE(row.Settings(problem)->stepSeconds, std::optional<double>(1800));
 }
 
 QTEST_MAIN(WindowLoadingTest)

@@ -10,10 +10,18 @@
 
 namespace qm::test {
 
-QStringList ScriptedChooser::ChooseFramesToOpen(const QString& startDir) {
+FramesChoice ScriptedChooser::ChooseFramesToOpen(const QString& startDir,
+                                                 const TimeSettings& time) {
   StartFolders << startDir;
-  if (Frames.empty()) return {};
-  QStringList answer = Frames.front();
+  ShownTimes.push_back(time);
+  FramesChoice answer;
+  answer.time = time;
+  if (!Times.empty()) {
+    answer.time = Times.front();
+    Times.pop_front();
+  }
+  if (Frames.empty()) return answer;
+  answer.paths = Frames.front();
   Frames.pop_front();
   return answer;
 }

@@ -21,10 +21,12 @@ namespace qm::test {
 class ScriptedChooser : public FileChooser {
  public:
   std::deque<QStringList> Frames;  // answers of the Open dialog
-  std::deque<QString> Terrains;    // answers of Load DEM; empty: cancel
-  QStringList StartFolders;        // where each dialog started
+  std::deque<TimeSettings> Times;  // its time setting; none: as shown
+  std::vector<TimeSettings> ShownTimes;
+  std::deque<QString> Terrains;  // answers of Load DEM; empty: cancel
+  QStringList StartFolders;      // where each dialog started
 
-  QStringList ChooseFramesToOpen(const QString& startDir) override;
+  FramesChoice ChooseFramesToOpen(const QString& startDir, const TimeSettings& time) override;
   std::optional<QString> ChooseTerrain(const QString& startDir) override;
 };
 

@@ -145,6 +145,7 @@ class FrameSequence {
   // time settings (kept for the next Open).
   const TimeAxis& Times() const;
   void SetTimeSettings(const TimeSettings& settings);
+  const TimeSettings& TimeSettingsInUse() const { return timeSettings_; }
   // The variable read from files that hold several (NetCDF); kept for the
   // next Open. "" reads files of one variable only.
   void SetVariable(std::string name) { variable_ = std::move(name); }
