@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "cache_room.h"
 #include "core/asc/ascii_grid_source.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/store/grid_cache.h"
@@ -107,6 +108,7 @@ std::vector<testing::Snapshot> Session(FrameSequence& seq, const FiveFrames& run
 }
 
 TEST(FrameStore, EvictionGivesWhatAnAllResidentStoreGives) {
+  QM_SKIP_WHERE_NO_COPY_IS_WRITTEN();
   TempDir dir;
   const FiveFrames run(dir);
   ThreadPool pool(3);
@@ -174,6 +176,7 @@ TEST(FrameStore, VisitsEveryFramesCellsInOrder) {
 }
 
 TEST(FrameStore, AChangedFileIsNeverServedFromTheCache) {
+  QM_SKIP_WHERE_NO_COPY_IS_WRITTEN();
   TempDir dir;
   TempDir cache;
   const std::string a = WriteAged(dir, "a.asc", GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.25f)});
@@ -303,6 +306,7 @@ TEST(FrameStore, AFullReadOnlyOrMissingCacheFolderFallsBackToTheFiles) {
 }
 
 TEST(GridCache, TwoWritersNeverLeaveAPartCopy) {
+  QM_SKIP_WHERE_NO_COPY_IS_WRITTEN();
   TempDir cache;
   TempDir dir;
   const std::string folder = cache.Path("qm");
@@ -347,6 +351,7 @@ TEST(GridCache, TwoWritersNeverLeaveAPartCopy) {
 }
 
 TEST(GridCache, ADamagedCopyOrAnotherKeyIsNotUsed) {
+  QM_SKIP_WHERE_NO_COPY_IS_WRITTEN();
   TempDir cache;
   GridCache store(cache.Path("qm"));
   const CacheKey key{"/data/h.asc", 0,
@@ -381,6 +386,7 @@ TEST(GridCache, ADamagedCopyOrAnotherKeyIsNotUsed) {
 }
 
 TEST(GridCache, TheOldestCopiesGoFirstBeyondTheCap) {
+  QM_SKIP_WHERE_NO_COPY_IS_WRITTEN();
   TempDir cache;
   const uint64_t copyBytes = 4096 + 100 * 100 * sizeof(float);
   GridCache store(cache.Path("qm"), 3 * copyBytes);
@@ -452,6 +458,7 @@ class CountingFiles : public GridSources {
 };
 
 TEST(FrameStore, AReopenOfUnchangedFilesReadsNoText) {
+  QM_SKIP_WHERE_NO_COPY_IS_WRITTEN();
   TempDir dir;
   TempDir cache;
   const FiveFrames run(dir);
@@ -468,6 +475,7 @@ TEST(FrameStore, AReopenOfUnchangedFilesReadsNoText) {
 // The terrain comes from its copy as the frames do; a terrain file written
 // again, even at its old size and time, is read again.
 TEST(FrameStore, AReloadOfAnUnchangedTerrainReadsNoText) {
+  QM_SKIP_WHERE_NO_COPY_IS_WRITTEN();
   TempDir dir;
   TempDir cache;
   const FiveFrames run(dir);

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "cache_room.h"
 #include "core/sequence/frame_sequence.h"
 #include "sequence_fixture.h"
 
@@ -150,6 +151,7 @@ TEST(GridCache, OnlyAFolderOfTheUsersOwnIsUsed) {
 }
 
 TEST(GridCache, ACopyOfAnotherUserIsNotUsed) {
+  QM_SKIP_WHERE_NO_COPY_IS_WRITTEN();
   if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   TempDir dir;
   GridCache cache(dir.Path("qm"));
@@ -170,6 +172,7 @@ TEST(GridCache, ACopyOfAnotherUserIsNotUsed) {
 }
 
 TEST(GridCache, TrimmingRemovesOnlyItsOwnCopies) {
+  QM_SKIP_WHERE_NO_COPY_IS_WRITTEN();
   TempDir dir;
   const std::string folder = dir.Path("qm");
   GridCache cache(folder, 1);  // every copy is beyond the cap
@@ -204,6 +207,7 @@ TEST(GridCache, TrimmingRemovesOnlyItsOwnCopies) {
 }
 
 TEST(GridCache, ADamagedCopyIsDroppedNotServed) {
+  QM_SKIP_WHERE_NO_COPY_IS_WRITTEN();
   struct Case {
     const char* what;
     std::function<void(const fs::path& copy)> damage;
@@ -252,6 +256,7 @@ TEST(GridCache, ADamagedCopyIsDroppedNotServed) {
 // A copy cut short while mapped, by another program: its mapping keeps the
 // cells, where it once faulted and ended the process.
 TEST(GridCache, ACopyCutShortWhileMappedKeepsItsCells) {
+  QM_SKIP_WHERE_NO_COPY_IS_WRITTEN();
   for (const bool openForWriting : {false, true}) {
     SCOPED_TRACE(openForWriting ? "the copy open for writing as it is mapped" : "mapped alone");
     TempDir dir;
@@ -277,6 +282,7 @@ TEST(GridCache, ACopyCutShortWhileMappedKeepsItsCells) {
 
 // An in-place edit of the same size whose old modification time is put back.
 TEST(GridCache, AnEditInPlaceWithItsTimePutBackIsReadAgain) {
+  QM_SKIP_WHERE_NO_COPY_IS_WRITTEN();
   TempDir dir;
   TempDir cache;
   const std::string path = dir.Write("h.asc", GridSpec{6, 4, Ramp(6, 4, 0.5f, 0.1f)});
