@@ -18,6 +18,7 @@
 
 #include "core/raster/grid_source.h"
 #include "core/sequence/load_command.h"
+#include "core/sources/classic_netcdf_check.h"
 #include "core/sources/file_sources.h"
 
 namespace {
@@ -67,18 +68,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-// What netCDF-C opens (classic and 64-bit offset headers, HDF5). A forged
-// header makes it ask for tens of GB, and when that is refused its own
-// clean-up dereferences null: a fault of the library, found here, that
-// would stop this fuzzer at once. Such inputs are left to its maintainers.
-bool NetCdfLibraryInput(const uint8_t* data, size_t size) {
-  const std::string_view head(reinterpret_cast<const char*>(data), size < 4 ? size : 4);
-  return head.starts_with("CDF") || head.starts_with("\x89HDF");
+// What netCDF-C opens (classic, 64-bit offset and CDF-5 headers, HDF5). A
+// forged header makes it ask for tens of GB, and when that is refused its own
+// clean-up dereferences null: a fault of the library, found here, that would
+// stop this fuzzer at once. The check of a classic header that guards the
+// library is fuzzed instead; an HDF5 file is left to its maintainers.
+std::string_view Head(const uint8_t* data, size_t size) {
+  return {reinterpret_cast<const char*>(data), size < 4 ? size : 4};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #if !defined(QM_FUZZ_GZIP)
-  if (NetCdfLibraryInput(data, size)) return -1;  // not added to the corpus
+  if (Head(data, size).starts_with("\x89HDF")) return -1;  // not added to the corpus
 #endif
   const std::string path = Folder() + "/" + NameFor(data, size);
   {
@@ -86,6 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   try {
+#if !defined(QM_FUZZ_GZIP)
+    if (Head(data, size).starts_with("CDF")) {
+      qm::CheckClassicNetCdf(path);
+      std::remove(path.c_str());
+      return 0;
+    }
+#endif
     Look(path);
   } catch (const qm::GridError&) {
   } catch (const qm::LoadError&) {

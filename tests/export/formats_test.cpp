@@ -427,6 +427,17 @@ TEST_F(Formats, BadFilesAreRefusedAndNothingIsWritten) {
       {"frames and terrain in two systems",
        {"--dem", (bad / "dem33.asc").string(), (bad / "zone32.tif").string()},
        "zone32.tif is in EPSG:32632, but the terrain dem33.asc is in EPSG:32633"},
+      // Forged classic headers, refused before GDAL or netCDF-C asks for what
+      // they say: the first ended the export with SIGABRT where the memory
+      // was not there, the second gave 32768 empty frames.
+      {"a NetCDF title of 2 GB in 168 bytes",
+       {(GdalFixture() / "forged-title.nc").string()},
+       "forged-title.nc: not a NetCDF file that can be read: an attribute holds more values than "
+       "the file"},
+      {"a NetCDF of 2^31 steps in 140 bytes",
+       {(GdalFixture() / "forged-steps.nc").string()},
+       "forged-steps.nc: not a NetCDF file that can be read: its 2147483647 time steps run past "
+       "the end of the file, which has 140 bytes"},
       {"several variables",
        {(GdalFixture() / "two-variables.nc").string()},
        "two-variables.nc holds several variables (depth, velocity): choose one with --variable "

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/platform/platform.h"
+#include "core/sources/classic_netcdf_check.h"
 
 namespace qm {
 
@@ -56,6 +57,7 @@ const GridModule& GdalModule(const std::string& file) {
 
 const GridSource* ModuleMeshSource(const std::string& path, const std::string& start) {
   try {
+    CheckClassicNetCdf(path);
     const GridModule& module = GdalModule(DisplayName(path));
     return module.ReadsMesh(path, start) ? &module.MeshSource() : nullptr;
   } catch (const GridError&) {
@@ -69,6 +71,8 @@ std::unique_ptr<const CoordinateSystem> ReadCoordinateSystem(const std::string& 
 }
 
 const GridSource& GdalOnDemand::Loaded(const std::string& path) const {
+  // GDAL and netCDF-C trust a header's sizes: a forged one could end us.
+  CheckClassicNetCdf(path);
   std::lock_guard lock(mutex_);
   if (source_ == nullptr) {
     const GridSource& source = GdalModule(DisplayName(path)).Source();
