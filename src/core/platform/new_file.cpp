@@ -75,14 +75,10 @@ int MakeUniqueFile(std::string& name, int suffix) {
   return 0;
 }
 
-unsigned UsualFileMode() {
+void GiveUsualMode(const std::string& path) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
-}
-
-void GiveUsualMode(const std::string& path) {
-  ::chmod(path.c_str(), UsualFileMode());
+  ::chmod(path.c_str(), 0666 & ~mask);
 }
 
 #else
@@ -144,10 +140,6 @@ int MakeUniqueFile(std::string& name, int suffix) {
 
 // A C stream's new file has the usual mode already.
 void GiveUsualMode(const std::string&) {}
-
-unsigned UsualFileMode() {
-  return 0666;
-}
 
 #endif
 

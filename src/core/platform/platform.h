@@ -291,8 +291,6 @@ int MakeUniqueFile(std::string& name, int suffix);
 // The mode a file the user makes gets (0666 less the umask), where files
 // have one.
 void GiveUsualMode(const std::string& path);
-// That mode: 0666 less the umask.
-unsigned UsualFileMode();
 
 // Whether `path` is a regular file this process may run.
 bool IsExecutableFile(const std::string& path);

@@ -74,7 +74,10 @@ int UnnamedFile::Open(const std::string& folder) {
 
 int UnnamedFile::Name(const std::string& path) {
   if (fd_ < 0) return EBADF;
-  ::fchmod(fd_, UsualFileMode());
+  // The usual mode of a user's new file, which an unnamed one is not given.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd_, 0666 & ~mask);
   const int error = LinkAs(fd_, path);
   return error == EEXIST ? LinkOver(fd_, path) : error;
 }
