@@ -61,14 +61,18 @@ struct Cdf {
       Name(out, a.name);
       Word(out, a.type);
       Word(out, a.count);
-      // A forged count holds far more than is written: its values are cut short.
+      // A forged count holds far more than is written: its values are cut
+      // short.
       Padded(out, std::string(std::min<uint64_t>(uint64_t{a.count} * Size(a.type), 64), '\0'));
     }
   }
+  // A dimension the file does not have (a forged id) counts as 1.
+  uint32_t Length(uint32_t dim) const { return dim < dims.size() ? dims[dim].length : 1; }
+  bool Record(const Var& v) const { return !v.dims.empty() && Length(v.dims[0]) == 0; }
   uint64_t Bytes(const Var& v) const {
     uint64_t n = Size(v.type);
     for (std::size_t i = 0; i < v.dims.size(); ++i)
-      if (!(i == 0 && dims[v.dims[i]].length == 0)) n *= dims[v.dims[i]].length;
+      if (!(i == 0 && Record(v))) n *= Length(v.dims[i]);
     return n;
   }
   std::string Text() const {
@@ -97,16 +101,14 @@ struct Cdf {
     // Fixed variables first, then the records.
     uint64_t at = head.size(), recordBytes = 0;
     for (std::size_t i = 0; i < vars.size(); ++i) {
-      const bool record = !vars[i].dims.empty() && dims[vars[i].dims[0]].length == 0;
-      if (record) continue;
+      if (Record(vars[i])) continue;
       std::string begin;
       Word(begin, static_cast<uint32_t>(at));
       head.replace(beginAt[i], 4, begin);
       at += Bytes(vars[i]);
     }
     for (std::size_t i = 0; i < vars.size(); ++i) {
-      const bool record = !vars[i].dims.empty() && dims[vars[i].dims[0]].length == 0;
-      if (!record) continue;
+      if (!Record(vars[i])) continue;
       std::string begin;
       Word(begin, static_cast<uint32_t>(at + recordBytes));
       head.replace(beginAt[i], 4, begin);
@@ -199,8 +201,10 @@ data: time = 0, 1, 2 ; depth = 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4
     NcGen(cdl, path, kind);
     EXPECT_NO_THROW(CheckClassicNetCdf(path));
   }
-  NcGen("netcdf e { dimensions: time = UNLIMITED ; variables: float depth(time) ; }",
-        dir.Path("e.nc"));
+  NcGen(
+      "netcdf e { dimensions: time = UNLIMITED ; variables: float "
+      "depth(time) ; }",
+      dir.Path("e.nc"));
   EXPECT_NO_THROW(CheckClassicNetCdf(dir.Path("e.nc")));
   EXPECT_NO_THROW(CheckClassicNetCdf(Written(dir, Valid())));
   EXPECT_NO_THROW(CheckClassicNetCdf(dir.Write("h.asc", "ncols 1\n")));
