@@ -39,7 +39,8 @@ struct Opened {
     seq.Open(paths, kOrder);
   }
   std::vector<std::string> paths;
-  FrameSequence seq;
+  testing::MemoryStandIn memory;
+  FrameSequence seq{nullptr, memory.With()};
 };
 
 TEST(FrameMerge, NewFramesJoinInOrderAndWidenTheRange) {
@@ -131,7 +132,7 @@ TEST(FrameMerge, NotEnoughMemoryRefusesTheFramesAndKeepsTheSequence) {
   TempDir dir;
   Opened o(dir);
   const auto before = Snap(o.seq);
-  o.seq.SetAvailableMemoryForTesting(10);
+  o.memory.bytes = 10;
   std::vector<FrameGrid> frames;
   frames.push_back(FrameOf(dir.Path("h-10000.asc"), GridSpec{4, 3, Ramp(4, 3, 0.0f, 9.0f)}));
   const MergeResult r = o.seq.MergeFrames(std::move(frames), kOrder);

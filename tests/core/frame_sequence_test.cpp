@@ -574,11 +574,12 @@ TEST(FrameSequenceReadout, FollowsThePictureGiven) {
 TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
   TempDir dir;
   ThreeFrames files(dir);
-  FrameSequence seq;
+  testing::MemoryStandIn memory;
+  FrameSequence seq(nullptr, memory.With());
   seq.Open({files.a}, kOrder);
   // Frames of 12 cells of 4 bytes: only the one on display must be in
   // memory, and the three flood maps of 4 bytes per cell.
-  seq.SetAvailableMemoryForTesting(191);
+  memory.bytes = 191;
   const testing::Snapshot before = Snap(seq);
   struct Case {
     const char* what;
@@ -595,13 +596,13 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
       // The terrain of 12 cells; the frames are not coloured again.
       {"terrain",
        [&] {
-         seq.SetAvailableMemoryForTesting(47);
+         memory.bytes = 47;
          seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeA));
        },
        "Not enough memory to load the terrain dem.asc: 48 bytes needed, 47 bytes available"},
       {"refresh",
        [&] {
-         seq.SetAvailableMemoryForTesting(191);
+         memory.bytes = 191;
          seq.Refresh();
        },
        "Not enough memory to refresh a.asc: 192 bytes needed, 191 bytes available"},
@@ -616,7 +617,7 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
     }
     EXPECT_EQ(Snap(seq), before);
   }
-  seq.SetAvailableMemoryForTesting(192);
+  memory.bytes = 192;
   seq.Open({files.b, files.c}, kOrder);
   EXPECT_EQ(seq.FrameCount(), 2);
 }
@@ -668,8 +669,8 @@ TEST(FrameSequenceMemory, NamesTheFileThatCannotFit) {
        {dir.Write("run1/h-2.asc", small), dir.Write("run2/h-2.asc", "ncols 1 nrows 1 ncols 1")},
        "run2/h-2.asc: line 1: ncols is given twice (first at line 1)"},
   };
-  FrameSequence seq;
-  seq.SetAvailableMemoryForTesting(1024);
+  testing::MemoryStandIn memory{1024};
+  FrameSequence seq(nullptr, memory.With());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     try {

@@ -144,12 +144,13 @@ TEST(FrameStore, RefreshAndOpenWorkAboveHalfOfMemory) {
   TempDir dir;
   TempDir cache;
   const FiveFrames run(dir);
-  FrameSequence seq(nullptr, Settings(cache.Path("qm"), uint64_t{1} << 20));
+  testing::MemoryStandIn memory;
+  FrameSequence seq(nullptr, memory.With(Settings(cache.Path("qm"), uint64_t{1} << 20)));
   seq.Open(run.frames, kOrder);
   const uint64_t held = seq.Store()->ResidentBytes();
   ASSERT_EQ(held, 5u * 24 * sizeof(float));
   // What the frames hold, and a little: less than twice what they hold.
-  seq.SetAvailableMemoryForTesting(held + 24 * sizeof(float) * 4);
+  memory.bytes = held + 24 * sizeof(float) * 4;
   const testing::Snapshot before = Snap(seq);
   seq.Refresh();
   EXPECT_EQ(Snap(seq), before);

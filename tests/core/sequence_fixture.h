@@ -9,14 +9,26 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/platform/available_memory.h"
 #include "core/sequence/frame_sequence.h"
 #include "sequence_snapshot.h"
 #include "temp_folder.h"
 
 namespace qm::testing {
+
+// The memory a sequence sees as available, set by the test as it goes; none
+// is the system's. It must outlive the sequences made with it.
+struct MemoryStandIn {
+  std::optional<uint64_t> bytes;
+  StoreSettings With(StoreSettings settings = StoreSettings::FromEnvironment()) const {
+    settings.AvailableMemory = [this] { return bytes ? bytes : AvailableMemory(); };
+    return settings;
+  }
+};
 
 struct GridSpec {
   int32_t cols = 4;

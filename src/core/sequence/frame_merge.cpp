@@ -40,7 +40,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<FrameGrid>&& files, const Nam
   result.shown = shown;
   std::vector<TakenFrame> taken;
   ValueRange range = h_;
-  const FrameSize size{gridCols_, gridRows_, "the sequence"};
+  const FrameSize size{GridCols(), GridRows(), "the sequence"};
   for (FrameGrid& f : files) {
     try {
       if (!HasFrames()) throw LoadError(NameOf(f.path) + ": no sequence is open");
@@ -75,12 +75,12 @@ MergeResult FrameSequence::MergeFrames(std::vector<FrameGrid>&& files, const Nam
 
   // The frames read must colour over the new range, and every other frame
   // too when the colour scale moved; nothing changes until all do.
-  RenderParams params = TerrainParams();
+  RenderParams params = ColourParams();
   params.HMin = range.Min;
   params.HMax = range.Max;
   try {
     // The store holds the new frames' cells beside the others.
-    const uint64_t cells = static_cast<uint64_t>(gridCols_) * static_cast<uint64_t>(gridRows_);
+    const uint64_t cells = static_cast<uint64_t>(GridCols()) * static_cast<uint64_t>(GridRows());
     RequireMemory(cells * taken.size() * sizeof(float), "show the new frames");
     for (const TakenFrame& t : taken) {
       try {
@@ -147,7 +147,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<FrameGrid>&& files, const Nam
   // Without the cells shown, the view asks for the frame's picture itself.
   result.shown = ShownFrame{now, shownCells ? std::make_shared<const FramePicture>(FramePicture{
                                                   shownCells, under_.grid,
-                                                  ForFrameFile(TerrainParams(), FrameHeader(now))})
+                                                  ForFrameFile(ColourParams(), FrameHeader(now))})
                                             : nullptr};
   ForgetMaps();
   return result;

@@ -85,7 +85,7 @@ std::string FrameSequence::NameOf(const std::string& path) const {
   return sources_->For(path).Name(path);
 }
 
-RenderParams FrameSequence::TerrainParams() const {
+RenderParams FrameSequence::ColourParams() const {
   RenderParams params;
   params.HMin = h_.Min;
   params.HMax = h_.Max;
@@ -104,7 +104,7 @@ uint64_t FrameSequence::HeldBytes() const {
 }
 
 std::optional<uint64_t> FrameSequence::MemoryAvailable() const {
-  return memoryForTesting_ ? memoryForTesting_ : AvailableMemory();
+  return settings_.AvailableMemory ? settings_.AvailableMemory() : AvailableMemory();
 }
 
 uint64_t FrameSequence::MemoryBudget() const {
@@ -156,7 +156,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
                                                    const std::string& what,
                                                    LoadProgress* progress) const {
   std::optional<FrameSize> size;
-  if (keepSize) size = FrameSize{gridCols_, gridRows_, "the sequence"};
+  if (keepSize) size = FrameSize{GridCols(), GridRows(), "the sequence"};
   const HeaderCheck check =
       CheckHeaders(paths, size, *sources_, pool_, progress ? &progress->cancel : nullptr);
   // Only the frame on display must be in memory, and the flood maps; the
@@ -186,7 +186,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
   if (check.firstError) std::rethrow_exception(check.firstError);
 
   TerrainCells under = UnderFrames(files.last, what);
-  RenderParams params = TerrainParams();
+  RenderParams params = ColourParams();
   params.HMin = files.range.Min;
   params.HMax = files.range.Max;
   params.Dem = under.grid.get();
@@ -218,13 +218,7 @@ ShownFrame FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
   georef_.HasNoData = false;
   ForgetMaps();
   terrainOnly_ = false;
-  gridCols_ = loaded.last.Cols;
-  gridRows_ = loaded.last.Rows;
   under_ = std::move(loaded.under);
-  xll_ = loaded.last.XllCorner;
-  yll_ = loaded.last.YllCorner;
-  cellSize_ = loaded.last.CellSize;
-  cellHeight_ = CellHeightOf(loaded.last);
   h_ = loaded.h;
   hRangeSet_ = true;
   return std::move(loaded.shown);
@@ -349,11 +343,11 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   // The terrain, and the terrain-only frame's grid without a sequence.
   const uint64_t demCells = CellBytes(header.Cols, header.Rows, 1);
   const uint64_t checkCells =
-      HasFrames() ? CellBytes(gridCols_, gridRows_, store_->Count()) : demCells;
+      HasFrames() ? CellBytes(GridCols(), GridRows(), store_->Count()) : demCells;
   // Under frames that lie otherwise, a grid of the frames' size besides.
   const bool placed = HasFrames() && !(GridGeometry::Of(header) == GridGeometry::Of(georef_));
   const uint64_t viewCells =
-      HasFrames() ? (placed ? CellBytes(gridCols_, gridRows_, 1) : 0) : demCells;
+      HasFrames() ? (placed ? CellBytes(GridCols(), GridRows(), 1) : 0) : demCells;
   RequireMemory(SaturatingMul(SaturatingAdd(demCells, viewCells), sizeof(float)), what);
   SetProgressTotal(progress, SaturatingAdd(fileBytes, checkCells));
 
@@ -367,7 +361,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   } catch (...) {
     RethrowAsLoadError(name);
   }
-  RenderParams params = TerrainParams();
+  RenderParams params = ColourParams();
   params.Dem = out.under.grid.get();
   params.ZMin = out.under.z.Min;
   params.ZMax = out.under.z.Max;
@@ -406,17 +400,10 @@ ShownFrame FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   under_ = std::move(loaded.under);
   // Under frames, positions stay the frames' own.
   if (HasFrames()) return std::move(loaded.shown);
-  const GridHeader& header = terrain_.Header();
-  xll_ = header.XllCorner;
-  yll_ = header.YllCorner;
-  cellSize_ = header.CellSize;
-  cellHeight_ = CellHeightOf(header);
   terrainView_ = std::move(loaded.view);
   georef_ = GridHeader();
   ForgetMaps();
   terrainOnly_ = true;
-  gridCols_ = under_.grid->Cols();
-  gridRows_ = under_.grid->Rows();
   return std::move(loaded.shown);
 }
 
@@ -469,12 +456,6 @@ void FrameSequence::Clear() {
   terrain_ = Terrain();
   under_ = NoTerrain();
   terrainOnly_ = false;
-  gridCols_ = -1;
-  gridRows_ = -1;
-  xll_ = 0.0;
-  yll_ = 0.0;
-  cellSize_ = 0.0;
-  cellHeight_ = 0.0;
   h_ = ValueRange{0.0f, 0.0f};
   hRangeSet_ = false;
 }
@@ -492,10 +473,10 @@ int32_t FrameSequence::PictureCount() const {
 }
 
 FramePicture FrameSequence::PictureOf(int32_t k) const {
-  if (terrainView_) return FramePicture{terrainView_, under_.grid, TerrainParams()};
+  if (terrainView_) return FramePicture{terrainView_, under_.grid, ColourParams()};
   try {
     return FramePicture{store_->Pin(static_cast<std::size_t>(k), pool_), under_.grid,
-                        ForFrameFile(TerrainParams(), FrameHeader(k))};
+                        ForFrameFile(ColourParams(), FrameHeader(k))};
   } catch (...) {
     RethrowAsLoadError(FrameName(refs_[static_cast<std::size_t>(k)], *sources_));
   }
@@ -530,16 +511,16 @@ Readout FrameSequence::MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_
 ReadoutInput FrameSequence::ReadoutIn(const FramePicture* shown, int32_t zoomSixteenths) const {
   ReadoutInput in;
   in.ZoomSixteenths = zoomSixteenths;
-  in.CellSize = cellSize_;
-  in.CellHeight = cellHeight_;
-  in.XllCorner = xll_;
-  in.YllCorner = yll_;
-  in.GridCols = gridCols_;
-  in.GridRows = gridRows_;
+  in.CellSize = CellSize();
+  in.CellHeight = CellHeight();
+  in.XllCorner = XllCorner();
+  in.YllCorner = YllCorner();
+  in.GridCols = GridCols();
+  in.GridRows = GridRows();
   in.H = shown ? shown->h.get() : nullptr;
   in.Dem = DemGrid();
   if (shown) in.HNoData = shown->params.HNoData;
-  in.DemNoData = TerrainParams().DemNoData;
+  in.DemNoData = ColourParams().DemNoData;
   in.DemCover = under_.covered;
   return in;
 }

@@ -44,6 +44,8 @@ struct StoreSettings {
   std::optional<std::string> CacheFolder;  // none: frames are read from their files again
   uint64_t CacheCapBytes = 0;              // 0: the folder's default cap
   std::optional<uint64_t> MemoryBytes;     // none: a share of the memory available
+  // What the system has available, asked before each load; none: the system's.
+  std::function<std::optional<uint64_t>()> AvailableMemory;
 
   // The cache folder of the environment, the default cap and memory.
   static StoreSettings FromEnvironment();
@@ -117,14 +119,16 @@ class FrameSequence {
   std::string ZRangeText() const;  // panel 1
 
   // The state, under the viewer's own names.
-  int32_t GridCols() const { return gridCols_; }
-  int32_t GridRows() const { return gridRows_; }
+  // The size and position of what is shown: the frames', or in the
+  // terrain-only view the terrain's; -1 cells before anything is loaded.
+  int32_t GridCols() const { return Loaded() ? Placement().Cols : -1; }
+  int32_t GridRows() const { return Loaded() ? Placement().Rows : -1; }
   int32_t DemCols() const { return terrain_.Cols(); }  // as read
   int32_t DemRows() const { return terrain_.Rows(); }
-  double XllCorner() const { return xll_; }
-  double YllCorner() const { return yll_; }
-  double CellSize() const { return cellSize_; }      // dx, across
-  double CellHeight() const { return cellHeight_; }  // dy, down
+  double XllCorner() const { return Placement().XllCorner; }
+  double YllCorner() const { return Placement().YllCorner; }
+  double CellSize() const { return Placement().CellSize; }         // dx, across
+  double CellHeight() const { return CellHeightOf(Placement()); }  // dy, down
   float HMin() const { return h_.Min; }
   float HMax() const { return h_.Max; }
   float ZMin() const { return under_.z.Min; }
@@ -176,13 +180,9 @@ class FrameSequence {
   // Counts the changes of the frames held: a new Open, Refresh or frame.
   uint64_t FramesGeneration() const { return generation_; }
   // The colouring of the frames now: their H range over the terrain.
-  RenderParams ColourParams() const { return TerrainParams(); }
+  RenderParams ColourParams() const;
 
   static constexpr float kWetThreshold = 0.001f;
-
-  // Stands in for the system's available memory in the estimate made before
-  // a load; none reads the system's again.
-  void SetAvailableMemoryForTesting(std::optional<uint64_t> bytes) { memoryForTesting_ = bytes; }
 
  private:
   struct NewFrames;
@@ -202,7 +202,9 @@ class FrameSequence {
   ShownFrame CommitTerrain(NewTerrain&& loaded) noexcept;
   // The terrain under frames laid out by `frames`; without a terrain, no grid.
   TerrainCells UnderFrames(const GridHeader& frames, const std::string& what) const;
-  RenderParams TerrainParams() const;
+  // Frames or the terrain-only view are loaded.
+  bool Loaded() const { return hRangeSet_ || terrainOnly_; }
+  const GridHeader& Placement() const { return terrainOnly_ ? terrain_.Header() : georef_; }
   const GridHeader& FrameHeader(int32_t k) const;  // frame k's file's, as read
   ReadoutInput ReadoutIn(const FramePicture* shown, int32_t zoomSixteenths) const;
   // Throws the colouring fault of the first frame whose colouring faults,
@@ -241,15 +243,8 @@ class FrameSequence {
   GridHeader georef_;
   uint64_t generation_ = 0;
   bool terrainOnly_ = false;
-  int32_t gridCols_ = -1;
-  int32_t gridRows_ = -1;
-  double xll_ = 0.0;
-  double yll_ = 0.0;
-  double cellSize_ = 0.0;
-  double cellHeight_ = 0.0;
   ValueRange h_{0.0f, 0.0f};
   bool hRangeSet_ = false;  // panel 0 has been written
-  std::optional<uint64_t> memoryForTesting_;
 };
 
 }  // namespace qm
