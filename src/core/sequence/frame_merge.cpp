@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/raster/no_data.h"
+#include "core/sequence/frame_check.h"
 #include "core/sequence/frame_sequence.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
@@ -52,8 +53,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<FrameGrid>&& files, const Nam
       // Read elsewhere, at a time unknown here: never trusted to match a copy.
       t.frame.Settled = false;
       t.frame.Header = f.file.header;
-      ScanGridRange(f.file.grid, f.file.header, t.frame.Range, pool_);
-      t.frame.Wet = ScanWetCells(f.file.grid, kWetThreshold, ColouringNoData(f.file.header), pool_);
+      SurveyFrame(f.file, kWetThreshold, pool_, t.frame);
       if (const std::optional<FileIdentity> file = IdentityOf(f.path)) t.frame.Key.File = *file;
       range.Min = std::min(range.Min, t.frame.Range.Min);
       range.Max = std::max(range.Max, t.frame.Range.Max);
@@ -82,27 +82,20 @@ MergeResult FrameSequence::MergeFrames(std::vector<FrameGrid>&& files, const Nam
     // The store holds the new frames' cells beside the others.
     const uint64_t cells = static_cast<uint64_t>(GridCols()) * static_cast<uint64_t>(GridRows());
     RequireMemory(cells * taken.size() * sizeof(float), "show the new frames");
+    const auto nameOf = [&](std::size_t i) { return NameOf(fileNames_[i]); };
+    const auto replaced = [&](std::size_t i) {
+      return std::find(slots.begin(), slots.end(), static_cast<std::ptrdiff_t>(i)) != slots.end();
+    };
+    std::vector<ColouringCheck> checks;
     for (const TakenFrame& t : taken) {
-      try {
-        if (MayFault(t.frame.Wet, params, under_.ground))
-          CheckColouring(t.cells.get(), ForFrameFile(params, t.frame.Header), pool_);
-      } catch (...) {
-        RethrowAsLoadError(NameOf(t.frame.path));
-      }
+      checks.push_back(ColouringCheck{&t.frame, [&t] { return t.cells; },
+                                      [this, &t] { return NameOf(t.frame.path); }});
     }
     if (result.rangeWidened) {
-      for (std::size_t i = 0; i < store_->Count(); ++i) {
-        if (std::find(slots.begin(), slots.end(), static_cast<std::ptrdiff_t>(i)) != slots.end())
-          continue;
-        try {
-          if (MayFault(store_->Info(i).Wet, params, under_.ground))
-            CheckColouring(store_->Pin(i, pool_).get(),
-                           ForFrameFile(params, store_->Info(i).Header), pool_);
-        } catch (...) {
-          RethrowAsLoadError(NameOf(fileNames_[i]));
-        }
-      }
+      std::vector<ColouringCheck> others = ChecksOfStore(*store_, nameOf, pool_, replaced);
+      checks.insert(checks.end(), others.begin(), others.end());
     }
+    CheckColourings(checks, params, under_.ground, pool_, nullptr);
   } catch (...) {
     const std::string why = MessageOf(std::current_exception());
     for (const TakenFrame& t : taken) result.refused.emplace_back(t.frame.path, why);

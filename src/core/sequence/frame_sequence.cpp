@@ -8,6 +8,7 @@
 #include "core/flood/flood_map_readout.h"
 #include "core/raster/no_data.h"
 #include "core/sequence/cached_maps.h"
+#include "core/sequence/frame_check.h"
 #include "core/sequence/frame_times.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
@@ -134,23 +135,6 @@ void FrameSequence::RequireFileMemory(const std::vector<std::string>& paths,
   }
 }
 
-void FrameSequence::CheckFrames(FrameStore& store, const RenderParams& params,
-                                const GroundExtent& ground,
-                                const std::function<std::string(std::size_t)>& nameOf,
-                                LoadProgress* progress) const {
-  for (std::size_t k = 0; k < store.Count(); ++k) {
-    const StoredFrame& frame = store.Info(k);
-    try {
-      ThrowIfCancelled(progress);
-      if (MayFault(frame.Wet, params, ground))
-        CheckColouring(store.Pin(k, pool_).get(), ForFrameFile(params, frame.Header), pool_);
-    } catch (...) {
-      RethrowAsLoadError(nameOf(k));
-    }
-    AddProgress(progress, CellBytes(frame.Header.Cols, frame.Header.Rows, 1));
-  }
-}
-
 FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& paths,
                                                    bool keepSize, int32_t shown,
                                                    const std::string& what,
@@ -192,9 +176,9 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
   params.Dem = under.grid.get();
   params.ZMin = under.z.Min;
   params.ZMax = under.z.Max;
-  CheckFrames(
-      *files.store, params, under.ground,
-      [&](std::size_t k) { return FrameName(paths[k], *sources_, names); }, progress);
+  const auto nameOf = [&](std::size_t k) { return FrameName(paths[k], *sources_, names); };
+  CheckColourings(ChecksOfStore(*files.store, nameOf, pool_), params, under.ground, pool_,
+                  progress);
   NewFrames out{std::move(files.store), files.range, files.last, {}, std::move(under)};
   if (out.store->Count() > 0) {
     const auto last = static_cast<int32_t>(out.store->Count()) - 1;
@@ -367,8 +351,9 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   params.ZMax = out.under.z.Max;
   params.DemNoData = ColouringNoData(out.terrain.Header());
   if (HasFrames()) {
-    CheckFrames(
-        *store_, params, out.under.ground, [&](std::size_t) { return name; }, progress);
+    const auto nameOf = [&](std::size_t) { return name; };
+    CheckColourings(ChecksOfStore(*store_, nameOf, pool_), params, out.under.ground, pool_,
+                    progress);
     out.shown.frame = std::clamp(shown.frame, 0, FrameCount() - 1);
     std::shared_ptr<const Grid> cells = shown.picture ? shown.picture->h : nullptr;
     try {

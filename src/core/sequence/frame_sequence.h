@@ -207,11 +207,6 @@ class FrameSequence {
   const GridHeader& Placement() const { return terrainOnly_ ? terrain_.Header() : georef_; }
   const GridHeader& FrameHeader(int32_t k) const;  // frame k's file's, as read
   ReadoutInput ReadoutIn(const FramePicture* shown, int32_t zoomSixteenths) const;
-  // Throws the colouring fault of the first frame whose colouring faults,
-  // prefixed with nameOf(frame).
-  void CheckFrames(FrameStore& store, const RenderParams& params, const GroundExtent& ground,
-                   const std::function<std::string(std::size_t)>& nameOf,
-                   LoadProgress* progress) const;
   std::optional<uint64_t> MemoryAvailable() const;
   std::string NameOf(const std::string& path) const;  // in messages
   void RequireMemory(uint64_t needed, const std::string& what) const;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/raster/no_data.h"
+#include "core/sequence/frame_check.h"
 #include "core/sequence/memory_budget.h"
 #include "core/store/copy_writer.h"
 #include "core/work/memory_room.h"
@@ -225,14 +226,7 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
   }
   // The file may have been rewritten since its header was checked.
   RequireSize(name, file.grid.Cols(), file.grid.Rows(), size);
-  if (file.extremes) {
-    frame.Range = file.extremes->Range;
-    frame.Wet = file.extremes->Wet;
-  } else {
-    ScanGridRange(file.grid, file.header, frame.Range, options.pool);
-    frame.Wet =
-        ScanWetCells(file.grid, sources.wetThreshold, ColouringNoData(file.header), options.pool);
-  }
+  SurveyFrame(file, sources.wetThreshold, options.pool, frame);
   frame.Header = file.header;
   // A file that changed while it was read is not what its identity says.
   const std::optional<FileIdentity> after = IdentityOf(path);
