@@ -29,6 +29,10 @@ struct TakenFrame {
 };
 
 // The same frame: of the same file, at the same place in it.
+const FrameRef& RefOf(const TakenFrame& t) {
+  return t.frame;
+}
+
 bool SameFrame(const FrameRef& ref, const StoredFrame& frame) {
   return ref.path == frame.path && ref.key.index == frame.key.index;
 }
@@ -40,7 +44,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<FrameGrid>&& files, const Nam
   MergeResult result;
   result.shown = shown;
   std::vector<TakenFrame> taken;
-  ValueRange range = h_;
+  ValueRange range = run_.H();
   const FrameSize size{GridCols(), GridRows(), "the sequence"};
   for (FrameGrid& f : files) {
     try {
@@ -67,11 +71,11 @@ MergeResult FrameSequence::MergeFrames(std::vector<FrameGrid>&& files, const Nam
 
   std::vector<std::ptrdiff_t> slots;  // the frame each replaces, or -1
   for (const TakenFrame& t : taken) {
-    const auto it = std::find_if(refs_.begin(), refs_.end(),
+    const auto it = std::find_if(run_.Frames().begin(), run_.Frames().end(),
                                  [&](const FrameRef& ref) { return SameFrame(ref, t.frame); });
-    slots.push_back(it == refs_.end() ? -1 : it - refs_.begin());
+    slots.push_back(it == run_.Frames().end() ? -1 : it - run_.Frames().begin());
   }
-  result.rangeWidened = range.Min < h_.Min || range.Max > h_.Max;
+  result.rangeWidened = range.Min < run_.H().Min || range.Max > run_.H().Max;
 
   // The frames read must colour over the new range, and every other frame
   // too when the colour scale moved; nothing changes until all do.
@@ -82,7 +86,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<FrameGrid>&& files, const Nam
     // The store holds the new frames' cells beside the others.
     const uint64_t cells = static_cast<uint64_t>(GridCols()) * static_cast<uint64_t>(GridRows());
     RequireMemory(cells * taken.size() * sizeof(float), "show the new frames");
-    const auto nameOf = [&](std::size_t i) { return NameOf(fileNames_[i]); };
+    const auto nameOf = [&](std::size_t i) { return NameOf(run_.Paths()[i]); };
     const auto replaced = [&](std::size_t i) {
       return std::find(slots.begin(), slots.end(), static_cast<std::ptrdiff_t>(i)) != slots.end();
     };
@@ -92,7 +96,7 @@ MergeResult FrameSequence::MergeFrames(std::vector<FrameGrid>&& files, const Nam
                                       [this, &t] { return NameOf(t.frame.path); }});
     }
     if (result.rangeWidened) {
-      std::vector<ColouringCheck> others = ChecksOfStore(*store_, nameOf, pool_, replaced);
+      std::vector<ColouringCheck> others = ChecksOfStore(*run_.Store(), nameOf, pool_, replaced);
       checks.insert(checks.end(), others.begin(), others.end());
     }
     CheckColourings(checks, params, under_.ground, pool_, nullptr);
@@ -102,41 +106,38 @@ MergeResult FrameSequence::MergeFrames(std::vector<FrameGrid>&& files, const Nam
     return result;
   }
 
-  fileNames_.reserve(fileNames_.size() + taken.size());
   const FrameRef currentRef =
-      refs_[static_cast<std::size_t>(std::clamp(shown.frame, 0, FrameCount() - 1))];
+      run_.Frames()[static_cast<std::size_t>(std::clamp(shown.frame, 0, FrameCount() - 1))];
   std::shared_ptr<const Grid> shownCells = shown.picture ? shown.picture->h : nullptr;
   // Replacements first: an insertion moves the frames after it.
   for (std::size_t k = 0; k < taken.size(); ++k) {
     if (slots[k] < 0) continue;
     if (SameFrame(currentRef, taken[k].frame)) shownCells = taken[k].cells;
-    store_->Replace(static_cast<std::size_t>(slots[k]), taken[k].frame, taken[k].cells);
-    refs_[static_cast<std::size_t>(slots[k])] = taken[k].frame;
+    run_.Replace(static_cast<std::size_t>(slots[k]), RefOf(taken[k]), taken[k].frame,
+                 taken[k].cells);
     result.replaced.push_back(taken[k].frame.path);
   }
-  std::vector<std::string> all = fileNames_;
+  std::vector<std::string> all = run_.Paths();
   for (const TakenFrame& t : taken) all.push_back(t.frame.path);
   const StepOrder steps(all, order);
   for (std::size_t k = 0; k < taken.size(); ++k) {
     if (slots[k] >= 0) continue;
-    const auto at = std::upper_bound(
-        fileNames_.begin(), fileNames_.end(), taken[k].frame.path,
-        [&](const std::string& a, const std::string& b) { return steps.Less(a, b); });
-    store_->Insert(static_cast<std::size_t>(at - fileNames_.begin()), taken[k].frame,
-                   taken[k].cells);
     // A frame a file of many gained goes after that file's others.
-    refs_.insert(refs_.begin() + (at - fileNames_.begin()),
-                 static_cast<const FrameRef&>(taken[k].frame));
-    fileNames_.insert(at, taken[k].frame.path);
+    const std::vector<std::string>& paths = run_.Paths();
+    const auto at = std::upper_bound(
+        paths.begin(), paths.end(), taken[k].frame.path,
+        [&](const std::string& a, const std::string& b) { return steps.Less(a, b); });
+    run_.Insert(static_cast<std::size_t>(at - paths.begin()), RefOf(taken[k]), taken[k].frame,
+                taken[k].cells);
     result.joined.push_back(taken[k].frame.path);
   }
-  h_ = range;
-  const auto now = static_cast<int32_t>(std::find_if(refs_.begin(), refs_.end(),
+  run_.WidenH(range);
+  const auto now = static_cast<int32_t>(std::find_if(run_.Frames().begin(), run_.Frames().end(),
                                                      [&](const FrameRef& ref) {
                                                        return ref.path == currentRef.path &&
                                                               ref.key.index == currentRef.key.index;
                                                      }) -
-                                        refs_.begin());
+                                        run_.Frames().begin());
   // Without the cells shown, the view asks for the frame's picture itself.
   result.shown = ShownFrame{now, shownCells ? std::make_shared<const FramePicture>(FramePicture{
                                                   shownCells, under_.grid,

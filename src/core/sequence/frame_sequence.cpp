@@ -88,8 +88,8 @@ std::string FrameSequence::NameOf(const std::string& path) const {
 
 RenderParams FrameSequence::ColourParams() const {
   RenderParams params;
-  params.HMin = h_.Min;
-  params.HMax = h_.Max;
+  params.HMin = run_.H().Min;
+  params.HMax = run_.H().Max;
   params.WetThreshold = kWetThreshold;
   params.Dem = DemGrid();
   params.ZMin = under_.z.Min;
@@ -99,7 +99,7 @@ RenderParams FrameSequence::ColourParams() const {
 }
 
 uint64_t FrameSequence::HeldBytes() const {
-  uint64_t bytes = store_ ? store_->ResidentBytes() : 0;
+  uint64_t bytes = run_.Store() ? run_.Store()->ResidentBytes() : 0;
   if (terrainView_) bytes = SaturatingAdd(bytes, CellsBytes(*terrainView_));
   return bytes;
 }
@@ -161,7 +161,7 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
   const ReadPlan plan = PlanReads(check, budget, held);
   sources.budget = budget;
   sources.keepBytes = plan.keepBytes;
-  sources.previous = store_.get();
+  sources.previous = run_.Store();
   sources.wetThreshold = kWetThreshold;
   sources.prepared = check.prepared;
   sources.inputBytes = check.heldBytes;
@@ -195,22 +195,21 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
   return out;
 }
 
-ShownFrame FrameSequence::CommitFrames(NewFrames&& loaded) noexcept {
-  store_ = std::move(loaded.store);  // the old frames go only now
+ShownFrame FrameSequence::CommitFrames(NewFrames&& loaded, std::vector<FrameRef>&& frames,
+                                       NamedCrs&& crs) noexcept {
+  // The old frames go only now.
+  run_ = Run(std::move(frames), std::move(loaded.store), loaded.h, loaded.last, std::move(crs));
   terrainView_.reset();
-  georef_ = loaded.last;
-  georef_.HasNoData = false;
   ForgetMaps();
   terrainOnly_ = false;
   under_ = std::move(loaded.under);
-  h_ = loaded.h;
   hRangeSet_ = true;
   return std::move(loaded.shown);
 }
 
 const TimeAxis& FrameSequence::Times() const {
   if (timesGeneration_ != generation_) {
-    times_ = TimesOf(refs_, timeSettings_);
+    times_ = TimesOf(run_.Frames(), timeSettings_);
     timesGeneration_ = generation_;
   }
   return times_;
@@ -230,8 +229,9 @@ void FrameSequence::ForgetMaps() noexcept {
 const FloodMaps& FrameSequence::Maps() const {
   if (mapsMade_) return maps_;
   try {
-    maps_ = store_ ? MapsThroughCache(*store_, cache_, georef_, kWetThreshold, pool_)
-                   : ComputeFloodMaps(Cells(), georef_, kWetThreshold, pool_);
+    maps_ = run_.Store()
+                ? MapsThroughCache(*run_.Store(), cache_, run_.Georef(), kWetThreshold, pool_)
+                : ComputeFloodMaps(Cells(), run_.Georef(), kWetThreshold, pool_);
   } catch (const std::bad_alloc&) {
     throw LoadError("Not enough memory to make the flood maps");
   }
@@ -263,36 +263,31 @@ std::optional<ShownFrame> FrameSequence::Open(const std::vector<std::string>& pa
     RequireSameCrs(crs, terrain_.Crs());
     return LoadFrames(frames, false, 0, what, progress);
   });
-  fileNames_.clear();
-  for (const FrameRef& f : frames) fileNames_.push_back(f.path);
-  refs_ = std::move(frames);
-  crs_ = std::move(crs);
-  return CommitFrames(std::move(loaded));
+  return CommitFrames(std::move(loaded), std::move(frames), std::move(crs));
 }
 
 ShownFrame FrameSequence::Refresh(LoadProgress* progress, const ShownFrame& shown) {
   if (!HasFrames()) return shown;
-  std::vector<std::string> files = fileNames_;
+  std::vector<std::string> files = run_.Paths();
   files.erase(std::unique(files.begin(), files.end()), files.end());
   const std::string what =
       FilesPhrase("refresh", files, [this](const std::string& path) { return NameOf(path); });
   const FilesKeptOpen open(*sources_);
   std::vector<FrameRef> frames;
   NewFrames loaded = AllOrNothing(what, progress, [&] {
-    frames = FramesNow(refs_, *sources_);
+    frames = FramesNow(run_.Frames(), *sources_);
     // A refresh reads the same files again: the user stays on the frame shown.
     return LoadFrames(frames, true, shown.frame, what, progress);
   });
-  fileNames_ = PathsOf(frames);
-  refs_ = std::move(frames);
-  return CommitFrames(std::move(loaded));
+  NamedCrs crs = run_.Crs();
+  return CommitFrames(std::move(loaded), std::move(frames), std::move(crs));
 }
 
 TerrainCells FrameSequence::UnderFrames(const GridHeader& frames, const std::string& what) const {
   if (!terrain_.Loaded()) return {nullptr, under_.z, under_.ground, std::nullopt};
   // Frames that lie as the ones before (a refresh) keep the terrain under them.
   if (under_.grid && HasFrames() && !terrainOnly_ &&
-      GridGeometry::Of(frames) == GridGeometry::Of(georef_))
+      GridGeometry::Of(frames) == GridGeometry::Of(run_.Georef()))
     return under_;
   if (!terrain_.LiesAs(frames))
     RequireMemory(CellBytes(frames.Cols, frames.Rows, sizeof(float)), what);
@@ -323,13 +318,13 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
     RethrowAsLoadError(name);
   }
   NamedCrs crs = SharedCrs({path}, *sources_);
-  if (HasFrames()) RequireSameCrs(crs_, crs);
+  if (HasFrames()) RequireSameCrs(run_.Crs(), crs);
   // The terrain, and the terrain-only frame's grid without a sequence.
   const uint64_t demCells = CellBytes(header.Cols, header.Rows, 1);
   const uint64_t checkCells =
-      HasFrames() ? CellBytes(GridCols(), GridRows(), store_->Count()) : demCells;
+      HasFrames() ? CellBytes(GridCols(), GridRows(), run_.Store()->Count()) : demCells;
   // Under frames that lie otherwise, a grid of the frames' size besides.
-  const bool placed = HasFrames() && !(GridGeometry::Of(header) == GridGeometry::Of(georef_));
+  const bool placed = HasFrames() && !(GridGeometry::Of(header) == GridGeometry::Of(run_.Georef()));
   const uint64_t viewCells =
       HasFrames() ? (placed ? CellBytes(GridCols(), GridRows(), 1) : 0) : demCells;
   RequireMemory(SaturatingMul(SaturatingAdd(demCells, viewCells), sizeof(float)), what);
@@ -341,7 +336,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
                                 ReadOptions{pool_, progress ? &progress->done : nullptr,
                                             progress ? &progress->cancel : nullptr},
                                 pool_);
-    out.under = HasFrames() ? out.terrain.Under(georef_, pool_) : out.terrain.Cells();
+    out.under = HasFrames() ? out.terrain.Under(run_.Georef(), pool_) : out.terrain.Cells();
   } catch (...) {
     RethrowAsLoadError(name);
   }
@@ -352,14 +347,15 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   params.DemNoData = ColouringNoData(out.terrain.Header());
   if (HasFrames()) {
     const auto nameOf = [&](std::size_t) { return name; };
-    CheckColourings(ChecksOfStore(*store_, nameOf, pool_), params, out.under.ground, pool_,
+    CheckColourings(ChecksOfStore(*run_.Store(), nameOf, pool_), params, out.under.ground, pool_,
                     progress);
     out.shown.frame = std::clamp(shown.frame, 0, FrameCount() - 1);
     std::shared_ptr<const Grid> cells = shown.picture ? shown.picture->h : nullptr;
     try {
-      if (!cells) cells = store_->Pin(static_cast<std::size_t>(out.shown.frame), pool_);
+      if (!cells) cells = run_.Store()->Pin(static_cast<std::size_t>(out.shown.frame), pool_);
     } catch (...) {
-      RethrowAsLoadError(FrameName(refs_[static_cast<std::size_t>(out.shown.frame)], *sources_));
+      RethrowAsLoadError(
+          FrameName(run_.Frames()[static_cast<std::size_t>(out.shown.frame)], *sources_));
     }
     out.shown.picture = std::make_shared<const FramePicture>(FramePicture{
         std::move(cells), out.under.grid, ForFrameFile(params, FrameHeader(out.shown.frame))});
@@ -386,7 +382,7 @@ ShownFrame FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   // Under frames, positions stay the frames' own.
   if (HasFrames()) return std::move(loaded.shown);
   terrainView_ = std::move(loaded.view);
-  georef_ = GridHeader();
+  run_ = Run();
   ForgetMaps();
   terrainOnly_ = true;
   return std::move(loaded.shown);
@@ -419,7 +415,7 @@ std::vector<LetGo>& LetGoAtExit() {
 
 void FrameSequence::ClearForExit() noexcept {
   try {
-    LetGoAtExit().push_back(LetGo{std::move(store_), std::move(terrain_), std::move(under_.grid),
+    LetGoAtExit().push_back(LetGo{run_.TakeStore(), std::move(terrain_), std::move(under_.grid),
                                   std::move(terrainView_), std::move(maps_)});
   } catch (...) {
     // No room to keep them: Clear frees them as usual.
@@ -431,26 +427,21 @@ void FrameSequence::ClearForExit() noexcept {
 }
 
 void FrameSequence::Clear() {
-  georef_ = GridHeader();
+  run_ = Run();
   ForgetMaps();
-  std::vector<std::string>().swap(fileNames_);
-  std::vector<FrameRef>().swap(refs_);
-  crs_ = NamedCrs();
-  store_.reset();
   terrainView_.reset();
   terrain_ = Terrain();
   under_ = NoTerrain();
   terrainOnly_ = false;
-  h_ = ValueRange{0.0f, 0.0f};
   hRangeSet_ = false;
 }
 
 StoreFrames FrameSequence::Cells() const {
-  return StoreFrames(terrainOnly_ ? nullptr : store_.get());
+  return StoreFrames(terrainOnly_ ? nullptr : run_.Store());
 }
 
 const GridHeader& FrameSequence::FrameHeader(int32_t k) const {
-  return store_->Info(static_cast<std::size_t>(k)).Header;
+  return run_.Store()->Info(static_cast<std::size_t>(k)).Header;
 }
 
 int32_t FrameSequence::PictureCount() const {
@@ -460,27 +451,27 @@ int32_t FrameSequence::PictureCount() const {
 FramePicture FrameSequence::PictureOf(int32_t k) const {
   if (terrainView_) return FramePicture{terrainView_, under_.grid, ColourParams()};
   try {
-    return FramePicture{store_->Pin(static_cast<std::size_t>(k), pool_), under_.grid,
+    return FramePicture{run_.Store()->Pin(static_cast<std::size_t>(k), pool_), under_.grid,
                         ForFrameFile(ColourParams(), FrameHeader(k))};
   } catch (...) {
-    RethrowAsLoadError(FrameName(refs_[static_cast<std::size_t>(k)], *sources_));
+    RethrowAsLoadError(FrameName(run_.Frames()[static_cast<std::size_t>(k)], *sources_));
   }
 }
 
 void FrameSequence::VisitFrames(
     const std::function<void(int32_t, std::span<const float>)>& visit) const {
-  if (!store_) return;
-  store_->ForEach(
+  if (!run_.Store()) return;
+  run_.Store()->ForEach(
       [&](std::size_t k, std::span<const float> cells) { visit(static_cast<int32_t>(k), cells); },
       pool_);
 }
 
 void FrameSequence::Prefetch(int32_t from, int step) const {
-  if (store_ && HasFrames()) store_->Prefetch(static_cast<std::size_t>(from), step);
+  if (run_.Store() && HasFrames()) run_.Store()->Prefetch(static_cast<std::size_t>(from), step);
 }
 
 bool FrameSequence::InMemoryNow(int32_t k) const {
-  return !store_ || terrainOnly_ || store_->InMemoryNow(static_cast<std::size_t>(k));
+  return !run_.Store() || terrainOnly_ || run_.Store()->InMemoryNow(static_cast<std::size_t>(k));
 }
 
 Readout FrameSequence::ReadoutAt(const FramePicture* shown, int32_t zoomSixteenths, int32_t x,
@@ -522,7 +513,7 @@ std::optional<GeoReadout> FrameSequence::LonLatAt(const FramePicture* shown, int
 }
 
 const CoordinateSystem* FrameSequence::Crs() const {
-  if (crs_.crs && !terrainOnly_) return crs_.crs.get();
+  if (run_.Crs().crs && !terrainOnly_) return run_.Crs().crs.get();
   return terrain_.Crs().crs.get();
 }
 
@@ -532,7 +523,7 @@ std::string FrameSequence::CrsName() const {
 }
 
 std::string FrameSequence::HRangeText() const {
-  return hRangeSet_ ? RangeText("H Range: ", h_.Min, h_.Max) : std::string();
+  return hRangeSet_ ? RangeText("H Range: ", run_.H().Min, run_.H().Max) : std::string();
 }
 
 std::string FrameSequence::ZRangeText() const {

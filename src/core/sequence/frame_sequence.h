@@ -26,6 +26,7 @@
 #include "core/sequence/frame_source.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/name_order.h"
+#include "core/sequence/run.h"
 #include "core/sequence/sequence_crs.h"
 #include "core/sequence/store_frames.h"
 #include "core/sequence/terrain.h"
@@ -129,8 +130,8 @@ class FrameSequence {
   double YllCorner() const { return Placement().YllCorner; }
   double CellSize() const { return Placement().CellSize; }         // dx, across
   double CellHeight() const { return CellHeightOf(Placement()); }  // dy, down
-  float HMin() const { return h_.Min; }
-  float HMax() const { return h_.Max; }
+  float HMin() const { return run_.H().Min; }
+  float HMax() const { return run_.H().Max; }
   float ZMin() const { return under_.z.Min; }
   float ZMax() const { return under_.z.Max; }
   bool HasTerrain() const { return under_.grid != nullptr; }
@@ -140,11 +141,13 @@ class FrameSequence {
   const Grid* DemGrid() const { return under_.grid.get(); }
   std::shared_ptr<const Grid> SharedDem() const { return under_.grid; }
   std::optional<float> DemNoData() const { return terrain_.NoData(); }  // the terrain file's
-  int32_t FrameCount() const { return static_cast<int32_t>(fileNames_.size()); }
-  const std::vector<std::string>& FileNames() const { return fileNames_; }  // one per frame
+  // The run open now (empty in the terrain-only view).
+  const Run& OpenRun() const { return run_; }
+  int32_t FrameCount() const { return run_.FrameCount(); }
+  const std::vector<std::string>& FileNames() const { return run_.Paths(); }  // one per frame
   // Where each frame comes from: its file and, for files of many frames,
   // its place and label there.
-  const std::vector<FrameRef>& FrameRefs() const { return refs_; }
+  const std::vector<FrameRef>& FrameRefs() const { return run_.Frames(); }
   // The model time of each frame, from its file or from its name under the
   // time settings (kept for the next Open).
   const TimeAxis& Times() const;
@@ -164,7 +167,7 @@ class FrameSequence {
   // Why the cache folder given is not used, in a sentence; empty when it is
   // (or none was given).
   const std::string& CacheNote() const { return cacheNote_; }
-  const FrameStore* Store() const { return store_.get(); }
+  const FrameStore* Store() const { return run_.Store(); }
   // The memory for frames' cells that the next load may use.
   uint64_t MemoryBudget() const;
   // Sets it (none: a share of the memory available) for the next load.
@@ -176,7 +179,7 @@ class FrameSequence {
   // opening pays nothing for them; throws LoadError when memory is short.
   const FloodMaps& Maps() const;
   // The frames' size and georeference (of the last file read; no NODATA).
-  const GridHeader& FramesGeoref() const { return georef_; }
+  const GridHeader& FramesGeoref() const { return run_.Georef(); }
   // Counts the changes of the frames held: a new Open, Refresh or frame.
   uint64_t FramesGeneration() const { return generation_; }
   // The colouring of the frames now: their H range over the terrain.
@@ -191,7 +194,8 @@ class FrameSequence {
   // The frame `shown` is read to be shown (the last one when there are fewer).
   NewFrames LoadFrames(const std::vector<FrameRef>& paths, bool keepSize, int32_t shown,
                        const std::string& what, LoadProgress* progress) const;
-  ShownFrame CommitFrames(NewFrames&& loaded) noexcept;
+  ShownFrame CommitFrames(NewFrames&& loaded, std::vector<FrameRef>&& frames,
+                          NamedCrs&& crs) noexcept;
   // The frames changed: the maps are made again when next asked for.
   void ForgetMaps() noexcept;
   struct NewTerrain;
@@ -204,7 +208,7 @@ class FrameSequence {
   TerrainCells UnderFrames(const GridHeader& frames, const std::string& what) const;
   // Frames or the terrain-only view are loaded.
   bool Loaded() const { return hRangeSet_ || terrainOnly_; }
-  const GridHeader& Placement() const { return terrainOnly_ ? terrain_.Header() : georef_; }
+  const GridHeader& Placement() const { return terrainOnly_ ? terrain_.Header() : run_.Georef(); }
   const GridHeader& FrameHeader(int32_t k) const;  // frame k's file's, as read
   ReadoutInput ReadoutIn(const FramePicture* shown, int32_t zoomSixteenths) const;
   std::optional<uint64_t> MemoryAvailable() const;
@@ -221,24 +225,19 @@ class FrameSequence {
   StoreSettings settings_;
   std::shared_ptr<GridCache> cache_;
   std::string cacheNote_;
-  std::vector<std::string> fileNames_;
-  std::vector<FrameRef> refs_;  // beside fileNames_, one per frame
   std::string variable_;
   TimeSettings timeSettings_;
   mutable TimeAxis times_;
   mutable std::optional<uint64_t> timesGeneration_;  // of the frames times_ is of
   std::map<std::string, std::size_t> stepLimits_;
-  NamedCrs crs_;  // of the frames
-  std::unique_ptr<FrameStore> store_;
+  Run run_;
   std::shared_ptr<const Grid> terrainView_;  // the terrain-only frame's zero grid
   Terrain terrain_;
   TerrainCells under_ = NoTerrain();  // the terrain under the frames
   mutable FloodMaps maps_;
   mutable bool mapsMade_ = false;
-  GridHeader georef_;
   uint64_t generation_ = 0;
   bool terrainOnly_ = false;
-  ValueRange h_{0.0f, 0.0f};
   bool hRangeSet_ = false;  // panel 0 has been written
 };
 
