@@ -158,7 +158,7 @@ TEST(QuantityNames, LisfloodFramesFindTheirVelocityBesideThem) {
                                            "/run/res-0002.Vx", "/run/res-0002.Vy",
                                            "/run/res-0003.Vx",  // a step without depth: no frame
                                            "/run/res.max",     "/other/res-0001.elev"};
-  const RunFiles run = FilesOfRun(chosen, folder);
+  const RunQuantityFiles run = FilesOfRun(chosen, folder);
   EXPECT_EQ(run.primary, Quantity::Depth);
   ASSERT_EQ(run.frames.size(), 2u);
   EXPECT_EQ(run.frames[1].Of(Quantity::Depth), "/run/res-0002.wd");
@@ -173,7 +173,7 @@ TEST(QuantityNames, ChoosingEveryFileOfARunGivesOneFramePerStep) {
   // Everything chosen, velocity first: the depth files still number the frames.
   const std::vector<std::string> chosen = {"a/vx_60.asc", "a/vy_60.asc", "a/h_60.asc",
                                            "a/h_120.asc", "a/vx_120.asc"};
-  const RunFiles run = FilesOfRun(chosen, {});
+  const RunQuantityFiles run = FilesOfRun(chosen, {});
   ASSERT_EQ(run.frames.size(), 2u);
   EXPECT_EQ(run.frames[0].Of(Quantity::Depth), "a/h_60.asc");
   EXPECT_EQ(run.frames[0].Of(Quantity::VelocityY), "a/vy_60.asc");
@@ -195,13 +195,14 @@ TEST(QuantityNames, TheFramesAreOfTheFirstQuantityThereIs) {
       {{"vx_1.tif", "vy_1.tif"}, Quantity::VelocityX, 1},
   };
   for (const Case& c : cases) {
-    const RunFiles run = FilesOfRun(c.chosen, {});
+    const RunQuantityFiles run = FilesOfRun(c.chosen, {});
     EXPECT_EQ(run.primary, c.primary) << c.chosen[0];
     EXPECT_EQ(run.frames.size(), c.frames) << c.chosen[0];
   }
-  const RunFiles level = FilesOfRun(std::vector<std::string>{"wse_1.tif"}, {});
+  const RunQuantityFiles level = FilesOfRun(std::vector<std::string>{"wse_1.tif"}, {});
   EXPECT_EQ(level.frames[0].Of(Quantity::Level), "wse_1.tif");
-  const RunFiles pair = FilesOfRun(std::vector<std::string>{"h_1.tif", "velocity_1.tif"}, {});
+  const RunQuantityFiles pair =
+      FilesOfRun(std::vector<std::string>{"h_1.tif", "velocity_1.tif"}, {});
   EXPECT_TRUE(pair.frames[0].velocityBands);
   EXPECT_EQ(pair.frames[0].Of(Quantity::Speed), "velocity_1.tif");
 }

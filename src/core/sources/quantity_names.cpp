@@ -135,7 +135,8 @@ std::optional<NamedQuantity> QuantityOfName(std::string_view fileName) {
   return ByWord(fileName);
 }
 
-RunFiles FilesOfRun(std::span<const std::string> chosen, std::span<const std::string> besides) {
+RunQuantityFiles FilesOfRun(std::span<const std::string> chosen,
+                            std::span<const std::string> besides) {
   std::vector<Classified> picked;
   picked.reserve(chosen.size());
   for (const std::string& path : chosen) picked.push_back(Classify(path));
@@ -149,11 +150,11 @@ RunFiles FilesOfRun(std::span<const std::string> chosen, std::span<const std::st
     for (const Classified& c : *files)
       if (c.marked) byRest.emplace(std::make_pair(c.named.rest, c.named.quantity), &c);
 
-  RunFiles run;
+  RunQuantityFiles run;
   run.primary = PrimaryOf(picked);
   for (const Classified& c : picked) {
     if (c.named.quantity != run.primary) continue;
-    FrameFiles frame;
+    QuantityFiles frame;
     frame.paths[IndexOf(run.primary)] = c.path;
     frame.velocityBands = c.named.velocityBands;
     if (c.marked) {

@@ -32,7 +32,7 @@ struct NamedQuantity {
 std::optional<NamedQuantity> QuantityOfName(std::string_view fileName);
 
 // Where one frame's quantities come from: a path each, "" for none.
-struct FrameFiles {
+struct QuantityFiles {
   std::array<std::string, kQuantities.size()> paths;
   // vx and vy are bands 1 and 2 of paths[VelocityX] (a "velocity" file).
   bool velocityBands = false;
@@ -41,17 +41,18 @@ struct FrameFiles {
   bool Has(Quantity q) const { return !Of(q).empty(); }
 };
 
-struct RunFiles {
+struct RunQuantityFiles {
   // The quantity that numbers the frames: depth where any chosen file is
   // depth (or bears no mark), else water level, else speed, else velocity x.
   Quantity primary = Quantity::Depth;
-  std::vector<FrameFiles> frames;  // one per chosen file of `primary`, in order
+  std::vector<QuantityFiles> frames;  // one per chosen file of `primary`, in order
 };
 
 // The frames of the `chosen` paths (in frame order), each with the files of
 // its other quantities, found among `chosen` and `besides` (other paths, such
 // as the files in the chosen ones' folders) in the frame's own folder.
-RunFiles FilesOfRun(std::span<const std::string> chosen, std::span<const std::string> besides);
+RunQuantityFiles FilesOfRun(std::span<const std::string> chosen,
+                            std::span<const std::string> besides);
 
 // A NetCDF variable's name and CF standard_name ("" when it has none).
 struct VariableName {
