@@ -59,6 +59,17 @@ bool IsSeparator(char c) {
   return c == '_' || c == '-' || c == '.' || c == ' ';
 }
 
+// `before` * `after`, appended piece by piece: GCC 12 at -O3 takes a
+// concatenation of temporaries for overlapping copies (a false -Wrestrict).
+std::string Marked(std::string_view before, std::string_view after) {
+  std::string rest;
+  rest.reserve(before.size() + 1 + after.size());
+  rest.append(before);
+  rest.push_back('*');
+  rest.append(after);
+  return rest;
+}
+
 NamedQuantity Named(const Mark& mark, std::string rest) {
   return NamedQuantity{mark.quantity, mark.velocityBands, std::move(rest)};
 }
@@ -68,7 +79,7 @@ std::optional<NamedQuantity> ByExtension(std::string_view name) {
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
   const Mark* mark = Find(kExtensions, name.substr(dot + 1));
   if (!mark) return std::nullopt;
-  return Named(*mark, std::string(name.substr(0, dot + 1)) + "*");
+  return Named(*mark, Marked(name.substr(0, dot + 1), name.substr(name.size())));
 }
 
 std::optional<NamedQuantity> ByFirstWord(std::string_view name) {
@@ -77,7 +88,7 @@ std::optional<NamedQuantity> ByFirstWord(std::string_view name) {
   if (end == 0 || end + 1 >= name.size()) return std::nullopt;
   const Mark* mark = Find(kFirstWords, name.substr(0, end));
   if (!mark) return std::nullopt;
-  return Named(*mark, "*" + std::string(name.substr(end)));
+  return Named(*mark, Marked(name.substr(0, 0), name.substr(end)));
 }
 
 std::optional<NamedQuantity> ByWord(std::string_view name) {
@@ -89,7 +100,7 @@ std::optional<NamedQuantity> ByWord(std::string_view name) {
     std::size_t end = begin;
     while (end < stem && !IsSeparator(name[end])) ++end;
     if (const Mark* mark = Find(kWords, name.substr(begin, end - begin)))
-      return Named(*mark, std::string(name.substr(0, begin)) + "*" + std::string(name.substr(end)));
+      return Named(*mark, Marked(name.substr(0, begin), name.substr(end)));
     begin = end + 1;
   }
   return std::nullopt;
