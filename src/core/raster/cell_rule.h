@@ -20,6 +20,9 @@
 
 namespace qm {
 
+// Deeper than this is wet: the depth that counts as water everywhere.
+inline constexpr float kWetDepth = 0.001f;
+
 inline float NoDataOrNaN(const std::optional<float>& noData) {
   return noData.value_or(std::numeric_limits<float>::quiet_NaN());
 }

@@ -18,9 +18,6 @@ enum class Quantity : uint8_t { Depth, Level, VelocityX, VelocityY, Speed };
 inline constexpr std::array<Quantity, 5> kQuantities = {
     Quantity::Depth, Quantity::Level, Quantity::VelocityX, Quantity::VelocityY, Quantity::Speed};
 
-// Deeper than this is wet: the depth that counts as water everywhere.
-inline constexpr float kWetDepth = 0.001f;
-
 // "depth", "level", "vx", "vy", "speed": the name `--quantity` takes.
 std::string_view QuantityName(Quantity q);
 // The quantity of a name QuantityName gives (any case); none for another.

@@ -16,6 +16,7 @@
 
 #include "core/flood/flood_maps.h"
 #include "core/flood/frame_cells.h"
+#include "core/raster/cell_rule.h"
 #include "core/raster/grid.h"
 #include "core/raster/grid_source.h"
 #include "core/raster/value_range.h"
@@ -185,7 +186,7 @@ class FrameSequence {
   // The colouring of the frames now: their H range over the terrain.
   RenderParams ColourParams() const;
 
-  static constexpr float kWetThreshold = 0.001f;
+  static constexpr float kWetThreshold = kWetDepth;
 
  private:
   struct NewFrames;
