@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/flood/flood_maps.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "core/work/thread_pool.h"
 #include "workloads.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 const qm::AsciiCaseInsensitiveOrder kOrder;
 
-// One thread is the sequence without a pool, as FrameSequence runs it. No
+// One thread is the sequence without a pool, as Workspace runs it. No
 // cache folder: every Open parses its files, as a first Open does.
 struct Loader {
   explicit Loader(bool pooled)
@@ -22,7 +22,7 @@ struct Loader {
         sequence(pooled ? &pool : nullptr, qm::StoreSettings{}) {}
   qm::ThreadPool pool;
   unsigned threads;
-  qm::FrameSequence sequence;
+  qm::Workspace sequence;
 };
 
 void Finish(benchmark::State& state, const Loader& loader, double inputBytes) {
@@ -61,7 +61,7 @@ void FloodMapsS(benchmark::State& state) {
   const auto cells = loader.sequence.Cells();
   for (auto _ : state) {
     benchmark::DoNotOptimize(qm::ComputeFloodMaps(cells, loader.sequence.FramesGeoref(),
-                                                  qm::FrameSequence::kWetThreshold, &loader.pool));
+                                                  qm::Workspace::kWetThreshold, &loader.pool));
   }
   state.counters["threads"] = loader.threads;
 }

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/sequence/frame_sequence.h"
 #include "core/sequence/name_order.h"
+#include "core/sequence/workspace.h"
 #include "core/work/thread_pool.h"
 #include "workloads.h"
 
@@ -167,7 +167,7 @@ void OpenOurs(benchmark::State& state, std::vector<std::string> Formats::*which)
   }
   qm::StoreSettings noCopies;  // no cache folder: every round parses
   for (auto _ : state) {
-    qm::FrameSequence seq(&Pool(), noCopies);
+    qm::Workspace seq(&Pool(), noCopies);
     seq.Open(f->*which, kOrder);
     benchmark::DoNotOptimize(seq.FrameCount());
   }

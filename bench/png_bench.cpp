@@ -8,14 +8,14 @@
 
 #include "core/png/png_encoder.h"
 #include "core/render/frame_picture.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "core/work/thread_pool.h"
 #include "workloads.h"
 
 namespace {
 
 struct Frame {
-  qm::FrameSequence sequence;
+  qm::Workspace sequence;
   qm::FramePicture picture;
   qm::FrameImage image;
 };

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "core/work/thread_pool.h"
 
 namespace {
@@ -67,8 +67,8 @@ uint64_t StatusKib(const std::string& key) {
 const qm::AsciiCaseInsensitiveOrder kOrder;
 
 void Run(benchmark::State& state, qm::ThreadPool* pool,
-         const std::function<void(qm::FrameSequence&)>& command) {
-  qm::FrameSequence seq(pool);
+         const std::function<void(qm::Workspace&)>& command) {
+  qm::Workspace seq(pool);
   seq.Open(Files(), kOrder);  // the old sequence that each command replaces
   const double frameBytes = 8.0 * kSide * kSide * kFiles;
   double excess = 0.0;
@@ -90,10 +90,10 @@ qm::ThreadPool& Pool() {
   static qm::ThreadPool pool;
   return pool;
 }
-void Open(qm::FrameSequence& seq) {
+void Open(qm::Workspace& seq) {
   seq.Open(Files(), kOrder);
 }
-void Refresh(qm::FrameSequence& seq) {
+void Refresh(qm::Workspace& seq) {
   seq.Refresh();
 }
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/asc/grid_reader.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "core/work/thread_pool.h"
 #include "workloads.h"
 
@@ -70,13 +70,13 @@ void Open(benchmark::State& state, const std::vector<std::string>& frames,
   if (frames.empty()) return state.SkipWithError("no frames: see bench/store_run");
   ClearCache();
   if (warm) {
-    qm::FrameSequence first(&Pool(), Settings(cache));
+    qm::Workspace first(&Pool(), Settings(cache));
     first.Open(frames, qm::AsciiCaseInsensitiveOrder());
   }
   for (auto _ : state) {
     state.PauseTiming();
     if (!warm) ClearCache();
-    auto seq = std::make_unique<qm::FrameSequence>(&Pool(), Settings(cache));
+    auto seq = std::make_unique<qm::Workspace>(&Pool(), Settings(cache));
     if (dem) seq->LoadTerrain(*dem);
     state.ResumeTiming();
     seq->Open(frames, qm::AsciiCaseInsensitiveOrder());
@@ -118,7 +118,7 @@ void Resident(benchmark::State& state) {
   if (frames.empty()) return state.SkipWithError("no frames: see bench/store_run");
   const uint64_t budget = std::stoull(Env("QM_BENCH_BUDGET", "536870912"));
   const double before = StatusBytes("VmRSS");
-  qm::FrameSequence seq(&Pool(), Settings(true, budget));
+  qm::Workspace seq(&Pool(), Settings(true, budget));
   const std::string dem = Env("QM_BENCH_DEM");
   for (auto _ : state) {
     if (!dem.empty()) seq.LoadTerrain(dem);

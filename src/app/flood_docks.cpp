@@ -17,7 +17,7 @@
 #include "app/frame_cursor.h"
 #include "app/frame_view.h"
 #include "app/plot_view.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "core/time/time_scale.h"
 
 namespace qm {
@@ -89,7 +89,7 @@ class MapMarks : public QWidget {
   std::optional<QLineF> line_;
 };
 
-FloodDocks::FloodDocks(QMainWindow* window, FrameView* view, const FrameSequence& sequence,
+FloodDocks::FloodDocks(QMainWindow* window, FrameView* view, const Workspace& sequence,
                        const FrameCursor& cursor, std::function<int32_t()> zoomSixteenths)
     : QObject(window),
       window_(window),

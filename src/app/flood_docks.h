@@ -20,7 +20,7 @@ class QWidget;
 namespace qm {
 
 class FrameCursor;
-class FrameSequence;
+class Workspace;
 class FrameView;
 class PlotView;
 class MapMarks;
@@ -29,7 +29,7 @@ class FloodDocks : public QObject {
   Q_OBJECT
 
  public:
-  FloodDocks(QMainWindow* window, FrameView* view, const FrameSequence& sequence,
+  FloodDocks(QMainWindow* window, FrameView* view, const Workspace& sequence,
              const FrameCursor& cursor, std::function<int32_t()> zoomSixteenths);
   ~FloodDocks() override;
 
@@ -66,7 +66,7 @@ class FloodDocks : public QObject {
 
   QMainWindow* window_;
   FrameView* view_;
-  const FrameSequence& sequence_;
+  const Workspace& sequence_;
   const FrameCursor& cursor_;
   std::function<int32_t()> zoom_;
   QDockWidget* hydrographDock_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 
 namespace qm {
 

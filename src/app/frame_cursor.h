@@ -9,11 +9,11 @@
 
 namespace qm {
 
-class FrameSequence;
+class Workspace;
 
 class FrameCursor {
  public:
-  explicit FrameCursor(const FrameSequence& sequence) : sequence_(sequence) {}
+  explicit FrameCursor(const Workspace& sequence) : sequence_(sequence) {}
 
   int32_t Frame() const { return shown_.frame; }
   const FramePicture* Picture() const { return shown_.picture.get(); }
@@ -40,7 +40,7 @@ class FrameCursor {
   // Shows frame `index`, then readies the frames after it towards `step`.
   void Show(int32_t index, int step);
 
-  const FrameSequence& sequence_;
+  const Workspace& sequence_;
   ShownFrame shown_;
   int32_t lead_ = 0;  // frames ahead of a missed frame asked for next
 };

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <functional>
 
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 
 class QProgressBar;
 class QPushButton;

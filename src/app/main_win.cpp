@@ -412,7 +412,7 @@ BesideVelocity TMainWin::VelocityOfShown() {
   try {
     shownVelocity_ =
         ReadVelocityBeside(sequence_.FrameRefs()[static_cast<std::size_t>(k)].path, *picture->h,
-                           picture->params.HNoData, FrameSequence::kWetThreshold);
+                           picture->params.HNoData, Workspace::kWetThreshold);
   } catch (const LoadError& e) {
     Announce(e.what());  // the frame is shown without its velocity
   }
@@ -428,7 +428,7 @@ std::string TMainWin::FlowReadoutAt(int32_t col, int32_t row) {
   const std::string flow = FlowText(vx, vy);
   if (flow.empty()) return {};
   const std::string hazard = HazardText(picture->h->At(row, col), SpeedOfPair(vx, vy),
-                                        FrameSequence::kWetThreshold, debrisFactor_, hazardScheme_);
+                                        Workspace::kWetThreshold, debrisFactor_, hazardScheme_);
   return "  " + flow + (hazard.empty() ? std::string() : "  " + hazard);
 }
 

@@ -28,8 +28,8 @@
 #include "app/window_settings.h"
 #include "core/follow/folder_follower.h"
 #include "core/hazard/hazard_rating.h"
-#include "core/sequence/frame_sequence.h"
 #include "core/sequence/playback.h"
+#include "core/sequence/workspace.h"
 #include "core/work/thread_pool.h"
 #include "qtsupport/collator_order.h"
 
@@ -88,7 +88,7 @@ class TMainWin : public QMainWindow {
   // Shows a message through the error display, with the full-stop rule.
   void ShowError(const QString& message);
 
-  const FrameSequence& Sequence() const { return sequence_; }
+  const Workspace& Sequence() const { return sequence_; }
   const FrameCursor& Cursor() const { return cursor_; }
   int32_t ZoomSixteenths() const { return zoomSixteenths_; }
   float FrameRate() const { return frameRate_; }
@@ -288,7 +288,7 @@ class TMainWin : public QMainWindow {
   WindowServices services_;
   WindowSettings settings_;
   ThreadPool pool_;
-  FrameSequence sequence_;
+  Workspace sequence_;
   FrameCursor cursor_{sequence_};
   // The velocity read for the frame shown, and which frame of which load.
   BesideVelocity shownVelocity_;

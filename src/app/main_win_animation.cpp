@@ -35,7 +35,7 @@ std::string ClipName(const AnimationRequest& a) {
 }
 
 // "2266 x 2000", and on a line of its own what the scale asked for.
-QString ClipSizeOf(const FrameSequence& sequence, const AnimationRequest& a) {
+QString ClipSizeOf(const Workspace& sequence, const AnimationRequest& a) {
   try {
     const ClipPlan plan = PlanClip(sequence, ClipRequest(a));
     QString text = QStringLiteral("%1 x %2").arg(plan.size.width).arg(plan.size.height);

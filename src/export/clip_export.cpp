@@ -23,8 +23,7 @@ SequenceClipRequest RequestOf(const ExportOptions& options) {
 
 }  // namespace
 
-ClipExport::ClipExport(const FrameSequence& sequence, const ExportOptions& options,
-                       std::ostream& err)
+ClipExport::ClipExport(const Workspace& sequence, const ExportOptions& options, std::ostream& err)
     : clip_(sequence, RequestOf(options)), name_(DisplayName(*options.video)) {
   if (!clip_.SizeNote().empty()) err << clip_.SizeNote() << '\n';
   if (!clip_.PaddingNote().empty()) err << clip_.PaddingNote() << '\n';

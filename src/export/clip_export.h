@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "export/export_options.h"
 #include "qtsupport/sequence_clip.h"
 
@@ -14,7 +14,7 @@ class ClipExport {
   // Checks all that can be known before a frame is made (ffmpeg is there,
   // the folder takes a file) and notes any padding on `err`. Throws
   // VideoError, with nothing written.
-  ClipExport(const FrameSequence& sequence, const ExportOptions& options, std::ostream& err);
+  ClipExport(const Workspace& sequence, const ExportOptions& options, std::ostream& err);
 
   // Throws VideoError, with no clip left behind.
   void Write();

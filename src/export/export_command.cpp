@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/render/frame_picture.h"
-#include "core/sequence/frame_sequence.h"
 #include "core/sequence/memory_budget.h"
+#include "core/sequence/workspace.h"
 #include "core/sources/file_sources.h"
 #include "core/text/message_text.h"
 #include "core/work/ordered_work.h"
@@ -48,7 +48,7 @@ std::string FramePngName(std::size_t index) {
   return name;
 }
 
-void Load(FrameSequence& sequence, const ExportOptions& options) {
+void Load(Workspace& sequence, const ExportOptions& options) {
   sequence.SetVariable(options.variable.value_or(""));
   sequence.SetTimeSettings(options.time);
   // The terrain first, then the frames: the viewer's own start-up order.
@@ -64,7 +64,7 @@ void Load(FrameSequence& sequence, const ExportOptions& options) {
   }
 }
 
-void PrintRanges(const FrameSequence& sequence, const ExportOptions& options, std::ostream& out) {
+void PrintRanges(const Workspace& sequence, const ExportOptions& options, std::ostream& out) {
   if (options.flood.PrintsCsv()) return;  // standard output holds the CSV alone
   if (!options.frames.empty()) out << sequence.HRangeText() << '\n';
   if (options.dem) out << sequence.ZRangeText() << '\n';
@@ -83,7 +83,7 @@ std::vector<PngTarget> MapPngTargets(const std::vector<FrameImage>& images,
   return targets;
 }
 
-std::vector<PngTarget> PngTargets(const FrameSequence& sequence, const ExportOptions& options,
+std::vector<PngTarget> PngTargets(const Workspace& sequence, const ExportOptions& options,
                                   const fs::path& dir) {
   std::vector<PngTarget> targets;
   if (sequence.TerrainOnly()) {
@@ -105,7 +105,7 @@ void CheckTarget(const fs::path& path, const std::string& what) {
 }
 
 // Everything that can be known before the first byte is written.
-void CheckTargets(const FrameSequence& sequence, const std::vector<PngTarget>& targets) {
+void CheckTargets(const Workspace& sequence, const std::vector<PngTarget>& targets) {
   const bool noCells = sequence.GridCols() <= 0 || sequence.GridRows() <= 0;
   for (const PngTarget& t : targets) {
     if (noCells) {
@@ -163,8 +163,8 @@ std::string UnwrittenMessage(const std::string& why, const std::vector<PngTarget
 // Each frame is coloured and written as it comes, a few at once: the memory
 // taken does not grow with the number of frames.
 // `withArrows`, when given, draws frame k with its arrows.
-void WritePngs(const FrameSequence& sequence, const std::vector<PngTarget>& targets,
-               ThreadPool& pool, const std::function<FrameImage(int32_t)>& withArrows = {}) {
+void WritePngs(const Workspace& sequence, const std::vector<PngTarget>& targets, ThreadPool& pool,
+               const std::function<FrameImage(int32_t)>& withArrows = {}) {
   LoadProgress progress;
   progress.total = targets.size();
   ProgressMeter meter("Writing " + std::to_string(targets.size()) + " PNG files", progress);
@@ -201,7 +201,7 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
     ThreadPool pool;
     StoreSettings settings = StoreSettings::FromEnvironment();
     settings.MemoryBytes = given.cacheMemory;
-    FrameSequence sequence(&pool, settings);
+    Workspace sequence(&pool, settings);
     if (!sequence.CacheNote().empty()) err << WithFullStop(sequence.CacheNote()) << '\n';
     ExportOptions options = given;
     if (given.follow.on) {  // a model still writing

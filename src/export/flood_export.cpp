@@ -3,7 +3,7 @@
 #include "core/flood/flood_map_image.h"
 #include "core/flood/map_grid_file.h"
 #include "core/raster/coordinate_system.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "core/text/exact_number.h"
 #include "export/hazard_export.h"
 
@@ -24,7 +24,7 @@ void CheckPoint(const GridHeader& g, MapPoint p) {
 
 }  // namespace
 
-void CheckFloodRequest(const FrameSequence& sequence, const FloodRequest& request) {
+void CheckFloodRequest(const Workspace& sequence, const FloodRequest& request) {
   const GridHeader& g = sequence.FramesGeoref();
   if (const auto& cell = request.series) {
     if (cell->col >= g.Cols || cell->row >= g.Rows) {
@@ -56,8 +56,8 @@ std::string MapFileStem(FloodMap map) {
   return "duration";
 }
 
-std::vector<FrameImage> ColourRequestedMaps(const FrameSequence& sequence,
-                                            const FloodRequest& request, ThreadPool& pool) {
+std::vector<FrameImage> ColourRequestedMaps(const Workspace& sequence, const FloodRequest& request,
+                                            ThreadPool& pool) {
   std::vector<FrameImage> images;
   for (FloodMap map : request.maps)
     images.push_back(ColourFloodMap(sequence.Maps(), map, sequence.ColourParams(), &pool));
@@ -72,7 +72,7 @@ std::vector<std::filesystem::path> MapGridPaths(const FloodRequest& request,
   return paths;
 }
 
-void WriteMapGrids(const FrameSequence& sequence, const FloodRequest& request,
+void WriteMapGrids(const Workspace& sequence, const FloodRequest& request,
                    const std::filesystem::path& dir) {
   const std::vector<std::filesystem::path> paths = MapGridPaths(request, dir);
   const CoordinateSystem* crs = sequence.Crs();
@@ -82,7 +82,7 @@ void WriteMapGrids(const FrameSequence& sequence, const FloodRequest& request,
   }
 }
 
-void PrintFloodCsv(const FrameSequence& sequence, const FloodRequest& request, double debrisFactor,
+void PrintFloodCsv(const Workspace& sequence, const FloodRequest& request, double debrisFactor,
                    std::ostream& out) {
   const StoreFrames cells = sequence.Cells();
   const GridHeader& g = sequence.FramesGeoref();

@@ -10,9 +10,9 @@
 #include "core/raster/coordinate_system.h"
 #include "core/raster/no_data.h"
 #include "core/render/frame_picture.h"
-#include "core/sequence/frame_sequence.h"
 #include "core/sequence/load_command.h"
 #include "core/sequence/velocity_beside.h"
+#include "core/sequence/workspace.h"
 #include "core/view/arrow_layout.h"
 #include "core/view/flow_drawing.h"
 
@@ -35,13 +35,13 @@ std::vector<Grid> SpeedOfFrames(const FramesVelocity& v) {
 
 }  // namespace
 
-FramesVelocity ReadVelocityBeside(const FrameSequence& sequence) {
+FramesVelocity ReadVelocityBeside(const Workspace& sequence) {
   FramesVelocity v;
   for (int32_t k = 0; k < sequence.FrameCount(); ++k) {
     const std::string& path = sequence.FrameRefs()[static_cast<std::size_t>(k)].path;
     const FramePicture picture = sequence.PictureOf(k);
     BesideVelocity pair =
-        ReadVelocityBeside(path, *picture.h, picture.params.HNoData, FrameSequence::kWetThreshold);
+        ReadVelocityBeside(path, *picture.h, picture.params.HNoData, Workspace::kWetThreshold);
     if (!pair.vx || !pair.vy)
       throw LoadError(DisplayName(path) +
                       ": no velocity beside it (a .Vx and a .Vy of the same "
@@ -52,17 +52,17 @@ FramesVelocity ReadVelocityBeside(const FrameSequence& sequence) {
   return v;
 }
 
-HazardMaps ComputeRequestedHazard(const FrameSequence& sequence, const FramesVelocity& velocity,
+HazardMaps ComputeRequestedHazard(const Workspace& sequence, const FramesVelocity& velocity,
                                   const HazardRequest& request, ThreadPool& pool) {
   const std::vector<Grid> speed = SpeedOfFrames(velocity);
   std::vector<const Grid*> grids;
   for (const Grid& g : speed) grids.push_back(&g);
   const GridFrames speedFrames(grids, std::vector<std::optional<float>>(grids.size()));
   return ComputeHazardMaps(sequence.Cells(), speedFrames, sequence.FramesGeoref(),
-                           FrameSequence::kWetThreshold, request.debrisFactor, &pool);
+                           Workspace::kWetThreshold, request.debrisFactor, &pool);
 }
 
-std::vector<FrameImage> ColourRequestedHazard(const FrameSequence& sequence, const HazardMaps& maps,
+std::vector<FrameImage> ColourRequestedHazard(const Workspace& sequence, const HazardMaps& maps,
                                               const HazardRequest& request, ThreadPool& pool) {
   std::vector<FrameImage> images;
   for (HazardMap map : request.maps)
@@ -78,7 +78,7 @@ std::vector<fs::path> HazardMapPaths(const HazardRequest& request, const fs::pat
   return paths;
 }
 
-void WriteHazardGrids(const FrameSequence& sequence, const HazardMaps& maps,
+void WriteHazardGrids(const Workspace& sequence, const HazardMaps& maps,
                       const HazardRequest& request, const fs::path& dir) {
   const std::vector<fs::path> paths = HazardMapPaths(request, dir, ".asc");
   const CoordinateSystem* crs = sequence.Crs();
@@ -92,15 +92,14 @@ void WriteHazardGrids(const FrameSequence& sequence, const HazardMaps& maps,
   }
 }
 
-void AddFlowSeries(const FrameSequence& sequence, Hydrograph& series, double debrisFactor) {
+void AddFlowSeries(const Workspace& sequence, Hydrograph& series, double debrisFactor) {
   const std::vector<FrameRef>& refs = sequence.FrameRefs();
   if (refs.empty() || !HasVelocityBeside(refs.front().path)) return;
   constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
   for (int32_t k = 0; k < sequence.FrameCount(); ++k) {
     const FramePicture picture = sequence.PictureOf(k);
-    const BesideVelocity v =
-        ReadVelocityBeside(refs[static_cast<std::size_t>(k)].path, *picture.h,
-                           picture.params.HNoData, FrameSequence::kWetThreshold);
+    const BesideVelocity v = ReadVelocityBeside(refs[static_cast<std::size_t>(k)].path, *picture.h,
+                                                picture.params.HNoData, Workspace::kWetThreshold);
     const int32_t row = series.cell.row, col = series.cell.col;
     const float s = v.vx && v.vx->Covers(row, col)
                         ? SpeedOfPair(v.vx->At(row, col), v.vy->At(row, col))
@@ -108,13 +107,13 @@ void AddFlowSeries(const FrameSequence& sequence, Hydrograph& series, double deb
     const float d = static_cast<std::size_t>(k) < series.h.size()
                         ? series.h[static_cast<std::size_t>(k)]
                         : kNone;
-    const bool rated = d > FrameSequence::kWetThreshold && std::isfinite(s);
+    const bool rated = d > Workspace::kWetThreshold && std::isfinite(s);
     series.speed.push_back(s);
     series.hr.push_back(rated ? HazardRatingOf(d, s, debrisFactor) : kNone);
   }
 }
 
-FrameImage FrameWithArrows(const FrameSequence& sequence, const FramesVelocity& velocity, int32_t k,
+FrameImage FrameWithArrows(const Workspace& sequence, const FramesVelocity& velocity, int32_t k,
                            const HazardRequest& request, ThreadPool* pool) {
   const FramePicture picture = sequence.PictureOf(k);
   FrameImage image = ColourPicture(picture, pool);
@@ -125,7 +124,7 @@ FrameImage FrameWithArrows(const FrameSequence& sequence, const FramesVelocity& 
                  {picture.h->Data(), n},
                  {velocity.vx[i]->Data(), n},
                  {velocity.vy[i]->Data(), n}};
-  flow.wet = FrameSequence::kWetThreshold;
+  flow.wet = Workspace::kWetThreshold;
   flow.depthNoData = picture.params.HNoData;
   const ViewWindow view{16, 0, 0, static_cast<double>(image.Width()),
                         static_cast<double>(image.Height())};

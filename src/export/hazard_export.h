@@ -13,7 +13,7 @@
 
 namespace qm {
 
-class FrameSequence;
+class Workspace;
 class ThreadPool;
 
 // The velocity of every frame, x east and y north, NaN where none or dry.
@@ -24,26 +24,26 @@ struct FramesVelocity {
 // The velocity from the files beside each frame's depth file (LISFLOOD-FP's
 // .Vx and .Vy beside its .wd), each of the frames' size. Throws
 // LoadError naming the frame whose velocity is missing or of another size.
-FramesVelocity ReadVelocityBeside(const FrameSequence& sequence);
+FramesVelocity ReadVelocityBeside(const Workspace& sequence);
 
 // The maps asked for, over the whole run, in the request's order.
-HazardMaps ComputeRequestedHazard(const FrameSequence& sequence, const FramesVelocity& velocity,
+HazardMaps ComputeRequestedHazard(const Workspace& sequence, const FramesVelocity& velocity,
                                   const HazardRequest& request, ThreadPool& pool);
-std::vector<FrameImage> ColourRequestedHazard(const FrameSequence& sequence, const HazardMaps& maps,
+std::vector<FrameImage> ColourRequestedHazard(const Workspace& sequence, const HazardMaps& maps,
                                               const HazardRequest& request, ThreadPool& pool);
 // DIR/max-speed.png ... (or .asc) of each map asked for.
 std::vector<std::filesystem::path> HazardMapPaths(const HazardRequest& request,
                                                   const std::filesystem::path& dir,
                                                   const char* extension);
-void WriteHazardGrids(const FrameSequence& sequence, const HazardMaps& maps,
+void WriteHazardGrids(const Workspace& sequence, const HazardMaps& maps,
                       const HazardRequest& request, const std::filesystem::path& dir);
 
 // Speed and HR of every frame at the series' cell, where the run has a speed:
 // NaN where the cell is dry or has no speed.
-void AddFlowSeries(const FrameSequence& sequence, Hydrograph& series, double debrisFactor);
+void AddFlowSeries(const Workspace& sequence, Hydrograph& series, double debrisFactor);
 
 // Frame k's picture with its velocity's arrows drawn over it.
-FrameImage FrameWithArrows(const FrameSequence& sequence, const FramesVelocity& velocity, int32_t k,
+FrameImage FrameWithArrows(const Workspace& sequence, const FramesVelocity& velocity, int32_t k,
                            const HazardRequest& request, ThreadPool* pool);
 
 }  // namespace qm

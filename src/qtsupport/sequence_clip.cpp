@@ -17,7 +17,7 @@ VideoFormat FormatOf(const std::string& path) {
   return *format;
 }
 
-int32_t CountOf(const FrameSequence& sequence, const SequenceClipRequest& r) {
+int32_t CountOf(const Workspace& sequence, const SequenceClipRequest& r) {
   const int32_t frames = sequence.PictureCount();
   if (frames == 0 || sequence.GridCols() <= 0 || sequence.GridRows() <= 0) {
     throw VideoError(r.path + ": cannot make the clip: there is no frame with cells");
@@ -30,7 +30,7 @@ int32_t CountOf(const FrameSequence& sequence, const SequenceClipRequest& r) {
   return count;
 }
 
-PixelSize CellsOf(const FrameSequence& sequence) {
+PixelSize CellsOf(const Workspace& sequence) {
   return {sequence.GridCols(), sequence.GridRows()};
 }
 
@@ -40,7 +40,7 @@ std::string SizeText(PixelSize size) {
 
 }  // namespace
 
-ClipPlan PlanClip(const FrameSequence& sequence, const SequenceClipRequest& r) {
+ClipPlan PlanClip(const Workspace& sequence, const SequenceClipRequest& r) {
   ClipPlan plan{r.look, {}, {}};
   plan.look.ranges = LegendRangesOf(sequence);
   const VideoFormat format = FormatOf(r.path);
@@ -76,7 +76,7 @@ VideoSettings Settings(const SequenceClipRequest& r, PixelSize size) {
 
 }  // namespace
 
-SequenceClip::SequenceClip(const FrameSequence& sequence, const SequenceClipRequest& request)
+SequenceClip::SequenceClip(const Workspace& sequence, const SequenceClipRequest& request)
     : sequence_(sequence),
       first_(request.first),
       count_(CountOf(sequence, request)),

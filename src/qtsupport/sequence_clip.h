@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "core/video/video_writer.h"
 #include "qtsupport/clip_frame.h"
 
@@ -30,13 +30,13 @@ struct ClipPlan {
   PixelSize size;
   std::string note;
 };
-ClipPlan PlanClip(const FrameSequence& sequence, const SequenceClipRequest& request);
+ClipPlan PlanClip(const Workspace& sequence, const SequenceClipRequest& request);
 
 class SequenceClip {
  public:
   // Checks everything that can be known before a frame is made (the format,
   // the frames, ffmpeg, the folder). Throws VideoError, with nothing written.
-  SequenceClip(const FrameSequence& sequence, const SequenceClipRequest& request);
+  SequenceClip(const Workspace& sequence, const SequenceClipRequest& request);
 
   // What padding the format needed, for the user; empty when none.
   const std::string& PaddingNote() const { return paddingNote_; }
@@ -49,7 +49,7 @@ class SequenceClip {
   void Write(LoadProgress* progress);
 
  private:
-  const FrameSequence& sequence_;
+  const Workspace& sequence_;
   int32_t first_;
   int32_t count_;
   ClipPlan plan_;

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <functional>
 
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "qtsupport/collator_order.h"
 #include "window_test_support.h"
 
@@ -32,7 +32,7 @@ class FrameCursorTest : public QObject {
 
 void FrameCursorTest::StepsStayWithinTheFrames() {
   GridFolder folder;
-  FrameSequence seq;
+  Workspace seq;
   FrameCursor cursor(seq);
   cursor.Set(*seq.Open(Paths(ThreeFrames(folder)), CollatorOrder()));
   struct Step {
@@ -63,8 +63,8 @@ void FrameCursorTest::StepsStayWithinTheFrames() {
 
 void FrameCursorTest::WithoutFramesNothingMoves() {
   GridFolder folder;
-  FrameSequence nothing;
-  FrameSequence view;
+  Workspace nothing;
+  Workspace view;
   FrameCursor onNothing(nothing);
   FrameCursor onView(view);
   onView.Set(view.LoadTerrain(folder.Write("dem.asc", GridText(2, 1, {5, 6})).toStdString()));

@@ -58,7 +58,7 @@ struct FloodWindow {
     Release(at);
   }
   FloodDocks& Docks() { return *w.Win->flood_; }
-  const FrameSequence& Seq() { return w.Win->Sequence(); }
+  const Workspace& Seq() { return w.Win->Sequence(); }
 
   GridFolder folder;
   TestWindow w;

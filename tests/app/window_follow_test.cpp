@@ -126,7 +126,7 @@ void CheckEveryLook(TestWindow& w, const std::map<std::string, std::vector<uint3
                     int& looks, QStringList& wrong) {
   QObject::connect(&w.Win->FollowWatch(), &FolderWatch::LookWanted, w.Win.get(), [&] {
     ++looks;
-    const FrameSequence& seq = w.Win->Sequence();
+    const Workspace& seq = w.Win->Sequence();
     const std::vector<qm::testing::HeldFrame> frames = qm::testing::Frames(seq);
     for (std::size_t i = 0; i < frames.size(); ++i) {
       const std::string& path = seq.FileNames()[i];
@@ -173,7 +173,7 @@ void WindowFollowTest::RefreshAddsNewFilesAtTheirPlaces() {
   QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
   QCOMPARE(w.ListItems(), (QStringList{h1, h2, h5, h10, h11}));
   QCOMPARE(w.Win->NoticeStatus->text().left(12), QStringLiteral("3 new frames"));
-  const FrameSequence& seq = w.Win->Sequence();
+  const Workspace& seq = w.Win->Sequence();
   QCOMPARE(w.Win->Cursor().Frame(), 3);  // still h-10
   QCOMPARE(seq.HMax(), 11.0f);
 

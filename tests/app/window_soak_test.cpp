@@ -299,7 +299,7 @@ void Soak::Step(int number) {
 
 void Soak::CheckInvariants(const QString& where) {
   const TMainWinTestAccess& win = *w_->Win;
-  const FrameSequence& seq = win.Sequence();
+  const Workspace& seq = win.Sequence();
   QStringList faults;
   if (w_->Messages != expectedMessages_) {
     faults << QStringLiteral("messages [%1], expected [%2]")

@@ -63,7 +63,7 @@ QString PictureFault(const QImage& picture, const FrameImage& image, int32_t zoo
 
 QString DisplayFault(TestWindow& window) {
   const TMainWinTestAccess& win = *window.Win;
-  const FrameSequence& seq = win.Sequence();
+  const Workspace& seq = win.Sequence();
   const FramePicture* shown = win.Cursor().Picture();
   // A flood map picked from the list is shown from a picture of its own.
   const std::optional<FloodMap> map =

@@ -15,7 +15,7 @@
 
 #include "core/flood/frame_cells.h"
 #include "core/raster/no_data.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "core/work/thread_pool.h"
 #include "follow_test_support.h"
 #include "grid_of.h"
@@ -262,7 +262,7 @@ TEST(FloodMaps, FollowOpenAndRefreshOfTheFiles) {
                               GridSpec{4, 3, cells, 10.0f, 20.0f, 5.0f, -9999.0}));
   }
   ThreadPool pool(2);
-  FrameSequence seq(&pool);
+  Workspace seq(&pool);
   seq.Open({paths[2], paths[0], paths[1]}, AsciiCaseInsensitiveOrder());
   ExpectMaps(seq.Maps(), f);
   EXPECT_EQ(seq.Maps().georef.XllCorner, 10.0f);
@@ -285,7 +285,7 @@ TEST(FloodMaps, FollowOpenAndRefreshOfTheFiles) {
   EXPECT_EQ(seq.Maps().duration.At(1, 0), 2.0f);
   EXPECT_EQ(seq.Maps().maxDepth.At(0, 0), 9.0f);
 
-  FrameSequence terrainOnly;
+  Workspace terrainOnly;
   terrainOnly.LoadTerrain(paths[0]);
   EXPECT_EQ(terrainOnly.Maps().frameCount, 0);
   EXPECT_EQ(terrainOnly.Cells().FrameCount(), 0);

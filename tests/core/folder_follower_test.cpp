@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "follow_test_support.h"
 
 namespace qm {
@@ -38,7 +38,7 @@ struct Followed {
   }
   const TempDir& dir;
   std::vector<std::string> paths;
-  FrameSequence seq;
+  Workspace seq;
   int64_t now = 0;
   std::optional<FolderFollower> follower;
 };

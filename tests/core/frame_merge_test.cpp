@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/render/colouring.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "follow_test_support.h"
 
 namespace qm {
@@ -20,11 +20,11 @@ using testing::TempDir;
 const NumericOrder kOrder;
 
 // Every frame's image is its grid coloured over the sequence's own H range.
-void ExpectColouredOverItsRange(const FrameSequence& seq) {
+void ExpectColouredOverItsRange(const Workspace& seq) {
   RenderParams params;
   params.HMin = seq.HMin();
   params.HMax = seq.HMax();
-  params.WetThreshold = FrameSequence::kWetThreshold;
+  params.WetThreshold = Workspace::kWetThreshold;
   for (const testing::HeldFrame& f : testing::Frames(seq)) {
     FrameImage expected(f.grid.Cols(), f.grid.Rows());
     RenderFrame(expected, &f.grid, params);
@@ -40,7 +40,7 @@ struct Opened {
   }
   std::vector<std::string> paths;
   testing::MemoryStandIn memory;
-  FrameSequence seq{nullptr, memory.With()};
+  Workspace seq{nullptr, memory.With()};
 };
 
 TEST(FrameMerge, NewFramesJoinInOrderAndWidenTheRange) {
@@ -119,7 +119,7 @@ TEST(FrameMerge, AFrameOfAnotherSizeIsRefusedAndTheOthersGoIn) {
 
 TEST(FrameMerge, WithoutASequenceEverythingIsRefusedAndNothingChanges) {
   TempDir dir;
-  FrameSequence seq;
+  Workspace seq;
   const auto before = Snap(seq);
   std::vector<FrameGrid> frames;
   frames.push_back(FrameOf(dir.Path("h-1.asc"), GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.1f)}));

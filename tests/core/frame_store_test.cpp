@@ -26,7 +26,7 @@
 
 #include "cache_room.h"
 #include "core/asc/ascii_grid_source.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "core/store/grid_cache.h"
 #include "core/work/thread_pool.h"
 #include "sequence_fixture.h"
@@ -78,7 +78,7 @@ StoreSettings Settings(std::optional<std::string> folder, std::optional<uint64_t
 }
 
 // Every command in turn, and what the sequence shows after each.
-std::vector<testing::Snapshot> Session(FrameSequence& seq, const FiveFrames& run) {
+std::vector<testing::Snapshot> Session(Workspace& seq, const FiveFrames& run) {
   std::vector<testing::Snapshot> seen;
   ShownFrame shown;
   const auto note = [&] {
@@ -112,7 +112,7 @@ TEST(FrameStore, EvictionGivesWhatAnAllResidentStoreGives) {
   TempDir dir;
   const FiveFrames run(dir);
   ThreadPool pool(3);
-  FrameSequence everything(&pool, Settings(std::nullopt, uint64_t{1} << 30));
+  Workspace everything(&pool, Settings(std::nullopt, uint64_t{1} << 30));
   const std::vector<testing::Snapshot> expected = Session(everything, run);
   struct Case {
     const char* what;
@@ -123,9 +123,8 @@ TEST(FrameStore, EvictionGivesWhatAnAllResidentStoreGives) {
     SCOPED_TRACE(c.what);
     TempDir cache;
     // Room for one frame: every other one is released as soon as it is not shown.
-    FrameSequence tight(&pool,
-                        Settings(c.cacheFolder ? std::optional(cache.Path("qm")) : std::nullopt,
-                                 6 * 4 * sizeof(float)));
+    Workspace tight(&pool, Settings(c.cacheFolder ? std::optional(cache.Path("qm")) : std::nullopt,
+                                    6 * 4 * sizeof(float)));
     EXPECT_EQ(Session(tight, run), expected);
     ASSERT_NE(tight.Store(), nullptr);
     const FramePicture shown = tight.PictureOf(2);
@@ -145,7 +144,7 @@ TEST(FrameStore, RefreshAndOpenWorkAboveHalfOfMemory) {
   TempDir cache;
   const FiveFrames run(dir);
   testing::MemoryStandIn memory;
-  FrameSequence seq(nullptr, memory.With(Settings(cache.Path("qm"), uint64_t{1} << 20)));
+  Workspace seq(nullptr, memory.With(Settings(cache.Path("qm"), uint64_t{1} << 20)));
   seq.Open(run.frames, kOrder);
   const uint64_t held = seq.Store()->ResidentBytes();
   ASSERT_EQ(held, 5u * 24 * sizeof(float));
@@ -164,7 +163,7 @@ TEST(FrameStore, VisitsEveryFramesCellsInOrder) {
   TempDir dir;
   TempDir cache;
   const FiveFrames run(dir);
-  FrameSequence seq(nullptr, Settings(cache.Path("qm"), 1));
+  Workspace seq(nullptr, Settings(cache.Path("qm"), 1));
   seq.Open(run.frames, kOrder);
   int32_t next = 0;
   seq.VisitFrames([&](int32_t k, std::span<const float> cells) {
@@ -182,7 +181,7 @@ TEST(FrameStore, AChangedFileIsNeverServedFromTheCache) {
   TempDir cache;
   const std::string a = WriteAged(dir, "a.asc", GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.25f)});
   const std::string b = WriteAged(dir, "b.asc", GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.25f)});
-  FrameSequence first(nullptr, Settings(cache.Path("qm"), std::nullopt));
+  Workspace first(nullptr, Settings(cache.Path("qm"), std::nullopt));
   first.Open({a, b}, kOrder);
   ASSERT_TRUE(first.Store()->Info(1).Cached);
 
@@ -205,10 +204,10 @@ TEST(FrameStore, AChangedFileIsNeverServedFromTheCache) {
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
     WriteAged(dir, "b.asc", GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.25f)});
-    FrameSequence seq(nullptr, Settings(cache.Path("qm"), std::nullopt));
+    Workspace seq(nullptr, Settings(cache.Path("qm"), std::nullopt));
     seq.Open({a, b}, kOrder);
     c.apply();
-    FrameSequence again(nullptr, Settings(cache.Path("qm"), std::nullopt));
+    Workspace again(nullptr, Settings(cache.Path("qm"), std::nullopt));
     again.Open({a, b}, kOrder);
     EXPECT_EQ(again.HMax(), 4.75f);
     seq.Refresh();
@@ -221,7 +220,7 @@ TEST(FrameStore, AFileChangedAfterOpenWithoutACopyIsReportedNotShown) {
   TempDir dir;
   const std::string a = WriteAged(dir, "a.asc", GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.25f)});
   const std::string b = WriteAged(dir, "b.asc", GridSpec{4, 3, Ramp(4, 3, 1.0f, 0.25f)});
-  FrameSequence seq(nullptr, Settings(std::nullopt, 1));
+  Workspace seq(nullptr, Settings(std::nullopt, 1));
   const ShownFrame shown = *seq.Open({a, b}, kOrder);
   dir.Write("b.asc", GridSpec{4, 3, Ramp(4, 3, 9.0f, 0.25f)});
   try {
@@ -252,7 +251,7 @@ bool SetImmutable(const std::string& path, bool on) {
 TEST(FrameStore, AFullReadOnlyOrMissingCacheFolderFallsBackToTheFiles) {
   TempDir dir;
   const FiveFrames run(dir);
-  FrameSequence everything(nullptr, Settings(std::nullopt, uint64_t{1} << 30));
+  Workspace everything(nullptr, Settings(std::nullopt, uint64_t{1} << 30));
   const std::vector<testing::Snapshot> expected = Session(everything, run);
 
   struct Case {
@@ -294,7 +293,7 @@ TEST(FrameStore, AFullReadOnlyOrMissingCacheFolderFallsBackToTheFiles) {
       std::cout << "skipped: " << c.what << " cannot be set up here\n";
       continue;
     }
-    FrameSequence seq(nullptr, Settings(folder, 6 * 4 * sizeof(float)));
+    Workspace seq(nullptr, Settings(folder, 6 * 4 * sizeof(float)));
     const std::vector<testing::Snapshot> seen = Session(seq, run);
     c.undo(folder);
     EXPECT_EQ(seen, expected);
@@ -464,10 +463,10 @@ TEST(FrameStore, AReopenOfUnchangedFilesReadsNoText) {
   TempDir cache;
   const FiveFrames run(dir);
   CountingFiles files;
-  FrameSequence first(nullptr, files, Settings(cache.Path("qm"), std::nullopt));
+  Workspace first(nullptr, files, Settings(cache.Path("qm"), std::nullopt));
   first.Open(run.frames, kOrder);
   ASSERT_EQ(files.source.reads, 5);
-  FrameSequence again(nullptr, files, Settings(cache.Path("qm"), 1));
+  Workspace again(nullptr, files, Settings(cache.Path("qm"), 1));
   again.Open(run.frames, kOrder);
   EXPECT_EQ(Snap(again), Snap(first));
   EXPECT_EQ(files.source.reads, 5);
@@ -483,19 +482,19 @@ TEST(FrameStore, AReloadOfAnUnchangedTerrainReadsNoText) {
   CountingFiles files;
   const auto load = [&] {
     auto seq =
-        std::make_unique<FrameSequence>(nullptr, files, Settings(cache.Path("qm"), std::nullopt));
+        std::make_unique<Workspace>(nullptr, files, Settings(cache.Path("qm"), std::nullopt));
     seq->LoadTerrain(run.dem);
     seq->Open(run.frames, kOrder);
     return seq;
   };
-  const std::unique_ptr<FrameSequence> first = load();
+  const std::unique_ptr<Workspace> first = load();
   ASSERT_EQ(files.source.reads, 6);
-  const std::unique_ptr<FrameSequence> again = load();
+  const std::unique_ptr<Workspace> again = load();
   EXPECT_EQ(Snap(*again), Snap(*first));
   EXPECT_EQ(files.source.reads, 6);
 
   WriteAged(dir, "dem.asc", GridSpec{6, 4, Ramp(6, 4, 30.0f, 0.5f), 5.0f, 6.0f, 2.0f});
-  FrameSequence changed(nullptr, files, Settings(cache.Path("qm"), std::nullopt));
+  Workspace changed(nullptr, files, Settings(cache.Path("qm"), std::nullopt));
   changed.LoadTerrain(run.dem);  // alone: its own cells are shown
   EXPECT_EQ(files.source.reads, 7);
   ASSERT_NE(changed.DemGrid(), nullptr);
@@ -518,9 +517,9 @@ TEST(FrameStore, AFrameNotInMemoryIsSaidSoAndComesInWhenAskedFor) {
   TempDir dir;
   TempDir cache;
   const FiveFrames run(dir);
-  FrameSequence({}, Settings(cache.Path("qm"), std::nullopt)).Open(run.frames, kOrder);  // copies
+  Workspace({}, Settings(cache.Path("qm"), std::nullopt)).Open(run.frames, kOrder);  // copies
   constexpr uint64_t kFrame = 6 * 4 * sizeof(float);
-  FrameSequence seq(nullptr, Settings(cache.Path("qm"), 3 * kFrame));
+  Workspace seq(nullptr, Settings(cache.Path("qm"), 3 * kFrame));
   seq.Open(run.frames, kOrder);
   ASSERT_EQ(seq.Store()->Held(3), nullptr);
   EXPECT_FALSE(seq.InMemoryNow(3));
@@ -536,7 +535,7 @@ TEST(FrameStore, FramesWithoutACopyAreReadAheadOfTheStep) {
   TempDir dir;
   const FiveFrames run(dir);
   constexpr uint64_t kFrame = 6 * 4 * sizeof(float);
-  FrameSequence seq(nullptr, Settings(std::nullopt, 3 * kFrame));
+  Workspace seq(nullptr, Settings(std::nullopt, 3 * kFrame));
   seq.Open(run.frames, kOrder);
   std::optional<FramePicture> shown = seq.PictureOf(3);
   seq.Prefetch(3, -1);  // on frame 3: frames 2 and 1 come in behind it
@@ -568,7 +567,7 @@ TEST(FrameStore, AStoreGoesWhileItReadsAhead) {
     const auto settings = Settings(cacheFolder ? std::optional(cache.Path("qm")) : std::nullopt,
                                    uint64_t{8} * 300 * 300 * sizeof(float));
     {
-      FrameSequence seq(nullptr, settings);
+      Workspace seq(nullptr, settings);
       seq.Open(frames, kOrder);
       seq.Prefetch(0, 1);
       seq.Open({frames[7], frames[6]}, kOrder);  // the first store goes mid-read
@@ -589,7 +588,7 @@ TEST(FrameStore, FloodMapsReadFramesWithoutACopyOnThePool) {
         WriteAged(dir, "h-" + std::to_string(i) + ".asc", GridSpec{1000, 1000, cells}));
   }
   ThreadPool pool(4);
-  FrameSequence seq(&pool, Settings(std::nullopt, 1));
+  Workspace seq(&pool, Settings(std::nullopt, 1));
   seq.Open(frames, kOrder);
   EXPECT_EQ(seq.Maps().Of(FloodMap::MaxDepth).Data()[0], 0.25f);
   EXPECT_EQ(seq.Maps().Of(FloodMap::Duration).Data()[999'999], 2.0f);

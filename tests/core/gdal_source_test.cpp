@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/follow/folder_follower.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "core/sources/file_sources.h"
 #include "core/time/model_time.h"
 #include "core/work/thread_pool.h"
@@ -160,7 +160,7 @@ TEST_F(GdalSource, NetCdfVariablesAndTimeSteps) {
 
 // What a user sees stepping through every frame and back: each frame, its
 // picture, the flood maps, and the readout of two cells.
-std::vector<testing::Snapshot> StepThrough(FrameSequence& seq, const std::string& path) {
+std::vector<testing::Snapshot> StepThrough(Workspace& seq, const std::string& path) {
   std::vector<testing::Snapshot> seen;
   ShownFrame shown;
   const auto note = [&] {
@@ -200,7 +200,7 @@ TEST_F(GdalSource, FramesOfOneFileReadAgainAreTheirOwn) {
     const std::string variable = path == netCdf ? "depth" : "";
     StoreSettings all;
     all.MemoryBytes = uint64_t{1} << 30;
-    FrameSequence resident(nullptr, all);
+    Workspace resident(nullptr, all);
     resident.SetVariable(variable);
     const std::vector<testing::Snapshot> expected = StepThrough(resident, path);
     ASSERT_GE(resident.FrameCount(), 3);
@@ -211,7 +211,7 @@ TEST_F(GdalSource, FramesOfOneFileReadAgainAreTheirOwn) {
       StoreSettings tight;
       tight.MemoryBytes = 3 * 2 * sizeof(float);  // one frame
       if (cacheFolder) tight.CacheFolder = Path("cache-" + fs::path(path).filename().string());
-      FrameSequence seq(nullptr, tight);
+      Workspace seq(nullptr, tight);
       seq.SetVariable(variable);
       EXPECT_EQ(StepThrough(seq, path), expected);
       const ShownFrame second = testing::Show(seq, 1);
@@ -242,7 +242,7 @@ TEST_F(GdalSource, FramesReadTogetherFromAFileKeptOpen) {
   for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], static_cast<float>(i % 12)) << i;
 
   // Rewritten between two loads: the second reads the new cells.
-  FrameSequence seq;
+  Workspace seq;
   seq.Open({path}, AsciiCaseInsensitiveOrder());
   EXPECT_EQ(seq.PictureOf(11).h->At(0, 0), 11.0f);
   t.bands.assign(12, std::vector<float>(6, 40.0f));
@@ -271,7 +271,7 @@ std::string StepsCdl(int steps) {
 TEST_F(GdalSource, RefreshReadsTheStepsANetCdfHoldsNow) {
   const std::string path = Path("run.nc");
   NcGen(StepsCdl(2), path);
-  FrameSequence seq;
+  Workspace seq;
   seq.Open({path}, AsciiCaseInsensitiveOrder());
   ASSERT_EQ(seq.FrameCount(), 2);
   ShownFrame shown = testing::Show(seq, 1);
@@ -303,7 +303,7 @@ TEST_F(GdalSource, FollowingANetCdfJoinsItsNewStepsAsThemselves) {
   NcGen(StepsCdl(2), path);
   StoreSettings oneFrame;
   oneFrame.MemoryBytes = 3 * 2 * sizeof(float);  // no cache folder
-  FrameSequence seq(nullptr, oneFrame);
+  Workspace seq(nullptr, oneFrame);
   const AsciiCaseInsensitiveOrder order;
   seq.Open({path}, order);
   const ShownFrame shown = testing::Show(seq, 1);
@@ -385,7 +385,7 @@ TEST_F(GdalSource, RefusesWhatCannotBeDrawnOrRead) {
   EXPECT_EQ(oblongCells.header.YllCorner, 4100010.0f);
 
   // A sequence open before keeps everything.
-  FrameSequence sequence;
+  Workspace sequence;
   sequence.Open({Path("whole.tif")}, AsciiCaseInsensitiveOrder());
   const float before = sequence.PictureOf(0).h->At(0, 0);
   EXPECT_THROW(sequence.Open({Path("cut.tif")}, AsciiCaseInsensitiveOrder()), LoadError);
@@ -403,7 +403,7 @@ TEST_F(GdalSource, ATerrainOfSeveralGridsIsRefused) {
   Tiff stack = ground;
   stack.bands = {{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}};
   WriteTiff(Path("stack.tif"), stack);
-  FrameSequence seq;
+  Workspace seq;
   seq.LoadTerrain(Path("dem.tif"));
   const std::string zRange = seq.ZRangeText();
   struct Case {

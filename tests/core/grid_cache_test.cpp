@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "cache_room.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "sequence_fixture.h"
 
 namespace qm {
@@ -289,7 +289,7 @@ TEST(GridCache, AnEditInPlaceWithItsTimePutBackIsReadAgain) {
   fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
   StoreSettings settings;
   settings.CacheFolder = cache.Path("qm");
-  FrameSequence first(nullptr, settings);
+  Workspace first(nullptr, settings);
   first.Open({path}, AsciiCaseInsensitiveOrder());
   ASSERT_TRUE(first.Store()->Info(0).Cached);
 
@@ -299,7 +299,7 @@ TEST(GridCache, AnEditInPlaceWithItsTimePutBackIsReadAgain) {
   std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << text;
   fs::last_write_time(path, time);  // as touch -r does
 
-  FrameSequence again(nullptr, settings);
+  Workspace again(nullptr, settings);
   const std::optional<ShownFrame> shown = again.Open({path}, AsciiCaseInsensitiveOrder());
   EXPECT_EQ(again.HMax(), 9.0f);
   EXPECT_EQ(shown->picture->h->Data()[0], 9.0f);

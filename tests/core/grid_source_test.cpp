@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/asc/ascii_grid_source.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "sequence_fixture.h"
 
 namespace qm {
@@ -71,7 +71,7 @@ TEST(GridSources, EveryCommandReadsThroughTheSourceOfEachPath) {
   testing::TempDir dir;
   MixedSources sources;
   sources.memory.grids = {{"mem:1", Band(3, 2, 0.0f, 10.0f)}, {"mem:2", Band(3, 2, 2.0f, 20.0f)}};
-  FrameSequence seq(nullptr, sources);
+  Workspace seq(nullptr, sources);
 
   LoadProgress progress;
   seq.Open({"mem:2", "mem:1"}, kOrder, &progress);
@@ -98,7 +98,7 @@ TEST(GridSources, EveryCommandReadsThroughTheSourceOfEachPath) {
 TEST(GridSources, MessagesUseTheSourcesNameOfAFile) {
   MixedSources sources;
   sources.memory.grids = {{"mem:1", Band(3, 2, 0.0f, 0.0f)}, {"mem:2", Band(4, 2, 0.0f, 0.0f)}};
-  FrameSequence seq(nullptr, sources);
+  Workspace seq(nullptr, sources);
   const auto failure = [&](const std::vector<std::string>& paths) -> std::string {
     try {
       seq.Open(paths, kOrder);

@@ -13,7 +13,7 @@
 #include "core/asc/grid_reader.h"
 #include "core/asc/gzip_input.h"
 #include "core/follow/folder_follower.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "core/work/thread_pool.h"
 #include "temp_folder.h"
 
@@ -182,7 +182,7 @@ TEST_F(GzipGrid, FollowedFramesJoinOnceTheirStreamIsWhole) {
   };
   const std::vector<std::string> paths = {Write("h-0001.asc.gz", Gzip(frame(1))),
                                           Write("h-0002.asc.gz", Gzip(frame(2)))};
-  FrameSequence seq;
+  Workspace seq;
   const AsciiCaseInsensitiveOrder order;
   seq.Open(paths, order);
   constexpr int64_t kSecond = 1'000'000'000;

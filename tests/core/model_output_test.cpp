@@ -265,7 +265,7 @@ TEST(OtherLayouts, RefusedWithTheReasonOrReadAsTheyAreMeant) {
     }
     EXPECT_EQ(error, c.error);
     if (!c.error.empty()) {
-      FrameSequence seq;
+      Workspace seq;
       EXPECT_THROW(seq.Open({path}, AsciiCaseInsensitiveOrder()), LoadError);
       EXPECT_FALSE(seq.HasFrames());
       continue;
@@ -337,7 +337,7 @@ TEST(DecimalSteps, FramesComeInTheOrderOfTheStep) {
                                 {"h-1e+06.asc", 6.0f}})
     paths.push_back(write(name, h));
   const testing::NumericOrder order;
-  FrameSequence seq;
+  Workspace seq;
   seq.Open(paths, order);
   const auto names = [&] {
     std::vector<std::string> out;

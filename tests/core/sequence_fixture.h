@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/platform/available_memory.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "sequence_snapshot.h"
 #include "temp_folder.h"
 

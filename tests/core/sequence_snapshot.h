@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 
 namespace qm::testing {
 
@@ -30,7 +30,7 @@ struct HeldFrame {
   FrameImage image;
 };
 
-inline std::vector<HeldFrame> Frames(const FrameSequence& s) {
+inline std::vector<HeldFrame> Frames(const Workspace& s) {
   std::vector<HeldFrame> out;
   for (int32_t k = 0; k < s.PictureCount(); ++k) {
     FramePicture picture = s.PictureOf(k);
@@ -45,7 +45,7 @@ inline FrameImage ShownImage(const ShownFrame& shown) {
 }
 
 // Frame k as a view shows it.
-inline ShownFrame Show(const FrameSequence& s, int32_t k) {
+inline ShownFrame Show(const Workspace& s, int32_t k) {
   return ShownFrame{k, std::make_shared<const FramePicture>(s.PictureOf(k))};
 }
 
@@ -70,7 +70,7 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-inline Snapshot Snap(const FrameSequence& s, const ShownFrame& shown = {}) {
+inline Snapshot Snap(const Workspace& s, const ShownFrame& shown = {}) {
   Snapshot out;
   out.fileNames = s.FileNames();
   out.frameCount = s.FrameCount();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/asc/ascii_grid_source.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "core/sources/file_sources.h"
 #include "sequence_fixture.h"
 
@@ -101,7 +101,7 @@ TEST(SourceRegistry, AFileIsLookedIntoOncePerVersion) {
     paths.push_back(dir.Write("h-" + std::to_string(1000 + i) + ".asc",
                               GridSpec{3, 2, Ramp(3, 2, static_cast<float>(i), 1.0f)}));
   const AsciiCaseInsensitiveOrder order;
-  FrameSequence seq(nullptr, registry);
+  Workspace seq(nullptr, registry);
   seq.Open(paths, order);
   ASSERT_EQ(seq.FrameCount(), 10);
   seq.Refresh();

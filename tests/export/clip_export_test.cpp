@@ -202,7 +202,7 @@ TEST_F(ClipPlayable, BelowOnePixelACellEachPixelShowsOneCell) {
   ASSERT_EQ(info.height, 2);
   const std::vector<Rgb> frames = DecodeClip(clip, info, dir_ / "decode");
   ASSERT_EQ(frames.size(), 1u);
-  const FrameSequence viewer = LoadLikeTheViewer(std::nullopt, {frame});
+  const Workspace viewer = LoadLikeTheViewer(std::nullopt, {frame});
   const FrameImage cells = ReferencePicture(viewer, viewer.PictureOf(0).h.get(), -9999.0f);
   int wrong = 0;
   for (int y = 0; y < 2; ++y) {

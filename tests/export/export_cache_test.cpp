@@ -108,7 +108,7 @@ TEST_F(ExportCache, APlantedCopyIsNeverExported) {
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
     paths.push_back(path.string());
   }
-  const FrameSequence truth = LoadLikeTheViewer(std::nullopt, paths);
+  const Workspace truth = LoadLikeTheViewer(std::nullopt, paths);
   const auto exportAs = [&](const fs::path& cache, const std::string& out) {
     std::vector<std::string> args = {"--out", (dir_ / out).string()};
     args.insert(args.end(), paths.begin(), paths.end());

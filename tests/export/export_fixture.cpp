@@ -23,9 +23,9 @@ std::string Fixture(const std::string& name) {
   return (Paths().fixtures / name).string();
 }
 
-FrameSequence LoadLikeTheViewer(const std::optional<std::string>& dem,
-                                const std::vector<std::string>& frames) {
-  FrameSequence sequence;
+Workspace LoadLikeTheViewer(const std::optional<std::string>& dem,
+                            const std::vector<std::string>& frames) {
+  Workspace sequence;
   if (dem) sequence.LoadTerrain(*dem);
   if (!frames.empty()) sequence.Open(frames, CollatorOrder());
   return sequence;
@@ -92,7 +92,7 @@ int ReferenceIndex(float x, float lo, float hi) {
   return static_cast<int>(static_cast<uint64_t>(static_cast<int64_t>(s)) & 0xFFu);
 }
 
-FrameImage ReferencePicture(const FrameSequence& sequence, const Grid* h,
+FrameImage ReferencePicture(const Workspace& sequence, const Grid* h,
                             std::optional<float> hNoData) {
   const Grid* dem = sequence.DemGrid();
   const int32_t cols = h ? h->Cols() : dem->Cols();
@@ -123,7 +123,7 @@ std::string PngName(int index) {
   return name;
 }
 
-void ExpectPngsShow(const fs::path& dir, const FrameSequence& sequence) {
+void ExpectPngsShow(const fs::path& dir, const Workspace& sequence) {
   if (sequence.TerrainOnly()) {
     ExpectPngShows(dir / "terrain.png", ReferencePicture(sequence, nullptr, std::nullopt));
     return;
@@ -137,7 +137,7 @@ void ExpectPngsShow(const fs::path& dir, const FrameSequence& sequence) {
   }
 }
 
-void ExpectCountMapShows(const fs::path& png, const FrameSequence& sequence, const Grid& counts,
+void ExpectCountMapShows(const fs::path& png, const Workspace& sequence, const Grid& counts,
                          float lo, float hi) {
   SCOPED_TRACE(png.string());
   const FrameImage terrain = ReferencePicture(sequence, nullptr, std::nullopt);

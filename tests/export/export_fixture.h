@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 #include "run_program.h"
 
 namespace qm::test {
@@ -28,25 +28,24 @@ std::string Fixture(const std::string& name);
 
 // The frames and terrain loaded by the core directly, in the viewer's order:
 // the terrain first, then the frames.
-FrameSequence LoadLikeTheViewer(const std::optional<std::string>& dem,
-                                const std::vector<std::string>& frames);
+Workspace LoadLikeTheViewer(const std::optional<std::string>& dem,
+                            const std::vector<std::string>& frames);
 
 // The PNG is 8-bit RGB, the image's size, and every pixel is the image's word.
 void ExpectPngShows(const std::filesystem::path& png, const FrameImage& image);
 // The frame of H grid `h` (none: the terrain alone) over the sequence's
 // ranges and terrain, coloured by the test's own reference rules.
-FrameImage ReferencePicture(const FrameSequence& sequence, const Grid* h,
-                            std::optional<float> hNoData);
+FrameImage ReferencePicture(const Workspace& sequence, const Grid* h, std::optional<float> hNoData);
 // The reference ramp's step of `x` over lo..hi: 0 to 255.
 int ReferenceIndex(float x, float lo, float hi);
 // The PNG of frame `index` (from 0): frame-0001.png for the first.
 std::string PngName(int index);
 // frame-0001.png ... for every frame, or terrain.png for the terrain-only view,
 // each as ReferencePicture colours it.
-void ExpectPngsShow(const std::filesystem::path& dir, const FrameSequence& sequence);
+void ExpectPngsShow(const std::filesystem::path& dir, const Workspace& sequence);
 // A map of frame counts (arrival, duration): cells from lo to hi on the
 // violet-to-yellow ramp, every other cell the reference terrain.
-void ExpectCountMapShows(const std::filesystem::path& png, const FrameSequence& sequence,
+void ExpectCountMapShows(const std::filesystem::path& png, const Workspace& sequence,
                          const Grid& counts, float lo, float hi);
 // The bundled sample (make-sample's dem.asc, h-0000.asc ...), made once.
 const std::filesystem::path& SampleFolder();

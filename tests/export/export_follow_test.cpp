@@ -56,7 +56,7 @@ TEST_F(ExportFollow, UntilWaitsForTheFramesAndExportsThemAll) {
   EXPECT_EQ(r.err, "");
   std::vector<std::string> all;
   for (int step = 9998; step <= 10001; ++step) all.push_back((frames / StepName(step)).string());
-  const FrameSequence expected = LoadLikeTheViewer(std::nullopt, all);
+  const Workspace expected = LoadLikeTheViewer(std::nullopt, all);
   EXPECT_EQ(r.out, expected.HRangeText() + "\n");
   ExpectPngsShow(dir_ / "png", expected);  // h-10000 and h-10001 last, in number order
 }
@@ -71,7 +71,7 @@ TEST_F(ExportFollow, IdleExportsWhatIsThereOnceNothingChanges) {
       Export({"--follow", "--idle", "0.4", "--settle", "0.1", (frames / StepName(1)).string()});
   EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
   ASSERT_EQ(r.status, 0) << r.err;
-  const FrameSequence expected = LoadLikeTheViewer(
+  const Workspace expected = LoadLikeTheViewer(
       std::nullopt, {(frames / StepName(1)).string(), (frames / StepName(2)).string()});
   EXPECT_EQ(r.out, expected.HRangeText() + "\n");
 }
@@ -196,7 +196,7 @@ TEST_F(ExportFollow, ANetCdfJoinsItsStepsOnlyOnceTheirValuesAreWritten) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(FileNamesIn(dir_ / std::to_string(i) / "png").size(), cases[i].pngs);
     // Each as the finished file shows that step, none of them empty.
-    FrameSequence expected;
+    Workspace expected;
     expected.LimitSteps({{nc.string(), cases[i].pngs}});
     expected.Open({nc.string()}, AsciiCaseInsensitiveOrder());
     EXPECT_EQ(r.out, expected.HRangeText() + "\n");

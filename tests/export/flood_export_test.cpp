@@ -131,7 +131,7 @@ TEST_F(FloodExport, MapsMatchTheirDefinitionAndReadBackExactly) {
                                         "duration.png", "max.asc", "max.png"}));
 
     const Expected e = Reference(frames);
-    const FrameSequence viewer = LoadLikeTheViewer(Fixture("dem5x3.asc"), paths);
+    const Workspace viewer = LoadLikeTheViewer(Fixture("dem5x3.asc"), paths);
     const std::pair<FloodMap, const std::vector<float>*> maps[] = {
         {FloodMap::MaxDepth, &e.max},
         {FloodMap::Arrival, &e.arrival},

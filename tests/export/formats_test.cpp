@@ -222,7 +222,7 @@ TEST_F(Formats, LonLatAgreeWithGdalTransform) {
   const fs::path grid = dir_ / "utm.asc";
   fs::copy_file(ascFrames_.front(), grid);
   fs::copy_file(GdalFixture() / "utm33.prj", dir_ / "utm.prj");
-  FrameSequence sequence;
+  Workspace sequence;
   const FramePicture shown = *sequence.Open({grid.string()}, AsciiCaseInsensitiveOrder())->picture;
   EXPECT_EQ(sequence.CrsName(), "EPSG:32633");
 
@@ -257,7 +257,7 @@ TEST_F(Formats, LonLatAgreeWithGdalTransform) {
   }
 
   // Without a coordinate system, map x/y alone.
-  FrameSequence plain;
+  Workspace plain;
   const FramePicture plainShown =
       *plain.Open({ascFrames_.front().string()}, AsciiCaseInsensitiveOrder())->picture;
   EXPECT_EQ(plain.CrsName(), "");
@@ -296,7 +296,7 @@ TEST_F(Formats, PrjLayoutsOfEveryWriterAreRead) {
     fs::create_directories(grid.parent_path());
     fs::copy_file(ascFrames_.front(), grid, fs::copy_options::overwrite_existing);
     std::ofstream(dir_ / "prj" / "h.prj", std::ios::binary) << c.prj;
-    FrameSequence sequence;
+    Workspace sequence;
     const FramePicture shown =
         *sequence.Open({grid.string()}, AsciiCaseInsensitiveOrder())->picture;
     if (c.crs == "*") {
@@ -317,7 +317,7 @@ TEST_F(Formats, PrjLayoutsOfEveryWriterAreRead) {
         std::string(name).ends_with(".GZ") ? folder_ / "gz" / "h-0025.asc.gz" : ascFrames_.front(),
         grid);
     fs::copy_file(GdalFixture() / "utm33.prj", folder / "H.PRJ");
-    FrameSequence sequence;
+    Workspace sequence;
     sequence.Open({grid.string()}, AsciiCaseInsensitiveOrder());
     EXPECT_EQ(sequence.CrsName(), "EPSG:32633");
   }
@@ -338,7 +338,7 @@ TEST_F(Formats, MapGridsKeepTheFramesSystem) {
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* map : {"max.asc", "arrival.asc"}) {
     SCOPED_TRACE(map);
-    FrameSequence grid;
+    Workspace grid;
     grid.Open({(out / map).string()}, AsciiCaseInsensitiveOrder());
     EXPECT_EQ(grid.CrsName(), "EPSG:32633");
   }
@@ -456,7 +456,7 @@ TEST_F(Formats, BadFilesAreRefusedAndNothingIsWritten) {
   EXPECT_FALSE(listener.Called());
 
   // A NetCDF without a time variable opens, one frame per step, said in the label.
-  FrameSequence steps;
+  Workspace steps;
   steps.Open({(GdalFixture() / "no-time.nc").string()}, AsciiCaseInsensitiveOrder());
   ASSERT_EQ(steps.FrameCount(), 3);
   EXPECT_EQ(steps.FrameRefs()[1].label, "step 2 of 3 (no time variable)");

@@ -102,7 +102,7 @@ TEST_F(MapPosition, TheTerrainLiesUnderTheFramesWhereGdalLocatesIt) {
     const std::string dem = WriteGrid(here / "dem.asc", c.dem, z);
     const std::vector<float> gdal = GdalValuesAt(dem, centres, here);
 
-    const FrameSequence seq = LoadLikeTheViewer(dem, {frame});
+    const Workspace seq = LoadLikeTheViewer(dem, {frame});
     ASSERT_NE(seq.DemGrid(), nullptr);
     ASSERT_EQ(seq.DemGrid()->CellCount(), centres.size());
     const FramePicture shown = seq.PictureOf(0);
@@ -127,7 +127,7 @@ TEST_F(MapPosition, TheTerrainLiesUnderTheFramesWhereGdalLocatesIt) {
     EXPECT_EQ(seq.ZMin(), range.Min);
     EXPECT_EQ(seq.ZMax(), range.Max);
     // A terrain loaded under open frames lies the same, and positions stay the frames'.
-    FrameSequence under;
+    Workspace under;
     under.Open({frame}, AsciiCaseInsensitiveOrder());
     const ShownFrame underShown = under.LoadTerrain(dem);
     EXPECT_EQ(under.ZRangeText(), seq.ZRangeText());

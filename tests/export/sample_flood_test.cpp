@@ -47,7 +47,7 @@ WetArea WetAreaOf(const Grid& h) {
   for (int32_t row = 0; row < h.Rows(); ++row) {
     for (int32_t col = 0; col < h.Cols(); ++col) {
       const float v = h.At(row, col);
-      if (v <= FrameSequence::kWetThreshold) continue;
+      if (v <= Workspace::kWetThreshold) continue;
       ++a.cells;
       a.meanCol += col;
       a.deepest = std::max(a.deepest, v);
@@ -133,7 +133,7 @@ TEST_F(SampleFlood, ExportsEveryFrameAsTheViewerColoursIt) {
   const ProgramResult r = Export(args);
   ASSERT_EQ(r.status, 0) << r.err;
 
-  const FrameSequence viewer = LoadLikeTheViewer(Dem(), frames);
+  const Workspace viewer = LoadLikeTheViewer(Dem(), frames);
   EXPECT_EQ(r.out, viewer.HRangeText() + "\n" + viewer.ZRangeText() + "\n");
   EXPECT_EQ(FileNamesIn(dir_ / "png").size(), static_cast<std::size_t>(kFrames));
   ExpectPngsShow(dir_ / "png", viewer);
@@ -169,7 +169,7 @@ TEST_F(SampleFlood, ExportsTheSameBytesInTheLeastMemory) {
 TEST_F(SampleFlood, ExportsTheTerrainAloneAsTheTerrainOnlyView) {
   const ProgramResult r = Export({"--dem", Dem(), "--out", (dir_ / "png").string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  const FrameSequence viewer = LoadLikeTheViewer(Dem(), {});
+  const Workspace viewer = LoadLikeTheViewer(Dem(), {});
   EXPECT_EQ(r.out, viewer.ZRangeText() + "\n");
   EXPECT_EQ(FileNamesIn(dir_ / "png"), std::vector<std::string>{"terrain.png"});
   ExpectPngsShow(dir_ / "png", viewer);

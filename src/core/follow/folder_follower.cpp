@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/follow/finished_frames.h"
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 
 namespace qm {
 
@@ -64,7 +64,7 @@ void FolderFollower::Merged(const MergeResult& result, int64_t now) {
   reading_.clear();
 }
 
-FollowStep FolderFollower::Step(FrameSequence& sequence, const NameOrder& order, ThreadPool* pool,
+FollowStep FolderFollower::Step(Workspace& sequence, const NameOrder& order, ThreadPool* pool,
                                 int64_t now, const ShownFrame& shown) {
   Look(now);
   FollowStep step;

@@ -14,7 +14,7 @@
 
 namespace qm {
 
-class FrameSequence;
+class Workspace;
 class NameOrder;
 class ThreadPool;
 
@@ -43,7 +43,7 @@ class FolderFollower {
   // those refused wait again and are reported at the timeout.
   void Merged(const MergeResult& result, int64_t now);
   // Look, read, merge into `sequence`, and the timeouts now due.
-  FollowStep Step(FrameSequence& sequence, const NameOrder& order, ThreadPool* pool, int64_t now,
+  FollowStep Step(Workspace& sequence, const NameOrder& order, ThreadPool* pool, int64_t now,
                   const ShownFrame& shown = {});
 
   const ReadinessTracker& Tracker() const { return tracker_; }

@@ -1,13 +1,13 @@
-// FrameSequence::MergeFrames: frames that join or replace one at a time,
+// Workspace::MergeFrames: frames that join or replace one at a time,
 // while the rest of the sequence stays as it is.
 #include <algorithm>
 #include <exception>
 
 #include "core/raster/no_data.h"
 #include "core/sequence/frame_check.h"
-#include "core/sequence/frame_sequence.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
+#include "core/sequence/workspace.h"
 
 namespace qm {
 
@@ -39,8 +39,8 @@ bool SameFrame(const FrameRef& ref, const StoredFrame& frame) {
 
 }  // namespace
 
-MergeResult FrameSequence::MergeFrames(std::vector<FrameGrid>&& files, const NameOrder& order,
-                                       const ShownFrame& shown) {
+MergeResult Workspace::MergeFrames(std::vector<FrameGrid>&& files, const NameOrder& order,
+                                   const ShownFrame& shown) {
   MergeResult result;
   result.shown = shown;
   std::vector<TakenFrame> taken;

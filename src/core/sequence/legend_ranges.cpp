@@ -2,7 +2,7 @@
 
 namespace qm {
 
-LegendRanges LegendRangesOf(const FrameSequence& sequence) {
+LegendRanges LegendRangesOf(const Workspace& sequence) {
   LegendRanges r;
   // A sequence whose cells are all NODATA has no range (its ends are crossed).
   r.HasDepth = sequence.HasFrames() && sequence.HMin() <= sequence.HMax();

@@ -1,4 +1,4 @@
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 
 #include <algorithm>
 #include <map>
@@ -57,7 +57,7 @@ StoreSettings StoreSettings::FromEnvironment() {
   return settings;
 }
 
-struct FrameSequence::NewFrames {
+struct Workspace::NewFrames {
   std::unique_ptr<FrameStore> store;
   ValueRange h;
   GridHeader last;
@@ -65,8 +65,7 @@ struct FrameSequence::NewFrames {
   TerrainCells under;
 };
 
-FrameSequence::FrameSequence(ThreadPool* pool, const GridSources& sources,
-                             const StoreSettings& settings)
+Workspace::Workspace(ThreadPool* pool, const GridSources& sources, const StoreSettings& settings)
     : pool_(pool),
       sources_(&sources),
       settings_(settings),
@@ -76,17 +75,17 @@ FrameSequence::FrameSequence(ThreadPool* pool, const GridSources& sources,
   if (!cache_->Enabled()) cache_.reset();
 }
 
-FrameSequence::~FrameSequence() = default;
-FrameSequence::FrameSequence(FrameSequence&&) noexcept = default;
-FrameSequence& FrameSequence::operator=(FrameSequence&&) noexcept = default;
-FrameSequence::FrameSequence(ThreadPool* pool, const StoreSettings& settings)
-    : FrameSequence(pool, FileSources(), settings) {}
+Workspace::~Workspace() = default;
+Workspace::Workspace(Workspace&&) noexcept = default;
+Workspace& Workspace::operator=(Workspace&&) noexcept = default;
+Workspace::Workspace(ThreadPool* pool, const StoreSettings& settings)
+    : Workspace(pool, FileSources(), settings) {}
 
-std::string FrameSequence::NameOf(const std::string& path) const {
+std::string Workspace::NameOf(const std::string& path) const {
   return sources_->For(path).Name(path);
 }
 
-RenderParams FrameSequence::ColourParams() const {
+RenderParams Workspace::ColourParams() const {
   RenderParams params;
   params.HMin = run_.H().Min;
   params.HMax = run_.H().Max;
@@ -98,17 +97,17 @@ RenderParams FrameSequence::ColourParams() const {
   return params;
 }
 
-uint64_t FrameSequence::HeldBytes() const {
+uint64_t Workspace::HeldBytes() const {
   uint64_t bytes = run_.Store() ? run_.Store()->ResidentBytes() : 0;
   if (terrainView_) bytes = SaturatingAdd(bytes, CellsBytes(*terrainView_));
   return bytes;
 }
 
-std::optional<uint64_t> FrameSequence::MemoryAvailable() const {
+std::optional<uint64_t> Workspace::MemoryAvailable() const {
   return settings_.AvailableMemory ? settings_.AvailableMemory() : AvailableMemory();
 }
 
-uint64_t FrameSequence::MemoryBudget() const {
+uint64_t Workspace::MemoryBudget() const {
   if (settings_.MemoryBytes) return *settings_.MemoryBytes;
   // Half of what is free, counting what the frames hold now as free.
   const std::optional<uint64_t> available = MemoryAvailable();
@@ -116,15 +115,14 @@ uint64_t FrameSequence::MemoryBudget() const {
   return SaturatingAdd(*available, HeldBytes()) / 2;
 }
 
-void FrameSequence::RequireMemory(uint64_t needed, const std::string& what) const {
+void Workspace::RequireMemory(uint64_t needed, const std::string& what) const {
   const std::optional<uint64_t> available = MemoryAvailable();
   if (available && needed > *available)
     throw LoadError(MemoryShortfallMessage(what, needed, *available));
 }
 
-void FrameSequence::RequireFileMemory(const std::vector<std::string>& paths,
-                                      const std::vector<GridHeader>& headers,
-                                      uint64_t perCell) const {
+void Workspace::RequireFileMemory(const std::vector<std::string>& paths,
+                                  const std::vector<GridHeader>& headers, uint64_t perCell) const {
   const std::optional<uint64_t> available = MemoryAvailable();
   if (!available || paths.size() < 2) return;  // one file: the command's message names it
   for (std::size_t i = 0; i < headers.size(); ++i) {
@@ -135,10 +133,9 @@ void FrameSequence::RequireFileMemory(const std::vector<std::string>& paths,
   }
 }
 
-FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& paths,
-                                                   bool keepSize, int32_t shown,
-                                                   const std::string& what,
-                                                   LoadProgress* progress) const {
+Workspace::NewFrames Workspace::LoadFrames(const std::vector<FrameRef>& paths, bool keepSize,
+                                           int32_t shown, const std::string& what,
+                                           LoadProgress* progress) const {
   std::optional<FrameSize> size;
   if (keepSize) size = FrameSize{GridCols(), GridRows(), "the sequence"};
   const HeaderCheck check =
@@ -195,8 +192,8 @@ FrameSequence::NewFrames FrameSequence::LoadFrames(const std::vector<FrameRef>& 
   return out;
 }
 
-ShownFrame FrameSequence::CommitFrames(NewFrames&& loaded, std::vector<FrameRef>&& frames,
-                                       NamedCrs&& crs) noexcept {
+ShownFrame Workspace::CommitFrames(NewFrames&& loaded, std::vector<FrameRef>&& frames,
+                                   NamedCrs&& crs) noexcept {
   // The old frames go only now.
   run_ = Run(std::move(frames), std::move(loaded.store), loaded.h, loaded.last, std::move(crs));
   terrainView_.reset();
@@ -207,7 +204,7 @@ ShownFrame FrameSequence::CommitFrames(NewFrames&& loaded, std::vector<FrameRef>
   return std::move(loaded.shown);
 }
 
-const TimeAxis& FrameSequence::Times() const {
+const TimeAxis& Workspace::Times() const {
   if (timesGeneration_ != generation_) {
     times_ = TimesOf(run_.Frames(), timeSettings_);
     timesGeneration_ = generation_;
@@ -215,18 +212,18 @@ const TimeAxis& FrameSequence::Times() const {
   return times_;
 }
 
-void FrameSequence::SetTimeSettings(const TimeSettings& settings) {
+void Workspace::SetTimeSettings(const TimeSettings& settings) {
   timeSettings_ = settings;
   timesGeneration_.reset();
 }
 
-void FrameSequence::ForgetMaps() noexcept {
+void Workspace::ForgetMaps() noexcept {
   maps_ = FloodMaps();
   mapsMade_ = false;
   ++generation_;
 }
 
-const FloodMaps& FrameSequence::Maps() const {
+const FloodMaps& Workspace::Maps() const {
   if (mapsMade_) return maps_;
   try {
     maps_ = run_.Store()
@@ -239,8 +236,8 @@ const FloodMaps& FrameSequence::Maps() const {
   return maps_;
 }
 
-std::optional<ShownFrame> FrameSequence::Open(const std::vector<std::string>& paths,
-                                              const NameOrder& order, LoadProgress* progress) {
+std::optional<ShownFrame> Workspace::Open(const std::vector<std::string>& paths,
+                                          const NameOrder& order, LoadProgress* progress) {
   if (paths.empty()) return std::nullopt;  // a cancelled dialog
   const auto nameOf = [this](const std::string& path) { return NameOf(path); };
   const std::string what = FilesPhrase("open", paths, nameOf);
@@ -266,7 +263,7 @@ std::optional<ShownFrame> FrameSequence::Open(const std::vector<std::string>& pa
   return CommitFrames(std::move(loaded), std::move(frames), std::move(crs));
 }
 
-ShownFrame FrameSequence::Refresh(LoadProgress* progress, const ShownFrame& shown) {
+ShownFrame Workspace::Refresh(LoadProgress* progress, const ShownFrame& shown) {
   if (!HasFrames()) return shown;
   std::vector<std::string> files = run_.Paths();
   files.erase(std::unique(files.begin(), files.end()), files.end());
@@ -283,7 +280,7 @@ ShownFrame FrameSequence::Refresh(LoadProgress* progress, const ShownFrame& show
   return CommitFrames(std::move(loaded), std::move(frames), std::move(crs));
 }
 
-TerrainCells FrameSequence::UnderFrames(const GridHeader& frames, const std::string& what) const {
+TerrainCells Workspace::UnderFrames(const GridHeader& frames, const std::string& what) const {
   if (!terrain_.Loaded()) return {nullptr, under_.z, under_.ground, std::nullopt};
   // Frames that lie as the ones before (a refresh) keep the terrain under them.
   if (under_.grid && HasFrames() && !terrainOnly_ &&
@@ -294,17 +291,16 @@ TerrainCells FrameSequence::UnderFrames(const GridHeader& frames, const std::str
   return terrain_.Under(frames, pool_);
 }
 
-struct FrameSequence::NewTerrain {
+struct Workspace::NewTerrain {
   Terrain terrain;
   TerrainCells under;                // under the frames
   std::shared_ptr<const Grid> view;  // the terrain-only frame, without a sequence
   ShownFrame shown;
 };
 
-FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path,
-                                                         const ShownFrame& shown,
-                                                         const std::string& what,
-                                                         LoadProgress* progress) const {
+Workspace::NewTerrain Workspace::LoadTerrainFile(const std::string& path, const ShownFrame& shown,
+                                                 const std::string& what,
+                                                 LoadProgress* progress) const {
   const GridSource& source = sources_->For(path);
   const std::string name = source.Name(path);
   GridHeader header;
@@ -376,7 +372,7 @@ FrameSequence::NewTerrain FrameSequence::LoadTerrainFile(const std::string& path
   return out;
 }
 
-ShownFrame FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
+ShownFrame Workspace::CommitTerrain(NewTerrain&& loaded) noexcept {
   terrain_ = std::move(loaded.terrain);
   under_ = std::move(loaded.under);
   // Under frames, positions stay the frames' own.
@@ -388,8 +384,8 @@ ShownFrame FrameSequence::CommitTerrain(NewTerrain&& loaded) noexcept {
   return std::move(loaded.shown);
 }
 
-ShownFrame FrameSequence::LoadTerrain(const std::string& path, LoadProgress* progress,
-                                      const ShownFrame& shown) {
+ShownFrame Workspace::LoadTerrain(const std::string& path, LoadProgress* progress,
+                                  const ShownFrame& shown) {
   const std::string what = "load the terrain " + NameOf(path);
   const FilesKeptOpen open(*sources_);
   return CommitTerrain(
@@ -413,7 +409,7 @@ std::vector<LetGo>& LetGoAtExit() {
 
 }  // namespace
 
-void FrameSequence::ClearForExit() noexcept {
+void Workspace::ClearForExit() noexcept {
   try {
     LetGoAtExit().push_back(LetGo{run_.TakeStore(), std::move(terrain_), std::move(under_.grid),
                                   std::move(terrainView_), std::move(maps_)});
@@ -426,7 +422,7 @@ void FrameSequence::ClearForExit() noexcept {
   }
 }
 
-void FrameSequence::Clear() {
+void Workspace::Clear() {
   run_ = Run();
   ForgetMaps();
   terrainView_.reset();
@@ -436,19 +432,19 @@ void FrameSequence::Clear() {
   hRangeSet_ = false;
 }
 
-StoreFrames FrameSequence::Cells() const {
+StoreFrames Workspace::Cells() const {
   return StoreFrames(terrainOnly_ ? nullptr : run_.Store());
 }
 
-const GridHeader& FrameSequence::FrameHeader(int32_t k) const {
+const GridHeader& Workspace::FrameHeader(int32_t k) const {
   return run_.Store()->Info(static_cast<std::size_t>(k)).Header;
 }
 
-int32_t FrameSequence::PictureCount() const {
+int32_t Workspace::PictureCount() const {
   return terrainView_ ? 1 : FrameCount();
 }
 
-FramePicture FrameSequence::PictureOf(int32_t k) const {
+FramePicture Workspace::PictureOf(int32_t k) const {
   if (terrainView_) return FramePicture{terrainView_, under_.grid, ColourParams()};
   try {
     return FramePicture{run_.Store()->Pin(static_cast<std::size_t>(k), pool_), under_.grid,
@@ -458,7 +454,7 @@ FramePicture FrameSequence::PictureOf(int32_t k) const {
   }
 }
 
-void FrameSequence::VisitFrames(
+void Workspace::VisitFrames(
     const std::function<void(int32_t, std::span<const float>)>& visit) const {
   if (!run_.Store()) return;
   run_.Store()->ForEach(
@@ -466,25 +462,24 @@ void FrameSequence::VisitFrames(
       pool_);
 }
 
-void FrameSequence::Prefetch(int32_t from, int step) const {
+void Workspace::Prefetch(int32_t from, int step) const {
   if (run_.Store() && HasFrames()) run_.Store()->Prefetch(static_cast<std::size_t>(from), step);
 }
 
-bool FrameSequence::InMemoryNow(int32_t k) const {
+bool Workspace::InMemoryNow(int32_t k) const {
   return !run_.Store() || terrainOnly_ || run_.Store()->InMemoryNow(static_cast<std::size_t>(k));
 }
 
-Readout FrameSequence::ReadoutAt(const FramePicture* shown, int32_t zoomSixteenths, int32_t x,
-                                 int32_t y) const {
+Readout Workspace::ReadoutAt(const FramePicture* shown, int32_t zoomSixteenths, int32_t x,
+                             int32_t y) const {
   return PointerReadout(ReadoutIn(shown, zoomSixteenths), x, y);
 }
 
-Readout FrameSequence::MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x,
-                                    int32_t y) const {
+Readout Workspace::MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x, int32_t y) const {
   return FloodMapReadout(ReadoutIn(nullptr, zoomSixteenths), Maps(), map, x, y, Times());
 }
 
-ReadoutInput FrameSequence::ReadoutIn(const FramePicture* shown, int32_t zoomSixteenths) const {
+ReadoutInput Workspace::ReadoutIn(const FramePicture* shown, int32_t zoomSixteenths) const {
   ReadoutInput in;
   in.ZoomSixteenths = zoomSixteenths;
   in.CellSize = CellSize();
@@ -501,8 +496,8 @@ ReadoutInput FrameSequence::ReadoutIn(const FramePicture* shown, int32_t zoomSix
   return in;
 }
 
-std::optional<GeoReadout> FrameSequence::LonLatAt(const FramePicture* shown, int32_t zoomSixteenths,
-                                                  int32_t x, int32_t y) const {
+std::optional<GeoReadout> Workspace::LonLatAt(const FramePicture* shown, int32_t zoomSixteenths,
+                                              int32_t x, int32_t y) const {
   const CoordinateSystem* crs = Crs();
   const ReadoutInput in = ReadoutIn(shown, zoomSixteenths);
   if (!crs || PointerReadout(in, x, y).Map.empty()) return std::nullopt;
@@ -512,21 +507,21 @@ std::optional<GeoReadout> FrameSequence::LonLatAt(const FramePicture* shown, int
   return GeoReadout{at->Lon, at->Lat, LonLatText(at->Lon, at->Lat)};
 }
 
-const CoordinateSystem* FrameSequence::Crs() const {
+const CoordinateSystem* Workspace::Crs() const {
   if (run_.Crs().crs && !terrainOnly_) return run_.Crs().crs.get();
   return terrain_.Crs().crs.get();
 }
 
-std::string FrameSequence::CrsName() const {
+std::string Workspace::CrsName() const {
   const CoordinateSystem* crs = Crs();
   return crs ? crs->Name() : std::string();
 }
 
-std::string FrameSequence::HRangeText() const {
+std::string Workspace::HRangeText() const {
   return hRangeSet_ ? RangeText("H Range: ", run_.H().Min, run_.H().Max) : std::string();
 }
 
-std::string FrameSequence::ZRangeText() const {
+std::string Workspace::ZRangeText() const {
   return terrain_.Loaded() ? RangeText("Z Range: ", under_.z.Min, under_.z.Max) : std::string();
 }
 

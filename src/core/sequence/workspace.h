@@ -1,4 +1,4 @@
-// The viewer's data: the frame sequence, the terrain, the ranges and the
+// What is open: the run of frames, the terrain, the ranges and the
 // shared georeference. Every loading command completes or changes nothing.
 // Frames are held in a store that keeps a bounded set in memory; cells are
 // coloured when they are shown.
@@ -53,15 +53,15 @@ struct StoreSettings {
   static StoreSettings FromEnvironment();
 };
 
-class FrameSequence {
+class Workspace {
  public:
   // Every file is read through `sources`, which must outlive the sequence.
-  explicit FrameSequence(ThreadPool* pool = nullptr, const GridSources& sources = FileSources(),
-                         const StoreSettings& settings = StoreSettings::FromEnvironment());
-  FrameSequence(ThreadPool* pool, const StoreSettings& settings);
-  ~FrameSequence();
-  FrameSequence(FrameSequence&&) noexcept;
-  FrameSequence& operator=(FrameSequence&&) noexcept;
+  explicit Workspace(ThreadPool* pool = nullptr, const GridSources& sources = FileSources(),
+                     const StoreSettings& settings = StoreSettings::FromEnvironment());
+  Workspace(ThreadPool* pool, const StoreSettings& settings);
+  ~Workspace();
+  Workspace(Workspace&&) noexcept;
+  Workspace& operator=(Workspace&&) noexcept;
 
   // Each loading command is given the frame the view shows (`shown`) and
   // hands back what it shows next, its cells read before anything changes.

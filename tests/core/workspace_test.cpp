@@ -1,4 +1,4 @@
-#include "core/sequence/frame_sequence.h"
+#include "core/sequence/workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +51,12 @@ std::string WriteTerrain(const TempDir& dir, const std::string& name = "dem.asc"
 
 // Every frame's image is its grid coloured over this H range, with the
 // sequence's terrain beneath over this Z range.
-void ExpectColouredOver(const FrameSequence& seq, float hMin, float hMax, float zMin = 0.0f,
+void ExpectColouredOver(const Workspace& seq, float hMin, float hMax, float zMin = 0.0f,
                         float zMax = 0.0f) {
   RenderParams params;
   params.HMin = hMin;
   params.HMax = hMax;
-  params.WetThreshold = FrameSequence::kWetThreshold;
+  params.WetThreshold = Workspace::kWetThreshold;
   params.Dem = seq.DemGrid();
   params.ZMin = zMin;
   params.ZMax = zMax;
@@ -67,10 +67,10 @@ void ExpectColouredOver(const FrameSequence& seq, float hMin, float hMax, float 
   }
 }
 
-TEST(FrameSequenceOpen, ReadsSortsRangesAndColoursEveryFrame) {
+TEST(WorkspaceOpen, ReadsSortsRangesAndColoursEveryFrame) {
   TempDir dir;
   ThreeFrames files(dir);
-  FrameSequence seq;
+  Workspace seq;
   const std::optional<ShownFrame> shown = seq.Open(files.Unsorted(), kOrder);
 
   EXPECT_EQ(seq.FileNames(), (std::vector<std::string>{files.a, files.b, files.c}));
@@ -95,10 +95,10 @@ TEST(FrameSequenceOpen, ReadsSortsRangesAndColoursEveryFrame) {
   EXPECT_EQ(shown->picture->h.get(), seq.Store()->Held(0).get());
 }
 
-TEST(FrameSequenceOpen, ColoursWithTheTerrainBeneathAndKeepsIt) {
+TEST(WorkspaceOpen, ColoursWithTheTerrainBeneathAndKeepsIt) {
   TempDir dir;
   ThreeFrames files(dir);
-  FrameSequence seq;
+  Workspace seq;
   seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeB));
   seq.Open({files.a, files.b}, kOrder);
 
@@ -113,7 +113,7 @@ TEST(FrameSequenceOpen, ColoursWithTheTerrainBeneathAndKeepsIt) {
 // Depth files whose NODATA is positive: those cells are no data, so every
 // picture shows them as dry cells (the terrain), over either order of
 // loading, and the flood maps leave them out.
-TEST(FrameSequenceOpen, PositiveNoDataCellsAreDryInEveryPicture) {
+TEST(WorkspaceOpen, PositiveNoDataCellsAreDryInEveryPicture) {
   TempDir dir;
   const std::string a = dir.Write(
       "a.asc", GridSpec{4,
@@ -132,7 +132,7 @@ TEST(FrameSequenceOpen, PositiveNoDataCellsAreDryInEveryPicture) {
       {0, 0.75f, 0, 0, 0, 1.25f, 0, 0, 0, 0, 0, 0.5f}};
   for (const bool terrainFirst : {true, false}) {
     SCOPED_TRACE(terrainFirst);
-    FrameSequence seq;
+    Workspace seq;
     if (terrainFirst) seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, Lie{0.0f, 0.0f, 1.0f}));
     ShownFrame shown = *seq.Open({a, b}, kOrder);
     if (!terrainFirst)
@@ -140,7 +140,7 @@ TEST(FrameSequenceOpen, PositiveNoDataCellsAreDryInEveryPicture) {
                               shown);
     EXPECT_EQ(seq.HMin(), 0.0f);
     EXPECT_EQ(seq.HMax(), 2.0f);
-    RenderParams params{0.0f, 2.0f, FrameSequence::kWetThreshold, seq.DemGrid(), 10.0f, 21.0f};
+    RenderParams params{0.0f, 2.0f, Workspace::kWetThreshold, seq.DemGrid(), 10.0f, 21.0f};
     const std::vector<testing::HeldFrame> frames = testing::Frames(seq);
     ASSERT_EQ(frames.size(), 2u);
     for (std::size_t k = 0; k < frames.size(); ++k) {
@@ -166,13 +166,13 @@ TEST(FrameSequenceOpen, PositiveNoDataCellsAreDryInEveryPicture) {
   }
 }
 
-TEST(FrameSequenceReadout, TerrainNoDataReadsAsNoData) {
+TEST(WorkspaceReadout, TerrainNoDataReadsAsNoData) {
   TempDir dir;
   ThreeFrames files(dir);
   GridSpec terrain{4, 3, Ramp(4, 3, 10.0f, 1.0f), 100.0f, 1000.0f, 5.0f};  // lies as a.asc
   terrain.noData = -32768;
   terrain.cells[1] = -32768.0f;
-  FrameSequence seq;
+  Workspace seq;
   const ShownFrame view = seq.LoadTerrain(dir.Write("dem.asc", terrain));
   EXPECT_EQ(seq.ReadoutAt(view.picture.get(), 16, 1, 0).Value, "H:   0.000  Z: no data");
   const ShownFrame first = *seq.Open({files.a}, kOrder);
@@ -182,14 +182,14 @@ TEST(FrameSequenceReadout, TerrainNoDataReadsAsNoData) {
 
 // A NODATA cell far outside the range the other cells give, which no colour
 // index could hold were it water: Open and Refresh take it as a dry cell.
-TEST(FrameSequenceOpen, NoDataFarOutsideTheRangeOpensAndRefreshes) {
+TEST(WorkspaceOpen, NoDataFarOutsideTheRangeOpensAndRefreshes) {
   TempDir dir;
   ThreeFrames files(dir);
   GridSpec outlier{4, 3, Ramp(4, 3, 1.0f, 0.0f)};
   outlier.noData = 0x1p60;
   outlier.cells[5] = 0x1p60f;
   dir.Write("c.asc", outlier);
-  FrameSequence seq;
+  Workspace seq;
   seq.Open({files.a, files.c}, kOrder);
   EXPECT_EQ(testing::Words(testing::Frames(seq)[1].image)[5], 0u);
   dir.Write("a.asc", outlier);
@@ -200,7 +200,7 @@ TEST(FrameSequenceOpen, NoDataFarOutsideTheRangeOpensAndRefreshes) {
     EXPECT_EQ(testing::Words(f.image)[5], 0u);
 }
 
-TEST(FrameSequenceOpen, SortsNamesAsTextIgnoringCaseAndKeepsEqualNamesInOrder) {
+TEST(WorkspaceOpen, SortsNamesAsTextIgnoringCaseAndKeepsEqualNamesInOrder) {
   struct Case {
     const char* what;
     std::vector<std::string> chosen;
@@ -225,7 +225,7 @@ TEST(FrameSequenceOpen, SortsNamesAsTextIgnoringCaseAndKeepsEqualNamesInOrder) {
     std::vector<std::string> chosen;
     for (const std::string& name : c.chosen)
       chosen.push_back(dir.Write(name, GridSpec{1, 1, {1.0f}}));
-    FrameSequence seq;
+    Workspace seq;
     seq.Open(chosen, kOrder);
     std::vector<std::string> expected;
     for (const std::string& name : c.sorted) expected.push_back(dir.Path(name));
@@ -233,10 +233,10 @@ TEST(FrameSequenceOpen, SortsNamesAsTextIgnoringCaseAndKeepsEqualNamesInOrder) {
   }
 }
 
-TEST(FrameSequenceOpen, EmptyChoiceChangesNothing) {
+TEST(WorkspaceOpen, EmptyChoiceChangesNothing) {
   TempDir dir;
   ThreeFrames files(dir);
-  FrameSequence seq;
+  Workspace seq;
   seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeC));
   seq.Open(files.Unsorted(), kOrder);
   const ShownFrame second = testing::Show(seq, 1);
@@ -244,7 +244,7 @@ TEST(FrameSequenceOpen, EmptyChoiceChangesNothing) {
   EXPECT_FALSE(seq.Open({}, kOrder));
   EXPECT_EQ(Snap(seq, second), before);
 
-  FrameSequence fresh;
+  Workspace fresh;
   const testing::Snapshot initial = Snap(fresh);
   fresh.Open({}, kOrder);
   EXPECT_EQ(Snap(fresh), initial);
@@ -253,76 +253,76 @@ TEST(FrameSequenceOpen, EmptyChoiceChangesNothing) {
 
 // Every failing command leaves every observable field as it was and says
 // which file failed and why.
-TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
+TEST(WorkspaceFailure, LeavesEverythingAsItWas) {
   struct Case {
     const char* what;
-    std::function<void(const TempDir&, FrameSequence&)> run;
+    std::function<void(const TempDir&, Workspace&)> run;
     std::string inMessage;
   };
   const std::string truncated =
       "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
       "NODATA_value -9999\n1 2 3 4\n5 6";
   const GridSpec wide{5, 3, Ramp(5, 3, 0.0f, 1.0f)};
-  const auto open = [](const TempDir& d, FrameSequence& s, std::vector<std::string> names) {
+  const auto open = [](const TempDir& d, Workspace& s, std::vector<std::string> names) {
     std::vector<std::string> paths;
     for (const std::string& n : names) paths.push_back(d.Path(n));
     s.Open(paths, kOrder);
   };
   const std::vector<Case> cases = {
       {"open: a missing file",
-       [&](const TempDir& d, FrameSequence& s) {
+       [&](const TempDir& d, Workspace& s) {
          open(d, s, {"x.asc", "gone.asc", "y.asc"});
        },
        "gone.asc"},
       {"open: a file cut short",
-       [&](const TempDir& d, FrameSequence& s) {
+       [&](const TempDir& d, Workspace& s) {
          d.Write("y.asc", truncated);
          open(d, s, {"x.asc", "y.asc"});
        },
        "y.asc"},
       {"open: frames of another size",
-       [&](const TempDir& d, FrameSequence& s) {
+       [&](const TempDir& d, Workspace& s) {
          d.Write("y.asc", wide);
          open(d, s, {"x.asc", "y.asc"});
        },
        "y.asc has 5 columns and 3 rows, but x.asc has 4 columns and 3 rows"},
       {"open: a frame of one row",
-       [&](const TempDir& d, FrameSequence& s) {
+       [&](const TempDir& d, Workspace& s) {
          d.Write("y.asc", GridSpec{4, 1, Ramp(4, 1, 1.0f, 0.0f)});
          open(d, s, {"x.asc", "y.asc"});
        },
        "y.asc has 4 columns and 1 row, but x.asc has 4 columns and 3 rows"},
       {"open: not a grid",
-       [&](const TempDir& d, FrameSequence& s) {
+       [&](const TempDir& d, Workspace& s) {
          d.Write("y.asc", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
          open(d, s, {"x.asc", "y.asc"});
        },
        "y.asc"},
       {"refresh: a file caught half-written",
-       [&](const TempDir& d, FrameSequence& s) {
+       [&](const TempDir& d, Workspace& s) {
          d.Write("b.asc", truncated);
          s.Refresh();
        },
        "ends after 6 of 12 cell values"},
       {"refresh: a file deleted",
-       [&](const TempDir& d, FrameSequence& s) {
+       [&](const TempDir& d, Workspace& s) {
          d.Remove("c.asc");
          s.Refresh();
        },
        "c.asc"},
       {"refresh: a file rewritten at another size",
-       [&](const TempDir& d, FrameSequence& s) {
+       [&](const TempDir& d, Workspace& s) {
          d.Write("a.asc", wide);
          s.Refresh();
        },
        "a.asc has 5 columns and 3 rows, but the sequence has 4 columns and 3 rows"},
       {"terrain: a missing file",
-       [&](const TempDir& d, FrameSequence& s) { s.LoadTerrain(d.Path("none.asc")); }, "none.asc"},
+       [&](const TempDir& d, Workspace& s) { s.LoadTerrain(d.Path("none.asc")); }, "none.asc"},
       {"terrain: a file cut short",
-       [&](const TempDir& d, FrameSequence& s) { s.LoadTerrain(d.Write("t.asc", truncated)); },
+       [&](const TempDir& d, Workspace& s) { s.LoadTerrain(d.Write("t.asc", truncated)); },
        "t.asc"},
       {"terrain: a header entry repeated",
-       [&](const TempDir& d, FrameSequence& s) {
+       [&](const TempDir& d, Workspace& s) {
          s.LoadTerrain(d.Write("t.asc", "ncols 4 nrows 3 ncols 4\n"));
        },
        "t.asc: line 1: ncols is given twice (first at line 1)"},
@@ -332,7 +332,7 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
     TempDir dir;
     ThreeFrames files(dir);
     dir.Write("x.asc", GridSpec{4, 3, Ramp(4, 3, 0.0f, 0.0f)});
-    FrameSequence seq;
+    Workspace seq;
     seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeC));
     seq.Open(files.Unsorted(), kOrder);
     const testing::Snapshot before = Snap(seq);
@@ -346,18 +346,18 @@ TEST(FrameSequenceFailure, LeavesEverythingAsItWas) {
   }
 }
 
-TEST(FrameSequenceFailure, FailedTerrainKeepsTheTerrainOnlyView) {
+TEST(WorkspaceFailure, FailedTerrainKeepsTheTerrainOnlyView) {
   TempDir dir;
-  FrameSequence seq;
+  Workspace seq;
   seq.LoadTerrain(WriteTerrain(dir));
   const testing::Snapshot before = Snap(seq);
   EXPECT_THROW(seq.LoadTerrain(dir.Write("bad.asc", "ncols 4\nnrows 3\n")), LoadError);
   EXPECT_EQ(Snap(seq), before);
 }
 
-TEST(FrameSequenceTerrain, AloneBuildsTheTerrainOnlyViewAndRebuildsItForANewTerrain) {
+TEST(WorkspaceTerrain, AloneBuildsTheTerrainOnlyViewAndRebuildsItForANewTerrain) {
   TempDir dir;
-  FrameSequence seq;
+  Workspace seq;
   EXPECT_EQ(seq.LoadTerrain(WriteTerrain(dir, "small.asc", 2, 2)).frame, 0);
   EXPECT_TRUE(seq.TerrainOnly());
   EXPECT_FALSE(seq.HasFrames());
@@ -382,10 +382,10 @@ TEST(FrameSequenceTerrain, AloneBuildsTheTerrainOnlyViewAndRebuildsItForANewTerr
             std::string::npos);
 }
 
-TEST(FrameSequenceTerrain, OpenReplacesTheTerrainOnlyViewAndKeepsTheTerrain) {
+TEST(WorkspaceTerrain, OpenReplacesTheTerrainOnlyViewAndKeepsTheTerrain) {
   TempDir dir;
   ThreeFrames files(dir);
-  FrameSequence seq;
+  Workspace seq;
   seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 6, 6));
   seq.Open({files.a}, kOrder);
   EXPECT_FALSE(seq.TerrainOnly());
@@ -395,10 +395,10 @@ TEST(FrameSequenceTerrain, OpenReplacesTheTerrainOnlyViewAndKeepsTheTerrain) {
   EXPECT_EQ(testing::Frames(seq)[0].image.Width(), 4);
 }
 
-TEST(FrameSequenceTerrain, UnderASequenceRecoloursEveryFrameAndKeepsTheRest) {
+TEST(WorkspaceTerrain, UnderASequenceRecoloursEveryFrameAndKeepsTheRest) {
   TempDir dir;
   ThreeFrames files(dir);
-  FrameSequence seq;
+  Workspace seq;
   seq.Open(files.Unsorted(), kOrder);
   const ShownFrame second = testing::Show(seq, 1);
   const std::string hText = seq.HRangeText();
@@ -416,12 +416,12 @@ TEST(FrameSequenceTerrain, UnderASequenceRecoloursEveryFrameAndKeepsTheRest) {
   ExpectColouredOver(seq, -1.0f, 4.5f, 10.0f, 21.0f);
 }
 
-TEST(FrameSequenceTerrain, SmallerThanTheFramesDrawsUncoveredCellsWithoutTerrain) {
+TEST(WorkspaceTerrain, SmallerThanTheFramesDrawsUncoveredCellsWithoutTerrain) {
   TempDir dir;
   ThreeFrames files(dir);
-  FrameSequence bare;
+  Workspace bare;
   bare.Open({files.c}, kOrder);  // every cell dry
-  FrameSequence seq;
+  Workspace seq;
   seq.Open({files.c}, kOrder);
   // 2 x 2 cells over the frames' north-west corner.
   seq.LoadTerrain(WriteTerrain(dir, "small.asc", 2, 2, Lie{300.0f, 3020.0f, 20.0f}));
@@ -438,7 +438,7 @@ TEST(FrameSequenceTerrain, SmallerThanTheFramesDrawsUncoveredCellsWithoutTerrain
 }
 
 // Reading in parallel gives what one thread gives: the same frames, range and first error.
-TEST(FrameSequencePool, MatchesAOneThreadRun) {
+TEST(WorkspacePool, MatchesAOneThreadRun) {
   // Enough small files of one-digit cells that several are read at once.
   constexpr int kFiles = 40;
   const auto name = [](int i) {
@@ -460,9 +460,9 @@ TEST(FrameSequencePool, MatchesAOneThreadRun) {
   const std::vector<std::string> good = write(dir);
   const std::string dem = WriteTerrain(dir, "dem.asc", 8, 8);
   ThreadPool pool(4);
-  FrameSequence one;
-  FrameSequence many(&pool);
-  for (FrameSequence* s : {&one, &many}) {
+  Workspace one;
+  Workspace many(&pool);
+  for (Workspace* s : {&one, &many}) {
     s->LoadTerrain(dem);
     s->Open(good, kOrder);
   }
@@ -498,7 +498,7 @@ TEST(FrameSequencePool, MatchesAOneThreadRun) {
         bad.Write(name(index), text);
     }
     std::string messages[2];
-    FrameSequence* runs[2] = {&one, &many};
+    Workspace* runs[2] = {&one, &many};
     for (int r = 0; r < 2; ++r) {
       const testing::Snapshot before = Snap(*runs[r]);
       try {
@@ -514,11 +514,11 @@ TEST(FrameSequencePool, MatchesAOneThreadRun) {
   }
 }
 
-TEST(FrameSequenceRefresh, RereadsRewrittenFilesAndKeepsTheCurrentFrame) {
+TEST(WorkspaceRefresh, RereadsRewrittenFilesAndKeepsTheCurrentFrame) {
   TempDir dir;
   ThreeFrames files(dir);
   ThreadPool pool(3);
-  FrameSequence seq(&pool);
+  Workspace seq(&pool);
   seq.Open(files.Unsorted(), kOrder);
   const ShownFrame before = testing::Show(seq, 2);
   dir.Write("b.asc", GridSpec{4, 3, Ramp(4, 3, 2.0f, 1.0f), 9.0f, 9.0f, 3.0f});
@@ -537,24 +537,24 @@ TEST(FrameSequenceRefresh, RereadsRewrittenFilesAndKeepsTheCurrentFrame) {
   ExpectColouredOver(seq, 0.0f, 13.0f);
 }
 
-TEST(FrameSequenceRefresh, WithoutFramesChangesNothing) {
+TEST(WorkspaceRefresh, WithoutFramesChangesNothing) {
   TempDir dir;
-  FrameSequence nothing;
+  Workspace nothing;
   const testing::Snapshot initial = Snap(nothing);
   nothing.Refresh();
   EXPECT_EQ(Snap(nothing), initial);
 
-  FrameSequence view;
+  Workspace view;
   view.LoadTerrain(WriteTerrain(dir));
   const testing::Snapshot before = Snap(view);
   view.Refresh();
   EXPECT_EQ(Snap(view), before);
 }
 
-TEST(FrameSequenceReadout, FollowsThePictureGiven) {
+TEST(WorkspaceReadout, FollowsThePictureGiven) {
   TempDir dir;
   ThreeFrames files(dir);
-  FrameSequence seq;
+  Workspace seq;
   seq.Open(files.Unsorted(), kOrder);
   const std::vector<testing::HeldFrame> frames = testing::Frames(seq);
   for (int32_t k = 0; k < seq.FrameCount(); ++k) {
@@ -566,16 +566,16 @@ TEST(FrameSequenceReadout, FollowsThePictureGiven) {
                              1, 0)
                   .Value);
   }
-  FrameSequence nothing;
+  Workspace nothing;
   EXPECT_EQ(nothing.PictureCount(), 0);
   EXPECT_EQ(nothing.ReadoutAt(nullptr, 16, 5, 5).Value, "");
 }
 
-TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
+TEST(WorkspaceMemory, RefusesWhatDoesNotFitBeforeReading) {
   TempDir dir;
   ThreeFrames files(dir);
   testing::MemoryStandIn memory;
-  FrameSequence seq(nullptr, memory.With());
+  Workspace seq(nullptr, memory.With());
   seq.Open({files.a}, kOrder);
   // Frames of 12 cells of 4 bytes: only the one on display must be in
   // memory, and the three flood maps of 4 bytes per cell.
@@ -622,13 +622,13 @@ TEST(FrameSequenceMemory, RefusesWhatDoesNotFitBeforeReading) {
   EXPECT_EQ(seq.FrameCount(), 2);
 }
 
-TEST(FrameSequenceMemory, RefusesAnImpossibleHeaderWithTheSystemsMemory) {
+TEST(WorkspaceMemory, RefusesAnImpossibleHeaderWithTheSystemsMemory) {
   TempDir dir;
   const std::string huge =
       dir.Write("huge.asc",
                 "ncols 2000000000\nnrows 2000000000\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
                 "NODATA_value -9999\n1 2 3\n");
-  FrameSequence seq;
+  Workspace seq;
   const testing::Snapshot before = Snap(seq);
   for (const std::function<void()>& run : std::vector<std::function<void()>>{
            [&] { seq.Open({huge}, kOrder); }, [&] { seq.LoadTerrain(huge); }}) {
@@ -644,7 +644,7 @@ TEST(FrameSequenceMemory, RefusesAnImpossibleHeaderWithTheSystemsMemory) {
 
 // Among several files, the refusal names the one that cannot fit, and files
 // of one name in different folders are told apart by their folders.
-TEST(FrameSequenceMemory, NamesTheFileThatCannotFit) {
+TEST(WorkspaceMemory, NamesTheFileThatCannotFit) {
   TempDir dir;
   const std::string big =
       "ncols 2000000000\nnrows 2000000000\nxllcorner 0\nyllcorner 0\n"
@@ -670,7 +670,7 @@ TEST(FrameSequenceMemory, NamesTheFileThatCannotFit) {
        "run2/h-2.asc: line 1: ncols is given twice (first at line 1)"},
   };
   testing::MemoryStandIn memory{1024};
-  FrameSequence seq(nullptr, memory.With());
+  Workspace seq(nullptr, memory.With());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     try {
@@ -687,11 +687,11 @@ TEST(FrameSequenceMemory, NamesTheFileThatCannotFit) {
             "h.asc");
 }
 
-TEST(FrameSequenceProgress, CountsAllTheWorkAndStopsOnCancel) {
+TEST(WorkspaceProgress, CountsAllTheWorkAndStopsOnCancel) {
   TempDir dir;
   ThreeFrames files(dir);
   ThreadPool pool(4);
-  FrameSequence seq(&pool);
+  Workspace seq(&pool);
   LoadProgress progress;
   seq.Open(files.Unsorted(), kOrder, &progress);
   const uint64_t bytes = GridFileSize(files.a) + GridFileSize(files.b) + GridFileSize(files.c);
@@ -709,12 +709,12 @@ TEST(FrameSequenceProgress, CountsAllTheWorkAndStopsOnCancel) {
 
 // Clear releases everything; at the program's end the frames are let go
 // unfreed instead, and the sequence is just as cleared and opens again.
-TEST(FrameSequenceClear, ReleasesEverything) {
+TEST(WorkspaceClear, ReleasesEverything) {
   for (const bool forExit : {false, true}) {
     SCOPED_TRACE(forExit ? "for exit" : "plain");
     TempDir dir;
     ThreeFrames files(dir);
-    FrameSequence seq;
+    Workspace seq;
     const testing::Snapshot initial = Snap(seq);
     seq.LoadTerrain(WriteTerrain(dir, "dem.asc", 4, 3, kLikeC));
     std::weak_ptr<const Grid> frame = seq.Open(files.Unsorted(), kOrder)->picture->h;
