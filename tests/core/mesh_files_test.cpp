@@ -22,7 +22,7 @@ using testing::TempDir;
 
 // A mesh as the test knows it: nodes, elements (node numbers from 0), and
 // per step the depth at each node or element.
-struct Spec {
+struct MeshCase {
   std::vector<double> x, y;
   std::vector<std::vector<int>> faces;
   bool atFaces = false;
@@ -32,8 +32,8 @@ struct Spec {
 };
 
 // Two right triangles over 20 x 10 m and one beside them: nodes carry the values.
-Spec Triangles() {
-  Spec s;
+MeshCase Triangles() {
+  MeshCase s;
   s.x = {0, 20, 20, 0, 30};
   s.y = {0, 0, 10, 10, 0};
   s.faces = {{0, 1, 2}, {0, 2, 3}, {1, 4, 2}};
@@ -44,8 +44,8 @@ Spec Triangles() {
 }
 
 // A quad and a triangle, values on the elements.
-Spec QuadAndTriangle() {
-  Spec s;
+MeshCase QuadAndTriangle() {
+  MeshCase s;
   s.x = {0, 10, 10, 0, 20};
   s.y = {0, 0, 10, 10, 5};
   s.faces = {{0, 1, 2, 3}, {1, 4, 2}};
@@ -60,8 +60,8 @@ double Area(double ax, double ay, double bx, double by, double cx, double cy) {
   return ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax)) / 2;
 }
 
-// The value the spec gives at (px, py) on step `step`; NaN outside.
-double Expected(const Spec& s, int step, double px, double py) {
+// The value the case gives at (px, py) on step `step`; NaN outside.
+double Expected(const MeshCase& s, int step, double px, double py) {
   const auto& values = s.depth[static_cast<std::size_t>(step)];
   for (std::size_t f = 0; f < s.faces.size(); ++f) {
     const auto& n = s.faces[f];
@@ -93,15 +93,15 @@ std::string List(const std::vector<double>& v) {
   return out.str();
 }
 
-std::vector<float> Stage(const Spec& s) {
+std::vector<float> Stage(const MeshCase& s) {
   std::vector<float> stage;
   for (const auto& step : s.depth)
     for (std::size_t n = 0; n < step.size(); ++n) stage.push_back(step[n] + s.bed[n]);
   return stage;
 }
 
-// ANUGA's layout: the spec's x and y taken from the file's lower-left corner.
-std::string SwwCdl(const Spec& s, double xll, double yll) {
+// ANUGA's layout: the case's x and y taken from the file's lower-left corner.
+std::string SwwCdl(const MeshCase& s, double xll, double yll) {
   const std::vector<double>&x = s.x, &y = s.y;
   std::vector<float> volumes;
   for (const auto& f : s.faces)
@@ -123,7 +123,7 @@ std::string SwwCdl(const Spec& s, double xll, double yll) {
 
 // UGRID: faces padded with the fill value, numbered from 1; node data as
 // level and bed level, face data as waterdepth.
-std::string UgridCdl(const Spec& s) {
+std::string UgridCdl(const MeshCase& s) {
   const int fill = -999;
   std::size_t widest = 3;
   for (const auto& f : s.faces) widest = std::max(widest, f.size());
@@ -166,7 +166,7 @@ std::string UgridCdl(const Spec& s) {
 
 // A .2dm with node numbers from 1, and its depths as an SMS ASCII dataset
 // in minutes.
-std::string TwoDm(const Spec& s) {
+std::string TwoDm(const MeshCase& s) {
   std::ostringstream out;
   out << "MESH2D\nMESHNAME \"test\"\n";
   for (std::size_t f = 0; f < s.faces.size(); ++f) {
@@ -180,7 +180,7 @@ std::string TwoDm(const Spec& s) {
   return out.str();
 }
 
-std::string Dat(const Spec& s) {
+std::string Dat(const MeshCase& s) {
   std::ostringstream out;
   out << "DATASET\nOBJTYPE \"mesh2d\"\nBEGSCL\nND " << s.x.size() << "\nNC " << s.faces.size()
       << "\nNAME \"Depth\"\nTIMEUNITS Minutes\n";
@@ -194,7 +194,7 @@ std::string Dat(const Spec& s) {
 
 struct Format {
   const char* name;
-  Spec spec;
+  MeshCase mesh;
   std::vector<std::string> labels;
 };
 
@@ -210,11 +210,11 @@ TEST(MeshFiles, EveryCellHoldsTheValueAtItsCentre) {
     TempDir dir;
     const std::string name = format.name;
     const std::string path = dir.Path(name);
-    if (name.ends_with(".sww")) NcGen(SwwCdl(format.spec, 300000, 6000000), path);
-    if (name.ends_with(".nc")) NcGen(UgridCdl(format.spec), path, "nc4");
+    if (name.ends_with(".sww")) NcGen(SwwCdl(format.mesh, 300000, 6000000), path);
+    if (name.ends_with(".nc")) NcGen(UgridCdl(format.mesh), path, "nc4");
     if (name.ends_with(".dat")) {
-      dir.Write("run.2dm", TwoDm(format.spec));
-      dir.Write(name, Dat(format.spec));
+      dir.Write("run.2dm", TwoDm(format.mesh));
+      dir.Write(name, Dat(format.mesh));
     }
     const GridSource& source = FileSources().For(path);
     const std::vector<FrameRef> frames = source.FramesIn(path, "");
@@ -234,7 +234,7 @@ TEST(MeshFiles, EveryCellHoldsTheValueAtItsCentre) {
         for (int32_t c = 0; c < h.Cols; ++c) {
           const double x = h.XllCorner + (c + 0.5) * h.CellSize - xOrigin;
           const double y = h.YllCorner + (h.Rows - r - 0.5) * h.CellSize - yOrigin;
-          const double expected = Expected(format.spec, static_cast<int>(step), x, y);
+          const double expected = Expected(format.mesh, static_cast<int>(step), x, y);
           const float cell = file.grid.At(r, c);
           if (std::isnan(expected)) {
             EXPECT_EQ(cell, h.NoData) << x << "," << y;
@@ -253,9 +253,9 @@ TEST(MeshFiles, EveryCellHoldsTheValueAtItsCentre) {
 // the first read's map of cells must not wait on the reads waiting for it.
 TEST(MeshFiles, StepsReadAtOnceOnThePool) {
   TempDir dir;
-  const Spec spec = Triangles();
-  dir.Write("run.2dm", TwoDm(spec));
-  const std::string path = dir.Write("run_d.dat", Dat(spec));
+  const MeshCase mesh = Triangles();
+  dir.Write("run.2dm", TwoDm(mesh));
+  const std::string path = dir.Write("run_d.dat", Dat(mesh));
   const GridSource& source = FileSources().For(path);
   const std::vector<FrameRef> frames = source.FramesIn(path, "");
   ThreadPool pool(4);
@@ -298,7 +298,7 @@ TEST(MeshFiles, CellsAreAQuarterOfTheSmallestElementAtMost) {
 
 TEST(MeshFiles, A2dmAloneIsItsNodesElevations) {
   TempDir dir;
-  Spec bed = Triangles();
+  MeshCase bed = Triangles();
   bed.depth = {bed.bed};
   const std::string path = dir.Write("mesh.2dm", TwoDm(bed));
   const GridSource& source = FileSources().For(path);
@@ -316,9 +316,9 @@ TEST(MeshFiles, A2dmAloneIsItsNodesElevations) {
 }
 
 TEST(MeshFiles, BadMeshesAreRefusedWithTheFileAndTheReason) {
-  Spec missingNode = Triangles();
+  MeshCase missingNode = Triangles();
   missingNode.faces[1] = {0, 2, 9};
-  Spec sixNodes = QuadAndTriangle();
+  MeshCase sixNodes = QuadAndTriangle();
   sixNodes.faces[0] = {0, 1, 2, 3, 4};
   struct Case {
     const char* file;

@@ -158,11 +158,7 @@ FloodMaps ComputeFloodMaps(const FrameCells& frames, const GridHeader& georef, f
     const std::size_t first = b * kBlockCells;
     ComputeBlock(frames, first, std::min(kBlockCells, cells - first), wetThreshold, out);
   };
-  if (pool) {
-    pool->ParallelFor(blocks, block);
-  } else {
-    for (std::size_t b = 0; b < blocks; ++b) block(b);
-  }
+  ParallelForOn(pool, blocks, block);
   return maps;
 }
 

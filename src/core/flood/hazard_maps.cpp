@@ -90,11 +90,7 @@ HazardMaps ComputeHazardMaps(const FrameCells& depth, const FrameCells& speed,
     ComputeBlock(depth, speed, first, std::min(kBlockCells, cells - first), wetThreshold,
                  debrisFactor, out);
   };
-  if (pool) {
-    pool->ParallelFor(blocks, block);
-  } else {
-    for (std::size_t b = 0; b < blocks; ++b) block(b);
-  }
+  ParallelForOn(pool, blocks, block);
   return maps;
 }
 

@@ -65,11 +65,7 @@ PlacedTerrain PlaceTerrain(const Grid& dem, const GridGeometry& demAt, const Gri
         dem.Data() + static_cast<std::size_t>(from) * static_cast<std::size_t>(dem.Cols());
     for (std::size_t c = 0; c < width; ++c) row[c] = cols[c] < 0 ? kNone : source[cols[c]];
   };
-  if (pool) {
-    pool->ParallelFor(rows.size(), fill);
-  } else {
-    for (std::size_t r = 0; r < rows.size(); ++r) fill(r);
-  }
+  ParallelForOn(pool, rows.size(), fill);
   return out;
 }
 

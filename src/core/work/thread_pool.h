@@ -37,4 +37,14 @@ class ThreadPool {
   bool stopping_ = false;
 };
 
+// body(i) for i in [0, n): on `pool` when there is one, else in order here.
+inline void ParallelForOn(ThreadPool* pool, std::size_t n,
+                          const std::function<void(std::size_t)>& body) {
+  if (pool) {
+    pool->ParallelFor(n, body);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) body(i);
+  }
+}
+
 }  // namespace qm
