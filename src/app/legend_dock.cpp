@@ -10,7 +10,8 @@ namespace {
 
 bool SameRanges(const LegendRanges& a, const LegendRanges& b) {
   return a.Bar == b.Bar && a.HasDepth == b.HasDepth && a.HMin == b.HMin && a.HMax == b.HMax &&
-         a.HasTerrain == b.HasTerrain && a.ZMin == b.ZMin && a.ZMax == b.ZMax;
+         a.HasTerrain == b.HasTerrain && a.ZMin == b.ZMin && a.ZMax == b.ZMax &&
+         a.ArrowPixels == b.ArrowPixels;
 }
 
 }  // namespace

@@ -167,6 +167,9 @@ void TMainWin::SyncDesktop() {
   FrameSliderBar->Show(count, current, label, ZoomPercentText(zoomSixteenths_));
   LegendRanges ranges = LegendRangesOf(sequence_);
   if (shownMap_) ranges = FloodMapLegend(*shownMap_, count, ranges, sequence_.Times());
+  // A map has no arrows; the frames' arrows are as long at every zoom.
+  if (!shownMap_ && MainImage->ArrowsShown() && VelocityOfShown().vx)
+    ranges.ArrowPixels = MainImage->Arrows().pixelsPerMetrePerSecond;
   Legend->View()->SetRanges(ranges);
 }
 

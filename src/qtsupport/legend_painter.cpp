@@ -11,6 +11,7 @@
 #include "core/render/colouring.h"
 #include "core/render/sequential_ramp.h"
 #include "core/text/legend_ticks.h"
+#include "core/view/flow_drawing.h"
 
 namespace qm {
 
@@ -128,19 +129,57 @@ void PaintTerrain(QPainter& painter, const QRect& strip, const LegendRanges& ran
   painter.drawText(labels, Qt::AlignRight | Qt::AlignTop, Text(LegendValueText(ranges.ZMax)));
 }
 
+int ArrowLengthOf(double arrowPixels) {
+  return arrowPixels > 0.0 ? std::max(1, static_cast<int>(std::lround(arrowPixels))) : 0;
+}
+
+// The room the scale arrow and its text take beneath the terrain.
+int ScaleArrowHeight(double arrowPixels, const QFontMetrics& metrics) {
+  return arrowPixels > 0.0 ? kGap + metrics.height() : 0;
+}
+
+int ScaleArrowWidth(double arrowPixels, const QFontMetrics& metrics) {
+  if (arrowPixels <= 0.0) return 0;
+  return 1 + ArrowLengthOf(arrowPixels) + 1 + kGap +
+         metrics.horizontalAdvance(QString::fromUtf8(kScaleArrowText));
+}
+
+// With the picture's own arrow drawing, on a clear image whose drawn pixels
+// are made opaque, so it lies over any background.
+void PaintScaleArrow(QPainter& painter, const QRect& line, const QFontMetrics& metrics) {
+  if (line.isEmpty()) return;
+  QImage arrow(line.width() + 2, line.height() + 2, QImage::Format_ARGB32_Premultiplied);
+  arrow.fill(Qt::transparent);
+  auto* words = reinterpret_cast<uint32_t*>(arrow.bits());
+  const double y = 1 + line.height() / 2;
+  DrawArrows({words, arrow.width(), arrow.height(), arrow.bytesPerLine() / 4},
+             {{1 + (line.width() - 1) / 2.0, y, static_cast<double>(line.width() - 1), 0.0}});
+  for (int i = 0; i < arrow.width() * arrow.height(); ++i)
+    if (words[i] != 0) words[i] |= 0xff000000u;
+  painter.drawImage(line.left() - 1, line.top() - 1, arrow);
+  const QRect text(line.right() + 1 + kGap, line.top(),
+                   metrics.horizontalAdvance(QString::fromUtf8(kScaleArrowText)) + 1,
+                   line.height());
+  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(kScaleArrowText));
+}
+
 }  // namespace
 
-LegendGeometry LayOutLegend(const QRect& area, const QFontMetrics& metrics) {
+LegendGeometry LayOutLegend(const QRect& area, const QFontMetrics& metrics, double arrowPixels) {
   const int line = metrics.height();
   const QRect inner = area.adjusted(kMargin, kMargin, -kMargin, -kMargin);
-  // From the bottom: the terrain's labels, its strip, its title.
-  const int stripTop = inner.bottom() + 1 - line - kGap / 2 - kStripHeight;
+  // From the bottom: the scale arrow, the terrain's labels, its strip, its title.
+  const int arrowRoom = ScaleArrowHeight(arrowPixels, metrics);
+  const QRect arrow = arrowPixels > 0.0 ? QRect(inner.left() + 1, inner.bottom() + 1 - line,
+                                                ArrowLengthOf(arrowPixels), line)
+                                        : QRect();
+  const int stripTop = inner.bottom() + 1 - arrowRoom - line - kGap / 2 - kStripHeight;
   const QRect strip(inner.left() + 1, stripTop, std::max(0, inner.width() - 2), kStripHeight);
   // Half a line above and below the bar leaves room for its end labels.
   const int barTop = inner.top() + line + line / 2;
   const int barBottom = stripTop - kGap - line - kGap - line / 2;
   const QRect bar(inner.left() + 1, barTop, kBarWidth, std::max(0, barBottom - barTop + 1));
-  return {bar, strip};
+  return {bar, strip, arrow};
 }
 
 QSize LegendSizeHint(const QFontMetrics& metrics, const LegendRanges& ranges) {
@@ -155,10 +194,11 @@ QSize LegendSizeHint(const QFontMetrics& metrics, const LegendRanges& ranges) {
                            metrics.horizontalAdvance(QStringLiteral("  ")) + 2;
   const int width =
       std::max({depthWidth, terrainWidth, metrics.horizontalAdvance(QStringLiteral("Terrain")),
-                metrics.horizontalAdvance(QStringLiteral("No terrain"))});
+                metrics.horizontalAdvance(QStringLiteral("No terrain")),
+                ScaleArrowWidth(ranges.ArrowPixels, metrics)});
   const int line = metrics.height();
   const int height = line + line / 2 + kBarHintHeight + line / 2 + kGap + line + kGap +
-                     kStripHeight + kGap / 2 + line;
+                     kStripHeight + kGap / 2 + line + ScaleArrowHeight(ranges.ArrowPixels, metrics);
   return {width + 2 * kMargin, height + 2 * kMargin};
 }
 
@@ -170,7 +210,7 @@ void PaintLegend(QPainter& painter, const QRect& area, const LegendRanges& range
   if (style.Background.alpha() > 0) painter.fillRect(area, style.Background);
   painter.setPen(style.Text);
   const QFontMetrics metrics(style.Font, painter.device());
-  const LegendGeometry geometry = LayOutLegend(area, metrics);
+  const LegendGeometry geometry = LayOutLegend(area, metrics, ranges.ArrowPixels);
   const int line = metrics.height();
   const int left = area.left() + kMargin;
   painter.drawText(QRect(left, area.top() + kMargin, area.width() - 2 * kMargin, line),
@@ -180,6 +220,7 @@ void PaintLegend(QPainter& painter, const QRect& area, const LegendRanges& range
       QRect(left, geometry.TerrainStrip.top() - kGap - line, area.width() - 2 * kMargin, line),
       Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Terrain"));
   PaintTerrain(painter, geometry.TerrainStrip, ranges, metrics);
+  PaintScaleArrow(painter, geometry.ScaleArrow, metrics);
   painter.restore();
 }
 

@@ -64,6 +64,7 @@ class LegendPainterTest : public QObject {
   void TerrainStripIsTheGreysFromBlackToWhite();
   void MissingRangesDrawNoScale();
   void SizeHintHoldsTheTexts();
+  void ScaleArrowIsAsLongAsOneMetrePerSecond();
 };
 
 // Every row of the bar is one colour word of the frames' ramp, the indices
@@ -154,6 +155,38 @@ void LegendPainterTest::SizeHintHoldsTheTexts() {
   const LegendGeometry geometry = LayOutLegend(QRect(QPoint(0, 0), hint), metrics);
   QVERIFY(geometry.DepthBar.height() >= 100);
   QVERIFY(geometry.TerrainStrip.bottom() < hint.height());
+}
+
+// The arrow is drawn as the picture's arrows are: its dark line spans
+// exactly ArrowPixels pixels, below the terrain, with the legend grown to
+// hold it; without arrows there is none.
+void LegendPainterTest::ScaleArrowIsAsLongAsOneMetrePerSecond() {
+  const QFontMetrics metrics(Style().Font);
+  const QSize without = LegendSizeHint(metrics, BothRanges());
+  QVERIFY(LayOutLegend(QRect(QPoint(0, 0), without), metrics).ScaleArrow.isEmpty());
+  for (double pixels : {12.0, 40.0}) {
+    LegendRanges ranges = BothRanges();
+    ranges.ArrowPixels = pixels;
+    const QSize hint = LegendSizeHint(metrics, ranges);
+    QVERIFY(hint.height() > without.height());
+    const QImage image = LegendImage(hint, ranges, Style()).convertToFormat(QImage::Format_RGB32);
+    const LegendGeometry geometry = LayOutLegend(image.rect(), metrics, pixels);
+    const QRect arrow = geometry.ScaleArrow;
+    QCOMPARE(arrow.width(), static_cast<int>(pixels));
+    QVERIFY(arrow.top() > geometry.TerrainStrip.bottom());
+    QVERIFY(arrow.bottom() < image.height());
+    const int y = arrow.top() + arrow.height() / 2;
+    int dark = 0, first = image.width(), last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+      if (WordAt(image, x, y) != 0x141414u) continue;
+      ++dark;
+      first = std::min(first, x);
+      last = std::max(last, x);
+    }
+    QCOMPARE(first, arrow.left());
+    QCOMPARE(last, arrow.right());
+    QCOMPARE(dark, arrow.width());
+  }
 }
 
 QTEST_MAIN(LegendPainterTest)

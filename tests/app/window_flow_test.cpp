@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "app/legend_dock.h"
 #include "window_test_support.h"
 
 namespace qm::test {
@@ -56,6 +57,7 @@ class WindowFlowTest : public QObject {
   void ArrowsOverWaterOnlyAndAsManyAtEveryZoom();
   void TracesMove();
   void ReadoutGivesFlowAndHazard();
+  void LegendScaleArrowWhileArrowsShow();
 };
 
 void WindowFlowTest::ArrowsOverWaterOnlyAndAsManyAtEveryZoom() {
@@ -115,6 +117,28 @@ void WindowFlowTest::ReadoutGivesFlowAndHazard() {
            qPrintable(w.Win->PanelText(4)));
   w.MoveMouse(15, 2);  // dry: no flow
   QVERIFY2(!w.Win->PanelText(4).contains("V:"), qPrintable(w.Win->PanelText(4)));
+}
+
+// The scale arrow stands for the arrows drawn: none without them, none over
+// a frame without velocity, and as long as 1 m/s is on the view.
+void WindowFlowTest::LegendScaleArrowWhileArrowsShow() {
+  GridFolder folder, still;
+  TestWindow w;
+  w.Open({WriteFlowFrame(folder, 20, 10, 10)});
+  auto arrowPixels = [&w] { return w.Win->Legend->View()->Ranges().ArrowPixels; };
+  QCOMPARE(arrowPixels(), 0.0);
+  w.Win->Arrows1->trigger();
+  QCOMPARE(arrowPixels(), w.Win->MainImage->Arrows().pixelsPerMetrePerSecond);
+  QVERIFY(arrowPixels() > 0.0);
+  w.Win->ZoomInButton->click();
+  QCOMPARE(arrowPixels(), w.Win->MainImage->Arrows().pixelsPerMetrePerSecond);
+  QVERIFY(w.Win->Legend->View()->accessibleDescription().contains("1 m/s"));
+  w.Open({still.Write("h1.asc", GridText(2, 1, {0.5, 0.0}))});
+  QCOMPARE(arrowPixels(), 0.0);
+  w.Open({WriteFlowFrame(folder, 20, 10, 10)});
+  QVERIFY(arrowPixels() > 0.0);
+  w.Win->Arrows1->trigger();
+  QCOMPARE(arrowPixels(), 0.0);
 }
 
 }  // namespace qm::test

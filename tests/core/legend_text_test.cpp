@@ -87,6 +87,9 @@ TEST(LegendDescription, NamesBothRangesOrTheirAbsence) {
   ranges.HMax = 30.0f;
   EXPECT_EQ(LegendDescription(ranges).substr(0, 42), "Wet for 1 (violet) to 30 frames (yellow). ");
   EXPECT_STREQ(LegendBarTitle(LegendBar::Duration), "Duration (frames)");
+  ranges.ArrowPixels = 12.0;
+  const std::string withArrows = LegendDescription(ranges);
+  EXPECT_EQ(withArrows.substr(withArrows.size() - 34), " An arrow 12 pixels long is 1 m/s.");
 }
 
 }  // namespace

@@ -55,7 +55,11 @@ std::string LegendDescription(const LegendRanges& ranges) {
                             ? "Terrain from " + LegendValueText(ranges.ZMin) + " (black) to " +
                                   LegendValueText(ranges.ZMax) + " (white)."
                             : std::string("No terrain.");
-  return depth + " " + terrain;
+  std::string text = depth + " " + terrain;
+  if (ranges.ArrowPixels > 0.0)
+    text += " An arrow " + FormatFixed(ranges.ArrowPixels, 0, 0) + " pixels long is " +
+            kScaleArrowText + ".";
+  return text;
 }
 
 }  // namespace qm

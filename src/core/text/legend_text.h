@@ -27,6 +27,9 @@ struct LegendRanges {
   // A counting bar's ticks in model time, at whole frames, where the frames
   // have one; none to number the frames.
   std::vector<LegendTick> TimeTicks;
+  // How long an arrow of 1 m/s is on the picture, in pixels; 0 while no
+  // arrows are drawn, and then the legend has no scale arrow.
+  double ArrowPixels = 0.0;
 };
 
 // LegendBarTitle, or "Arrival (time)" and "Duration (time)" for a bar whose
@@ -34,10 +37,14 @@ struct LegendRanges {
 const char* LegendTitle(const LegendRanges& ranges);
 
 // "Depth from 0.00 (blue) to 2.50 (red). Terrain from 101.25 (black) to
-// 245.50 (white)." with "No depths." or "No terrain." for a missing range.
+// 245.50 (white)." with "No depths." or "No terrain." for a missing range,
+// and " An arrow 12 pixels long is 1 m/s." while arrows are drawn.
 std::string LegendDescription(const LegendRanges& ranges);
 
 // "%.2f" with "." as decimal point: the legend's range ends.
 std::string LegendValueText(float value);
+
+// "1 m/s": the text beside the scale arrow.
+inline constexpr const char* kScaleArrowText = "1 m/s";
 
 }  // namespace qm
