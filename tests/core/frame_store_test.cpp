@@ -528,6 +528,39 @@ TEST(FrameStore, AFrameNotInMemoryIsSaidSoAndComesInWhenAskedFor) {
   EXPECT_TRUE(seq.InMemoryNow(3));
 }
 
+// A store made from another holds the same cells, not copies; what then
+// changes in the one leaves the other as it was. A smaller budget lets cells
+// go, and they come back from their files unchanged.
+TEST(FrameStore, ASharingStoreChangesApartAndABudgetCostsOnlyMemory) {
+  TempDir dir;
+  const FiveFrames run(dir);
+  constexpr uint64_t kFrame = 6 * 4 * sizeof(float);
+  Workspace seq(nullptr, Settings(std::nullopt, std::nullopt));
+  seq.Open(run.frames, kOrder);
+  FrameStore& store = *seq.OpenRun().Store();
+  const auto cellsOf = [&store](std::size_t k) {
+    const std::shared_ptr<const Grid> g = store.Pin(k);
+    return std::vector<float>(g->Data(), g->Data() + g->CellCount());
+  };
+  std::vector<std::vector<float>> expected;
+  for (std::size_t k = 0; k < store.Count(); ++k) expected.push_back(cellsOf(k));
+  {
+    const std::shared_ptr<const Grid> before = store.Pin(1);
+    const std::unique_ptr<FrameStore> copy = store.Sharing();
+    EXPECT_EQ(copy->Held(2), store.Held(2));
+    auto zeros = std::make_shared<const Grid>(Grid::Zeros(6, 4));
+    copy->Replace(1, store.Info(1), zeros);
+    copy->Insert(0, store.Info(4), zeros);
+    EXPECT_EQ(copy->Count(), 6u);
+    EXPECT_EQ(copy->Pin(2), zeros);
+    EXPECT_EQ(store.Count(), 5u);
+    EXPECT_EQ(store.Pin(1), before);
+  }
+  store.SetBudget(kFrame);
+  EXPECT_LE(store.ResidentBytes(), kFrame);
+  for (std::size_t k = 0; k < store.Count(); ++k) EXPECT_EQ(cellsOf(k), expected[k]) << k;
+}
+
 // Without a cache folder the frames ahead of a step are read from their
 // files in the background, as many as the budget holds beside the one shown,
 // and showing them reads nothing.

@@ -1,5 +1,5 @@
-// Workspace::MergeFrames: frames that join or replace one at a time,
-// while the rest of the sequence stays as it is.
+// Workspace::MergeFrames: frames that join or replace one at a time, in a
+// new run that shares the other frames with the one it replaces.
 #include <algorithm>
 #include <exception>
 
@@ -77,73 +77,71 @@ MergeResult Workspace::MergeFrames(std::vector<FrameGrid>&& files, const NameOrd
   }
   result.rangeWidened = range.Min < run_.H().Min || range.Max > run_.H().Max;
 
-  // The frames read must colour over the new range, and every other frame
-  // too when the colour scale moved; nothing changes until all do.
-  RenderParams params = ColourParams();
-  params.HMin = range.Min;
-  params.HMax = range.Max;
+  // The merged run is a new one whose store shares the unchanged frames'
+  // cells with the open one; it replaces the open run in one move, once its
+  // frames colour over the new range (every frame when the scale moved).
+  NewFrames merged{nullptr, range, run_.Georef(), {}, under_};
+  std::vector<FrameRef> frames = run_.Frames();
+  std::vector<bool> fresh(frames.size(), false);
+  const FrameRef currentRef =
+      frames[static_cast<std::size_t>(std::clamp(shown.frame, 0, FrameCount() - 1))];
+  std::shared_ptr<const Grid> shownCells = shown.picture ? shown.picture->h : nullptr;
   try {
-    // The store holds the new frames' cells beside the others.
     const uint64_t cells = static_cast<uint64_t>(GridCols()) * static_cast<uint64_t>(GridRows());
     RequireMemory(cells * taken.size() * sizeof(float), "show the new frames");
-    const auto nameOf = [&](std::size_t i) { return NameOf(run_.Paths()[i]); };
-    const auto replaced = [&](std::size_t i) {
-      return std::find(slots.begin(), slots.end(), static_cast<std::ptrdiff_t>(i)) != slots.end();
-    };
-    std::vector<ColouringCheck> checks;
-    for (const TakenFrame& t : taken) {
-      checks.push_back(ColouringCheck{&t.frame, [&t] { return t.cells; },
-                                      [this, &t] { return NameOf(t.frame.path); }});
+    merged.store = run_.Store()->Sharing();
+    // Replacements first: an insertion moves the frames after it.
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+      if (slots[k] < 0) continue;
+      const auto at = static_cast<std::size_t>(slots[k]);
+      if (SameFrame(currentRef, taken[k].frame)) shownCells = taken[k].cells;
+      merged.store->Replace(at, taken[k].frame, taken[k].cells);
+      frames[at] = RefOf(taken[k]);
+      fresh[at] = true;
     }
-    if (result.rangeWidened) {
-      std::vector<ColouringCheck> others = ChecksOfStore(*run_.Store(), nameOf, pool_, replaced);
-      checks.insert(checks.end(), others.begin(), others.end());
+    std::vector<std::string> all = PathsOf(frames);
+    for (const TakenFrame& t : taken) all.push_back(t.frame.path);
+    const StepOrder steps(all, order);
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+      if (slots[k] >= 0) continue;
+      // A frame a file of many gained goes after that file's others.
+      const auto at = static_cast<std::size_t>(
+          std::upper_bound(
+              frames.begin(), frames.end(), taken[k].frame.path,
+              [&](const std::string& a, const FrameRef& b) { return steps.Less(a, b.path); }) -
+          frames.begin());
+      merged.store->Insert(at, taken[k].frame, taken[k].cells);
+      frames.insert(frames.begin() + static_cast<std::ptrdiff_t>(at), RefOf(taken[k]));
+      fresh.insert(fresh.begin() + static_cast<std::ptrdiff_t>(at), true);
     }
-    CheckColourings(checks, params, under_.ground, pool_, nullptr);
+    RenderParams params = ColourParams();
+    params.HMin = range.Min;
+    params.HMax = range.Max;
+    const auto nameOf = [&](std::size_t i) { return NameOf(frames[i].path); };
+    const auto unchanged = [&](std::size_t i) { return !result.rangeWidened && !fresh[i]; };
+    CheckColourings(ChecksOfStore(*merged.store, nameOf, pool_, unchanged), params, under_.ground,
+                    pool_, nullptr);
   } catch (...) {
     const std::string why = MessageOf(std::current_exception());
     for (const TakenFrame& t : taken) result.refused.emplace_back(t.frame.path, why);
     return result;
   }
+  for (std::size_t k = 0; k < taken.size(); ++k)
+    (slots[k] < 0 ? result.joined : result.replaced).push_back(taken[k].frame.path);
 
-  const FrameRef currentRef =
-      run_.Frames()[static_cast<std::size_t>(std::clamp(shown.frame, 0, FrameCount() - 1))];
-  std::shared_ptr<const Grid> shownCells = shown.picture ? shown.picture->h : nullptr;
-  // Replacements first: an insertion moves the frames after it.
-  for (std::size_t k = 0; k < taken.size(); ++k) {
-    if (slots[k] < 0) continue;
-    if (SameFrame(currentRef, taken[k].frame)) shownCells = taken[k].cells;
-    run_.Replace(static_cast<std::size_t>(slots[k]), RefOf(taken[k]), taken[k].frame,
-                 taken[k].cells);
-    result.replaced.push_back(taken[k].frame.path);
-  }
-  std::vector<std::string> all = run_.Paths();
-  for (const TakenFrame& t : taken) all.push_back(t.frame.path);
-  const StepOrder steps(all, order);
-  for (std::size_t k = 0; k < taken.size(); ++k) {
-    if (slots[k] >= 0) continue;
-    // A frame a file of many gained goes after that file's others.
-    const std::vector<std::string>& paths = run_.Paths();
-    const auto at = std::upper_bound(
-        paths.begin(), paths.end(), taken[k].frame.path,
-        [&](const std::string& a, const std::string& b) { return steps.Less(a, b); });
-    run_.Insert(static_cast<std::size_t>(at - paths.begin()), RefOf(taken[k]), taken[k].frame,
-                taken[k].cells);
-    result.joined.push_back(taken[k].frame.path);
-  }
-  run_.WidenH(range);
-  const auto now = static_cast<int32_t>(std::find_if(run_.Frames().begin(), run_.Frames().end(),
+  const auto now = static_cast<int32_t>(std::find_if(frames.begin(), frames.end(),
                                                      [&](const FrameRef& ref) {
                                                        return ref.path == currentRef.path &&
                                                               ref.key.index == currentRef.key.index;
                                                      }) -
-                                        run_.Frames().begin());
+                                        frames.begin());
+  NamedCrs crs = run_.Crs();
+  CommitFrames(std::move(merged), std::move(frames), std::move(crs));
   // Without the cells shown, the view asks for the frame's picture itself.
   result.shown = ShownFrame{now, shownCells ? std::make_shared<const FramePicture>(FramePicture{
                                                   shownCells, under_.grid,
                                                   ForFrameFile(ColourParams(), FrameHeader(now))})
                                             : nullptr};
-  ForgetMaps();
   return result;
 }
 

@@ -13,17 +13,4 @@ Run::Run(std::vector<FrameRef> frames, std::unique_ptr<FrameStore> store, ValueR
   georef_.HasNoData = false;
 }
 
-void Run::Replace(std::size_t k, const FrameRef& ref, StoredFrame frame,
-                  std::shared_ptr<const Grid> cells) {
-  store_->Replace(k, std::move(frame), std::move(cells));
-  frames_[k] = ref;
-}
-
-void Run::Insert(std::size_t k, const FrameRef& ref, StoredFrame frame,
-                 std::shared_ptr<const Grid> cells) {
-  store_->Insert(k, std::move(frame), std::move(cells));
-  frames_.insert(frames_.begin() + static_cast<std::ptrdiff_t>(k), ref);
-  paths_.insert(paths_.begin() + static_cast<std::ptrdiff_t>(k), ref.path);
-}
-
 }  // namespace qm

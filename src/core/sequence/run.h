@@ -1,7 +1,8 @@
 // One model output as loaded: its frames (where each comes from, their
 // cells in a store), the H range over them, their georeference and
-// coordinate system. A load builds a whole new run and replaces the old
-// one only once everything in it is read and checked.
+// coordinate system. A run does not change once built: a load, a refresh
+// or a followed frame builds a whole new one, which replaces the old one
+// only once everything in it is read and checked.
 #pragma once
 
 #include <cstdint>
@@ -40,15 +41,6 @@ class Run {
   ValueRange H() const { return h_; }
   const GridHeader& Georef() const { return georef_; }
   const NamedCrs& Crs() const { return crs_; }
-
-  // A followed folder's frames: one read again in place of frame k, one
-  // that joins before frame k (k == FrameCount(): at the end), and the H
-  // range widened over them.
-  void Replace(std::size_t k, const FrameRef& ref, StoredFrame frame,
-               std::shared_ptr<const Grid> cells);
-  void Insert(std::size_t k, const FrameRef& ref, StoredFrame frame,
-              std::shared_ptr<const Grid> cells);
-  void WidenH(ValueRange h) { h_ = h; }
 
   // Its parts, let go of at once.
   std::unique_ptr<FrameStore> TakeStore() { return std::move(store_); }

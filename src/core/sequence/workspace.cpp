@@ -57,14 +57,6 @@ StoreSettings StoreSettings::FromEnvironment() {
   return settings;
 }
 
-struct Workspace::NewFrames {
-  std::unique_ptr<FrameStore> store;
-  ValueRange h;
-  GridHeader last;
-  ShownFrame shown;
-  TerrainCells under;
-};
-
 Workspace::Workspace(ThreadPool* pool, const GridSources& sources, const StoreSettings& settings)
     : pool_(pool),
       sources_(&sources),

@@ -189,7 +189,14 @@ class Workspace {
   static constexpr float kWetThreshold = kWetDepth;
 
  private:
-  struct NewFrames;
+  // A run read and checked, not yet taken in.
+  struct NewFrames {
+    std::unique_ptr<FrameStore> store;
+    ValueRange h;
+    GridHeader last;
+    ShownFrame shown;
+    TerrainCells under;
+  };
   // Reads and ranges `paths` without touching the state. With `keepSize`,
   // every file must have the current GridCols x GridRows.
   // The frame `shown` is read to be shown (the last one when there are fewer).

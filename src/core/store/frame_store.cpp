@@ -75,6 +75,26 @@ void FrameStore::Insert(std::size_t k, StoredFrame frame, std::shared_ptr<const 
   Evict();
 }
 
+std::unique_ptr<FrameStore> FrameStore::Sharing() const {
+  auto out = std::make_unique<FrameStore>(cache_, budget_, *files_);
+  std::lock_guard lock(mutex_);
+  out->frames_ = frames_;
+  out->resident_ = resident_;
+  out->lastUse_ = lastUse_;
+  out->clock_ = clock_;
+  out->residentBytes_ = residentBytes_;
+  return out;
+}
+
+void FrameStore::SetBudget(uint64_t budget) {
+  std::vector<std::shared_ptr<const Grid>> released;
+  {
+    std::lock_guard lock(mutex_);
+    budget_ = budget;
+    Evict(&released);
+  }
+}
+
 uint64_t FrameStore::ResidentBytes() const {
   std::lock_guard lock(mutex_);
   return residentBytes_;

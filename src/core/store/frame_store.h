@@ -53,6 +53,14 @@ class FrameStore {
   void Replace(std::size_t k, StoredFrame frame, std::shared_ptr<const Grid> cells);
   void Insert(std::size_t k, StoredFrame frame, std::shared_ptr<const Grid> cells);
 
+  // A store of the same frames that shares the cells this one holds: a
+  // change to either leaves the other as it is, so a run can be built from
+  // another without copying its cells.
+  std::unique_ptr<FrameStore> Sharing() const;
+  // Holds at most `budget` bytes of cells from now on, letting go of the
+  // least recently used frames beyond it.
+  void SetBudget(uint64_t budget);
+
   std::size_t Count() const { return frames_.size(); }
   const StoredFrame& Info(std::size_t k) const { return frames_[k]; }
   uint64_t ResidentBytes() const;
