@@ -80,6 +80,7 @@ void FrameView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (!picture_ || picture_->PixelCount() == 0) {
     painter.fillRect(exposed, palette().window());
+    if (!note_.isEmpty()) painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, note_);
     return;
   }
   try {
@@ -94,6 +95,12 @@ void FrameView::paintEvent(QPaintEvent* event) {
   }
   DrawFlow(exposed);
   painter.drawImage(exposed.topLeft(), pixels_);
+}
+
+void FrameView::SetNote(const QString& note) {
+  if (note == note_) return;
+  note_ = note;
+  update();
 }
 
 void FrameView::SetFlow(BesideVelocity velocity) {

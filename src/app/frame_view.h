@@ -35,6 +35,9 @@ class FrameView : public QWidget {
   void Display(std::shared_ptr<const FramePicture> picture, int32_t zoomSixteenths);
 
   const FramePicture* Image() const { return picture_.get(); }
+  // Said in the middle of the view while it shows no picture: why it has none.
+  void SetNote(const QString& note);
+  const QString& Note() const { return note_; }
   int32_t ZoomSixteenths() const { return zoom_; }
 
   // The view's size for a picture of cols x rows cells, truncated.
@@ -75,6 +78,7 @@ class FrameView : public QWidget {
 
   std::shared_ptr<const FramePicture> picture_;
   int32_t zoom_ = kUnitZoom;
+  QString note_;
   QImage pixels_;                      // the exposed area being painted, kept for the next paint
   std::unique_ptr<ThreadPool> bands_;  // colours a big area's rows in parallel
   BesideVelocity velocity_;

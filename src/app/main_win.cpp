@@ -338,6 +338,7 @@ void TMainWin::FormPaint() {
   std::shared_ptr<const FramePicture> map = FloodMapShown();
   MainImage->SetFlow(map ? BesideVelocity{} : ShownVelocity());
   MainImage->Display(map ? map : cursor_.SharedPicture(), zoomSixteenths_);
+  ShowBeside();
   if (flood_) flood_->Update();
   SyncDesktop();
   UpdateReadout();

@@ -22,6 +22,7 @@
 #include "app/folder_watch.h"
 #include "app/frame_cursor.h"
 #include "app/frame_view.h"
+#include "app/linked_views.h"
 #include "app/load_runner.h"
 #include "app/playback_timer.h"
 #include "app/variable_chooser.h"
@@ -53,6 +54,7 @@ class FrameBar;
 class LegendDock;
 class StatusLine;
 class StatusPanel;
+class ViewGrid;
 
 // What the window asks of the outside world; tests script it. Null members
 // get the real dialogs, message box, clock and the user's settings.
@@ -178,6 +180,7 @@ class TMainWin : public QMainWindow {
   StatusPanel* CacheStatus;   // why the cache folder is not used, when it is not
   QScrollArea* ScrollBox;
   FrameView* MainImage;
+  ViewGrid* Views;  // MainImage's and the views beside it
 
   // Beyond the design: the View menu's zoom and legend items and the Frames
   // menu with the keyboard's
@@ -273,6 +276,13 @@ class TMainWin : public QMainWindow {
   void ShowFollowStatus(const std::string& text);
   void ShowCacheNote();
 
+  // The views beside the first (main_win_views.cpp).
+  void BindView(int pane);
+  void ViewMouseMove(FrameView* view, int32_t x, int32_t y);
+  // Each view beside the first takes its run's frame for the cursor's and
+  // shows it at the first view's size and zoom.
+  void ShowBeside();
+
   // The frame bar, the legend and the list's tooltip follow what is shown.
   void SyncDesktop();
   // Zooms to `zoom` keeping the image point under `anchor` (viewport pixels).
@@ -290,6 +300,7 @@ class TMainWin : public QMainWindow {
   ThreadPool pool_;
   Workspace sequence_;
   FrameCursor cursor_{sequence_};
+  LinkedViews beside_;  // the views beside the first, one run each
   // The velocity read for the frame shown, and which frame of which load.
   BesideVelocity shownVelocity_;
   double debrisFactor_ = kDefaultDebrisFactor;

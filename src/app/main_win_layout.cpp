@@ -18,6 +18,7 @@
 #include "app/main_win.h"
 #include "app/path_combo_box.h"
 #include "app/status_line.h"
+#include "app/view_grid.h"
 #include "core/text/message_text.h"
 
 namespace qm {
@@ -189,17 +190,13 @@ void TMainWin::BuildToolBar() {
 }
 
 void TMainWin::BuildImageArea() {
-  ScrollBox = new QScrollArea;
-  ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-  ScrollBox->setFrameShape(QFrame::NoFrame);
-  ScrollBox->setWidgetResizable(false);
-  ScrollBox->setAlignment(Qt::AlignCenter);  // a picture smaller than the view sits in its middle
-  ScrollBox->viewport()->setBackgroundRole(QPalette::Window);
+  ScrollBox = NewViewArea(QStringLiteral("ScrollBox"));
   MainImage = new FrameView;
   MainImage->setObjectName(QStringLiteral("MainImage"));
   MainImage->setFixedSize(kInitialImageSize);
   ScrollBox->setWidget(MainImage);
   setCentralWidget(ScrollBox);
+  Views = new ViewGrid(this, ScrollBox);
 }
 
 // The panels of the design, then what the window adds. In a narrow window
@@ -299,6 +296,7 @@ void TMainWin::BindEvents() {
   connect(MainImage, &FrameView::MouseMoved, this,
           [this](int32_t x, int32_t y) { Guarded([this, x, y] { MainImageMouseMove(x, y); }); });
   connect(MainImage, &FrameView::MouseLeft, this, [this] { Guarded([this] { PointerLeft(); }); });
+  connect(Views, &ViewGrid::PaneAdded, this, &TMainWin::BindView);
 }
 
 }  // namespace qm

@@ -1,0 +1,57 @@
+// The views side by side: each shows one run at the moment the first view
+// shows, at one zoom and scroll, with one pointer.
+#include <QScrollArea>
+#include <exception>
+
+#include "app/main_win.h"
+#include "app/view_grid.h"
+#include "app/view_mouse.h"
+#include "core/view/zoom_anchor.h"
+
+namespace qm {
+
+// A view beside the first takes the pointer, the wheel and the middle button
+// as the first does: its pixels are the first view's at the same place.
+void TMainWin::BindView(int pane) {
+  const ViewGrid::Pane& p = Views->At(pane);
+  connect(p.view, &FrameView::MouseMoved, this, [this, view = p.view](int32_t x, int32_t y) {
+    Guarded([this, view, x, y] { ViewMouseMove(view, x, y); });
+  });
+  connect(p.view, &FrameView::MouseLeft, this, [this] { Guarded([this] { PointerLeft(); }); });
+  auto* mouse = new ViewMouse(p.area, p.view);
+  connect(mouse, &ViewMouse::ZoomSteps, this, [this](int steps, QPoint anchor) {
+    Guarded([this, steps, anchor] { ZoomKeeping(anchor, SteppedZoom(zoomSixteenths_, steps)); });
+  });
+}
+
+void TMainWin::ViewMouseMove(FrameView* view, int32_t x, int32_t y) {
+  const int pane = Views->IndexOf(view);
+  if (pane < 0) return;
+  const QPoint at = view->mapTo(Views->At(pane).area->viewport(), QPoint(x, y));
+  const QPoint first = MainImage->mapFrom(ScrollBox->viewport(), at);
+  MainImageMouseMove(first.x(), first.y());
+}
+
+// A frame that cannot be read leaves its view empty and is said in the
+// status bar; the other views show theirs.
+void TMainWin::ShowBeside() {
+  if (beside_.Count() == 0 && Views->Count() == 1) return;
+  try {
+    beside_.Follow(sequence_.Times(), cursor_.Frame(), 1);
+  } catch (const std::exception& e) {
+    Announce(e.what());
+  }
+  Views->SetCount(1 + beside_.Count());
+  for (int i = 0; i < beside_.Count(); ++i) {
+    const LinkedViews::View& shown = beside_.At(i);
+    FrameView* view = Views->At(i + 1).view;
+    view->SetNote(QString::fromStdString(shown.missing));
+    if (!shown.shown.picture) view->setFixedSize(MainImage->size());
+    view->Display(shown.shown.picture, zoomSixteenths_);
+    Views->SetTitle(i + 1, QString::fromStdString(shown.name),
+                    QString::fromStdString(shown.missing));
+  }
+  Views->AlignToFirst();
+}
+
+}  // namespace qm
