@@ -3,6 +3,7 @@
 // values the test wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -11,13 +12,16 @@
 #include "core/meshfiles/mesh_grid_source.h"
 #include "core/sources/file_sources.h"
 #include "core/work/thread_pool.h"
+#include "h5py_fixture.h"
 #include "netcdf_fixture.h"
 #include "sequence_fixture.h"
 
 namespace qm {
 namespace {
 
+using testing::H5Py;
 using testing::NcGen;
+using testing::PyList;
 using testing::TempDir;
 
 // A mesh as the test knows it: nodes, elements (node numbers from 0), and
@@ -192,6 +196,128 @@ std::string Dat(const MeshCase& s) {
   return out.str();
 }
 
+// XMDF as TUFLOW writes it beside its .2dm: groups of datasets with their
+// times in seconds; the depth (or the water level) per step, a maximum over
+// the run that is walked past first, and a vector the reader leaves alone.
+std::string Xmdf(const MeshCase& s, bool level) {
+  std::vector<float> values, maxima(s.x.size(), 50.0f), still;
+  for (const auto& step : s.depth)
+    for (std::size_t n = 0; n < step.size(); ++n)
+      values.push_back(step[n] + (level ? s.bed[n] : 0));
+  for (std::size_t k = 0; k < s.depth.size() * s.x.size(); ++k) still.insert(still.end(), {1, 0});
+  std::ostringstream py;
+  py << "f.attrs['File Type'] = np.bytes_('Xmdf')\n"
+     << "f.attrs['File Version'] = np.float32(99.99)\n"
+     << "def dataset(path, times, values, kind='DATASET SCALAR'):\n"
+     << "    d = f.create_group(path)\n"
+     << "    d.attrs['Grouptype'] = np.bytes_(kind)\n"
+     << "    d.attrs['TimeUnits'] = np.bytes_('Seconds')\n"
+     << "    d['Times'] = np.array(times, 'f8')\n"
+     << "    d['Values'] = np.array(values, 'f4')\n"
+     << "f.create_group('run').attrs['Grouptype'] = np.bytes_('MULTI DATASETS')\n"
+     << "dataset('Maximums/Depth', [0], " << PyList(maxima, s.x.size()) << ")\n"
+     << "dataset('run/Velocity', " << PyList(s.times) << ", np.reshape(" << PyList(still) << ", ("
+     << s.depth.size() << ", " << s.x.size() << ", 2)), 'DATASET VECTOR')\n"
+     << "dataset('run/" << (level ? "Water Level" : "Depth") << "', " << PyList(s.times) << ", "
+     << PyList(values, s.x.size()) << ")\n";
+  return py.str();
+}
+
+// A HEC-RAS 2D flow area as the plan file holds it: face points, cells as
+// lists of face points (a virtual cell on the boundary has two), each cell's
+// lowest ground, and per step each cell's depth.
+struct RasArea {
+  std::string name;
+  std::vector<double> x, y;
+  std::vector<std::vector<int>> cells;
+  std::vector<float> lowest;
+  std::vector<std::vector<float>> depth;
+};
+
+// A quad, a pentagon, a triangle and a virtual cell; an octagon in a second area.
+std::vector<RasArea> RasAreas() {
+  RasArea main{"Main",
+               {0, 10, 20, 30, 20, 10, 0, 40},
+               {0, 0, 0, 5, 10, 10, 10, 0},
+               {{0, 1, 5, 6}, {1, 2, 3, 4, 5}, {2, 7, 3}, {6, 0}},
+               {1, 2, 3, NAN},
+               {{0.5f, 1.5f, 2.5f, 99}, {1, 0, 3, 99}}};
+  RasArea pond{"South Pond",
+               {0, 10, 14, 14, 10, 0, -4, -4},
+               {-20, -20, -16, -10, -6, -6, -10, -16},
+               {{0, 1, 2, 3, 4, 5, 6, 7}},
+               {5},
+               {{0.25f}, {4}}};
+  return {main, pond};
+}
+
+// The areas as one mesh of their real cells, in the order of their names.
+MeshCase RasMesh(const std::vector<RasArea>& areas) {
+  MeshCase s;
+  s.atFaces = true;
+  s.depth.resize(areas.front().depth.size());
+  for (const RasArea& a : areas) {
+    const int base = static_cast<int>(s.x.size());
+    s.x.insert(s.x.end(), a.x.begin(), a.x.end());
+    s.y.insert(s.y.end(), a.y.begin(), a.y.end());
+    for (std::size_t c = 0; c < a.cells.size(); ++c) {
+      if (a.cells[c].size() < 3) continue;
+      std::vector<int> face;
+      for (int p : a.cells[c]) face.push_back(base + p);
+      s.faces.push_back(face);
+      for (std::size_t t = 0; t < s.depth.size(); ++t) s.depth[t].push_back(a.depth[t][c]);
+    }
+  }
+  s.times = {0, 86400};
+  return s;
+}
+
+struct RasFile {
+  bool depth = true;  // Depth written beside Water Surface
+  std::size_t width = 8;
+  std::vector<double> days = {0, 1};
+  std::vector<std::string> stamps = {"01JAN2024 00:00:00", "01JAN2024 24:00:00"};
+};
+
+std::string HecRas(const std::vector<RasArea>& areas, const RasFile& file) {
+  std::ostringstream py;
+  py << "series = 'Results/Unsteady/Output/Output Blocks/Base Output/Unsteady Time Series'\n"
+     << "f.attrs['File Type'] = np.bytes_('HEC-RAS Results')\n"
+     << "f[series + '/Time'] = np.array(" << PyList(file.days) << ", 'f8')\n"
+     << "f[series + '/Time Date Stamp'] = np.array([";
+  for (const std::string& stamp : file.stamps) py << "b'" << stamp << "', ";
+  py << "])\n";
+  for (const RasArea& a : areas) {
+    std::vector<double> xy, centres;
+    for (std::size_t p = 0; p < a.x.size(); ++p) xy.insert(xy.end(), {a.x[p], a.y[p]});
+    std::vector<int> table;
+    for (const auto& cell : a.cells) {
+      double cx = 0, cy = 0;
+      for (std::size_t k = 0; k < file.width; ++k) table.push_back(k < cell.size() ? cell[k] : -1);
+      for (int p : cell) {
+        cx += a.x[static_cast<std::size_t>(p)] / static_cast<double>(cell.size());
+        cy += a.y[static_cast<std::size_t>(p)] / static_cast<double>(cell.size());
+      }
+      centres.insert(centres.end(), {cx, cy});
+    }
+    std::vector<float> depth, level;
+    for (const auto& step : a.depth)
+      for (std::size_t c = 0; c < step.size(); ++c) {
+        depth.push_back(step[c]);
+        level.push_back(step[c] + a.lowest[c]);
+      }
+    py << "g = f.create_group('Geometry/2D Flow Areas/" << a.name << "')\n"
+       << "g['FacePoints Coordinate'] = np.array(" << PyList(xy, 2) << ", 'f8')\n"
+       << "g['Cells FacePoint Indexes'] = np.array(" << PyList(table, file.width) << ", 'i4')\n"
+       << "g['Cells Center Coordinate'] = np.array(" << PyList(centres, 2) << ", 'f8')\n"
+       << "g['Cells Minimum Elevation'] = np.array(" << PyList(a.lowest) << ", 'f4')\n"
+       << "o = f.require_group(series + '/2D Flow Areas/" << a.name << "')\n"
+       << "o['Water Surface'] = np.array(" << PyList(level, a.cells.size()) << ", 'f4')\n";
+    if (file.depth) py << "o['Depth'] = np.array(" << PyList(depth, a.cells.size()) << ", 'f4')\n";
+  }
+  return py.str();
+}
+
 struct Format {
   const char* name;
   MeshCase mesh;
@@ -204,6 +330,10 @@ TEST(MeshFiles, EveryCellHoldsTheValueAtItsCentre) {
       {"nodes.nc", Triangles(), {"2020-01-01 00:00", "2020-01-01 00:30"}},
       {"faces.nc", QuadAndTriangle(), {"2020-01-01 00:00", "2020-01-01 01:00"}},
       {"run_d.dat", Triangles(), {"0 s", "30 min"}},
+      {"run.xmdf", Triangles(), {"0 s", "30 min"}},
+      {"level.xmdf", Triangles(), {"0 s", "30 min"}},
+      {"depth.p01.hdf", RasMesh(RasAreas()), {"2024-01-01 00:00", "2024-01-02 00:00"}},
+      {"level.p01.hdf", RasMesh(RasAreas()), {"2024-01-01 00:00", "2024-01-02 00:00"}},
   };
   for (const Format& format : formats) {
     SCOPED_TRACE(format.name);
@@ -216,6 +346,14 @@ TEST(MeshFiles, EveryCellHoldsTheValueAtItsCentre) {
       dir.Write("run.2dm", TwoDm(format.mesh));
       dir.Write(name, Dat(format.mesh));
     }
+    if (name.ends_with(".xmdf")) {
+      dir.Write("run.2dm", TwoDm(format.mesh));
+      H5Py(Xmdf(format.mesh, name.starts_with("level")), path);
+    }
+    RasFile levelOnly;
+    levelOnly.depth = false;
+    if (name.ends_with(".hdf"))
+      H5Py(HecRas(RasAreas(), name.starts_with("level") ? levelOnly : RasFile{}), path);
     const GridSource& source = FileSources().For(path);
     const std::vector<FrameRef> frames = source.FramesIn(path, "");
     std::vector<std::string> labels;
@@ -227,8 +365,9 @@ TEST(MeshFiles, EveryCellHoldsTheValueAtItsCentre) {
       ASSERT_TRUE(h.HasNoData);
       const double xOrigin = name.ends_with(".sww") ? 300000 : 0;
       const double yOrigin = name.ends_with(".sww") ? 6000000 : 0;
-      EXPECT_DOUBLE_EQ(h.XllCorner, xOrigin);
-      EXPECT_DOUBLE_EQ(h.YllCorner, yOrigin);
+      const MeshCase& m = format.mesh;
+      EXPECT_DOUBLE_EQ(h.XllCorner, xOrigin + *std::min_element(m.x.begin(), m.x.end()));
+      EXPECT_DOUBLE_EQ(h.YllCorner, yOrigin + *std::min_element(m.y.begin(), m.y.end()));
       int inside = 0;
       for (int32_t r = 0; r < h.Rows; ++r) {
         for (int32_t c = 0; c < h.Cols; ++c) {
@@ -358,6 +497,57 @@ TEST(MeshFiles, BadMeshesAreRefusedWithTheFileAndTheReason) {
     else
       dir.Write(name, c.text);
     if (name.ends_with(".dat")) dir.Write("run.2dm", twoDm);
+    std::string error;
+    try {
+      FileSources().For(path).FramesIn(path, "");
+    } catch (const GridError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+TEST(MeshFiles, BadHdf5MeshesAreRefusedWithTheFileAndTheReason) {
+  std::vector<RasArea> missingPoint = RasAreas();
+  missingPoint[0].cells[2] = {2, 9, 3};
+  std::vector<RasArea> ninePoints = RasAreas();
+  ninePoints[1].x.push_back(-2);
+  ninePoints[1].y.push_back(-19);
+  ninePoints[1].cells[0].push_back(8);
+  RasFile nine;
+  nine.width = 9;
+  RasFile threeTimes;
+  threeTimes.days = {0, 1, 2};
+  threeTimes.stamps.push_back("03JAN2024 00:00:00");
+  std::string shortTimes = Xmdf(Triangles(), false);
+  shortTimes += "del f['run/Depth/Times']\nf['run/Depth/Times'] = np.array([0, 1, 2], 'f8')\n";
+  std::string noDepth = Xmdf(Triangles(), false);
+  noDepth += "del f['run/Depth']\n";
+  const std::string series =
+      "Results/Unsteady/Output/Output Blocks/Base Output/Unsteady Time Series/2D Flow Areas/";
+  struct Case {
+    const char* file;
+    std::string script;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing.p01.hdf", HecRas(missingPoint, {}),
+       "missing.p01.hdf: cell 3 of 2D flow area Main points at face point 9, which the area does "
+       "not have (it has 8)"},
+      {"nine.p01.hdf", HecRas(ninePoints, nine),
+       "nine.p01.hdf: cell 1 of 2D flow area South Pond has 9 face points; at most 8 are read"},
+      {"time.p01.hdf", HecRas(RasAreas(), threeTimes),
+       "time.p01.hdf: " + series + "Main/Depth has 2 steps but Time has 3 steps"},
+      {"run.xmdf", shortTimes, "run.xmdf: run/Depth has 3 times but 2 steps of values"},
+      {"run.xmdf", noDepth,
+       "run.xmdf holds no Depth or water level dataset (it holds Maximums/Depth, run/Velocity)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    const std::string path = dir.Path(c.file);
+    if (std::string(c.file).ends_with(".xmdf")) dir.Write("run.2dm", TwoDm(Triangles()));
+    H5Py(c.script, path);
     std::string error;
     try {
       FileSources().For(path).FramesIn(path, "");

@@ -52,6 +52,13 @@ TEST(Mesh, RefusesElementsItCannotDraw) {
           << c.name << ": " << e.what();
     }
   }
+  try {
+    Mesh({0, 1, 1, 0}, {0, 0, 1, 1}, std::vector<int32_t>{0, 1, 2, 3, 0, 1, 2, 3, 0},
+         std::vector<uint8_t>{9}, 8);
+    ADD_FAILURE() << "nine nodes accepted";
+  } catch (const MeshFault& e) {
+    EXPECT_STREQ(e.what(), "element 1 has 9 nodes; at most 8 are read");
+  }
   EXPECT_THROW(Triangles({0, 1, NAN}, {0, 0, 1}, {0, 1, 2}), MeshFault);
   EXPECT_THROW(Mesh({0, 1}, {0}, std::vector<int32_t>{}, std::vector<uint8_t>{}), MeshFault);
 }
@@ -150,6 +157,31 @@ TEST(MeshIndex, QuadsAreCoveredWholeAndHoldOneFaceValue) {
       EXPECT_EQ(ValueAt(mesh, MeshValuesAt::Faces, faceValue, hit), 2.5f);
     }
     EXPECT_EQ(index.Locate(1.8, 1.8).triangle, -1);  // beyond the reflex corner
+  }
+}
+
+TEST(MeshIndex, PolygonsAreCoveredWholeAndNoFurther) {
+  // An L of six nodes, from each of its corners and both ways round: a fan
+  // from most corners would cover the notch at (2, 2).
+  const std::vector<double> x = {0, 4, 4, 1, 1, 0}, y = {0, 0, 1, 1, 4, 4};
+  const std::vector<uint8_t> sizes = {6};
+  const double inside[][2] = {{0.5, 0.5}, {3.5, 0.5}, {0.5, 3.5}, {1.05, 0.95}, {0.95, 2}};
+  const double outside[][2] = {{2, 2}, {1.05, 1.05}, {3.9, 3.9}, {4.1, 0.5}};
+  for (int first = 0; first < 6; ++first) {
+    for (const int turn : {1, -1}) {
+      std::vector<int32_t> nodes;
+      for (int k = 0; k < 6; ++k) nodes.push_back(((first + turn * k) % 6 + 6) % 6);
+      const Mesh mesh(x, y, nodes, sizes, 8);
+      EXPECT_EQ(mesh.TriangleCount(), 4);
+      EXPECT_DOUBLE_EQ(mesh.SmallestCellSize(), std::sqrt(7.0));
+      const MeshIndex index(mesh);
+      for (const auto& p : inside)
+        EXPECT_NE(index.Locate(p[0], p[1]).triangle, -1)
+            << first << turn << " " << p[0] << "," << p[1];
+      for (const auto& p : outside)
+        EXPECT_EQ(index.Locate(p[0], p[1]).triangle, -1)
+            << first << turn << " " << p[0] << "," << p[1];
+    }
   }
 }
 

@@ -2,8 +2,10 @@
 // systems behind the seam the programs load on first use.
 #include "core/gdal/coordinate_system.h"
 #include "core/gdal/gdal_grid_source.h"
+#include "core/gdal/hec_ras_format.h"
 #include "core/gdal/sww_format.h"
 #include "core/gdal/ugrid_format.h"
+#include "core/gdal/xmdf_format.h"
 #include "core/meshfiles/mesh_grid_source.h"
 #include "core/raster/grid_module.h"
 
@@ -11,9 +13,12 @@ namespace qm {
 
 namespace {
 
-std::vector<std::unique_ptr<MeshFormat>> NetCdfMeshes() {
+// The meshes in NetCDF and HDF5 files, whose libraries the module brings.
+std::vector<std::unique_ptr<MeshFormat>> BinaryMeshes() {
   std::vector<std::unique_ptr<MeshFormat>> formats;
   formats.push_back(std::make_unique<SwwFormat>());
+  formats.push_back(std::make_unique<XmdfFormat>());
+  formats.push_back(std::make_unique<HecRasFormat>());
   formats.push_back(std::make_unique<UgridFormat>());
   return formats;
 }
@@ -32,7 +37,7 @@ class GdalGridModule final : public GridModule {
 
  private:
   GdalGridSource source_;
-  MeshGridSource meshes_{NetCdfMeshes()};
+  MeshGridSource meshes_{BinaryMeshes()};
 };
 
 }  // namespace

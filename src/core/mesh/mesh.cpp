@@ -15,7 +15,7 @@ double Cross(double ax, double ay, double bx, double by, double cx, double cy) {
 }  // namespace
 
 Mesh::Mesh(std::vector<double> x, std::vector<double> y, std::span<const int32_t> faceNodes,
-           std::span<const uint8_t> faceSizes)
+           std::span<const uint8_t> faceSizes, int maxSides)
     : x_(std::move(x)), y_(std::move(y)) {
   if (x_.size() != y_.size())
     throw MeshFault("it has " + std::to_string(x_.size()) + " x and " + std::to_string(y_.size()) +
@@ -28,9 +28,11 @@ Mesh::Mesh(std::vector<double> x, std::vector<double> y, std::span<const int32_t
   triangleFace_.reserve(faceSizes.size());
   for (std::size_t face = 0; face < faceSizes.size(); ++face) {
     const std::size_t size = faceSizes[face];
-    if (size != 3 && size != 4)
+    if (size < 3 || size > static_cast<std::size_t>(std::max(maxSides, 3)))
       throw MeshFault("element " + std::to_string(face + 1) + " has " + std::to_string(size) +
-                      " nodes; only triangles and quadrilaterals are read");
+                      " nodes; " +
+                      (maxSides <= 4 ? std::string("only triangles and quadrilaterals are read")
+                                     : "at most " + std::to_string(maxSides) + " are read"));
     if (at + size > faceNodes.size())
       throw MeshFault("element " + std::to_string(face + 1) + " lacks its nodes");
     AddFace(faceNodes.subspan(at, size), static_cast<int32_t>(face));
@@ -66,6 +68,7 @@ void Mesh::AddFace(std::span<const int32_t> nodes, int32_t face) {
     if (area > 0) smallestCell_ = std::min(smallestCell_, std::sqrt(2 * area));
     return;
   }
+  if (nodes.size() > 4) return AddPolygon(nodes, face);
   // Split along the diagonal that keeps both halves inside a non-convex quad.
   const bool across02 =
       (turn(nodes[0], nodes[1], nodes[2]) > 0) == (turn(nodes[0], nodes[2], nodes[3]) > 0);
@@ -78,6 +81,44 @@ void Mesh::AddFace(std::span<const int32_t> nodes, int32_t face) {
   }
   const double area = std::abs(turn(nodes[0], nodes[1], nodes[2])) / 2 +
                       std::abs(turn(nodes[0], nodes[2], nodes[3])) / 2;
+  if (area > 0) smallestCell_ = std::min(smallestCell_, std::sqrt(area));
+}
+
+// Ears clipped one by one, so that a non-convex polygon is covered exactly;
+// one whose nodes leave no ear (a tangle, or nodes in a line) is fanned.
+void Mesh::AddPolygon(std::span<const int32_t> nodes, int32_t face) {
+  const auto turn = [&](int32_t a, int32_t b, int32_t c) {
+    return Cross(X(a), Y(a), X(b), Y(b), X(c), Y(c));
+  };
+  double twiceArea = 0;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const int32_t a = nodes[i], b = nodes[(i + 1) % nodes.size()];
+    twiceArea += X(a) * Y(b) - X(b) * Y(a);
+  }
+  const double sense = twiceArea >= 0 ? 1 : -1;
+  std::vector<int32_t> left(nodes.begin(), nodes.end());
+  const auto isEar = [&](std::size_t i) {
+    const std::size_t n = left.size();
+    const int32_t a = left[(i + n - 1) % n], b = left[i], c = left[(i + 1) % n];
+    if (sense * turn(a, b, c) <= 0) return false;
+    for (const int32_t p : left) {
+      if (p == a || p == b || p == c) continue;
+      if (sense * turn(a, b, p) >= 0 && sense * turn(b, c, p) >= 0 && sense * turn(c, a, p) >= 0)
+        return false;
+    }
+    return true;
+  };
+  while (left.size() > 3) {
+    std::size_t ear = 0;
+    while (ear < left.size() && !isEar(ear)) ++ear;
+    if (ear == left.size()) break;
+    const std::size_t n = left.size();
+    AddTriangle(left[(ear + n - 1) % n], left[ear], left[(ear + 1) % n], face);
+    left.erase(left.begin() + static_cast<std::ptrdiff_t>(ear));
+  }
+  for (std::size_t k = 1; k + 1 < left.size(); ++k)
+    AddTriangle(left[0], left[k], left[k + 1], face);
+  const double area = std::abs(twiceArea) / 2;
   if (area > 0) smallestCell_ = std::min(smallestCell_, std::sqrt(area));
 }
 

@@ -1,4 +1,4 @@
-// An unstructured mesh: nodes, and elements (faces) of three or four nodes.
+// An unstructured mesh: nodes, and elements (faces) of three or more nodes.
 // Every element is held as triangles (a quad as two), each knowing its element,
 // so that drawing and point location only ever meet triangles.
 #pragma once
@@ -30,10 +30,11 @@ class Mesh {
  public:
   Mesh() = default;
   // `faceNodes` holds each element's nodes in turn, `faceSizes` how many
-  // each has (3 or 4), node numbers from 0. Throws MeshFault for an element
-  // of another size or one that names a node the mesh does not have.
+  // each has (3 to `maxSides`), node numbers from 0, each element's nodes in
+  // order around it. Throws MeshFault for an element of another size or one
+  // that names a node the mesh does not have.
   Mesh(std::vector<double> x, std::vector<double> y, std::span<const int32_t> faceNodes,
-       std::span<const uint8_t> faceSizes);
+       std::span<const uint8_t> faceSizes, int maxSides = 4);
 
   int32_t NodeCount() const { return static_cast<int32_t>(x_.size()); }
   int32_t FaceCount() const { return faceCount_; }
@@ -57,6 +58,7 @@ class Mesh {
 
  private:
   void AddFace(std::span<const int32_t> nodes, int32_t face);
+  void AddPolygon(std::span<const int32_t> nodes, int32_t face);
   void AddTriangle(int32_t a, int32_t b, int32_t c, int32_t face);
 
   std::vector<double> x_, y_;

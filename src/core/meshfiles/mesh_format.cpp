@@ -14,7 +14,11 @@ bool NameEnds(const std::string& path, std::string_view end) {
 
 bool NetCdfStart(std::string_view start) {
   return start.starts_with("CDF\x01") || start.starts_with("CDF\x02") ||
-         start.starts_with("CDF\x05") || start.starts_with("\x89HDF\r\n\x1a\n");
+         start.starts_with("CDF\x05") || Hdf5Start(start);
+}
+
+bool Hdf5Start(std::string_view start) {
+  return start.starts_with("\x89HDF\r\n\x1a\n");
 }
 
 }  // namespace qm

@@ -23,6 +23,12 @@ struct MeshLayout {
   std::vector<float> bed;
   // Where each step starts in a text file of many, for the reader's own use.
   std::vector<uint64_t> stepAt;
+  // Where a binary file holds the values, for the reader's own use: one
+  // dataset per part of the mesh (a HEC-RAS 2D flow area), and each
+  // element's value among the parts' values in turn (empty: its own number).
+  std::vector<std::string> valuePaths;
+  std::vector<int32_t> valueOfFace;
+  bool level = false;   // the values are a level: the depth is the value less the bed
   bool vector = false;  // two values a place, drawn as the vector's length
   std::string crsWkt;
 };
@@ -50,5 +56,7 @@ class MeshFormat {
 bool NameEnds(const std::string& path, std::string_view end);
 // Whether `start` opens a NetCDF file, classic or NetCDF-4 (HDF5).
 bool NetCdfStart(std::string_view start);
+// Whether `start` opens an HDF5 file (a NetCDF-4 file is one too).
+bool Hdf5Start(std::string_view start);
 
 }  // namespace qm

@@ -16,7 +16,7 @@ class GridModule {
  public:
   virtual ~GridModule() = default;
   virtual const GridSource& Source() const = 0;
-  // The NetCDF meshes (ANUGA .sww, UGRID) drawn as grids, and whether it
+  // The NetCDF and HDF5 meshes (.sww, UGRID, XMDF, HEC-RAS) drawn as grids, and whether it
   // reads `path`, from its name and first bytes `start`.
   virtual const GridSource& MeshSource() const = 0;
   virtual bool ReadsMesh(const std::string& path, const std::string& start) const = 0;

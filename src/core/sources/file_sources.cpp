@@ -21,7 +21,7 @@ std::vector<std::unique_ptr<MeshFormat>> TextMeshFormats() {
   return formats;
 }
 
-// The NetCDF meshes, read inside the GDAL module, which is loaded only for them.
+// The NetCDF and HDF5 meshes, read inside the GDAL module, which is loaded only for them.
 const GridSource* ModuleMeshes(const std::string& path, std::string_view start) {
   return NetCdfStart(start) ? ModuleMeshSource(path, std::string(start)) : nullptr;
 }
