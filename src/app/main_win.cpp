@@ -24,7 +24,7 @@
 #include "core/flood/flood_map_image.h"
 #include "core/follow/folder_changes.h"
 #include "core/hazard/flow_readout.h"
-#include "core/sequence/velocity_beside.h"
+#include "core/sequence/frame_velocity.h"
 #include "core/text/rate_text.h"
 #include "core/view/zoom_anchor.h"
 
@@ -411,9 +411,7 @@ BesideVelocity TMainWin::VelocityOfShown() {
   velocityOf_ = which;
   shownVelocity_ = {};
   try {
-    shownVelocity_ =
-        ReadVelocityBeside(sequence_.FrameRefs()[static_cast<std::size_t>(k)].path, *picture->h,
-                           picture->params.HNoData, Workspace::kWetThreshold);
+    shownVelocity_ = FrameVelocity(sequence_, k, picture);
   } catch (const LoadError& e) {
     Announce(e.what());  // the frame is shown without its velocity
   }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/main_win.h"
+#include "core/sequence/frame_velocity.h"
 #include "core/text/clip_text.h"
 #include "qtsupport/sequence_clip.h"
 
@@ -15,8 +16,10 @@ namespace qm {
 
 namespace {
 
-SequenceClipRequest ClipRequest(const AnimationRequest& a) {
+// `arrows`: those of the view, while it shows them over frames with velocity.
+SequenceClipRequest ClipRequest(const AnimationRequest& a, std::optional<ArrowStyle> arrows) {
   SequenceClipRequest r;
+  r.arrows = arrows;
   r.path = QFile::encodeName(a.Path).toStdString();
   r.fps = a.Fps;
   r.look.scale = a.Scale;
@@ -35,9 +38,10 @@ std::string ClipName(const AnimationRequest& a) {
 }
 
 // "2266 x 2000", and on a line of its own what the scale asked for.
-QString ClipSizeOf(const Workspace& sequence, const AnimationRequest& a) {
+QString ClipSizeOf(const Workspace& sequence, const AnimationRequest& a,
+                   std::optional<ArrowStyle> arrows) {
   try {
-    const ClipPlan plan = PlanClip(sequence, ClipRequest(a));
+    const ClipPlan plan = PlanClip(sequence, ClipRequest(a, arrows));
     QString text = QStringLiteral("%1 x %2").arg(plan.size.width).arg(plan.size.height);
     if (!plan.note.empty()) text += u'\n' + QString::fromStdString(plan.note);
     return text;
@@ -65,13 +69,17 @@ void TMainWin::ExportAnimationClick() {
   }
   initial.First = 0;
   initial.Last = frames - 1;
+  // The clip shows the arrows the view shows.
+  std::optional<ArrowStyle> arrows;
+  if (MainImage->ArrowsShown() && RunHasVelocity(sequence_)) arrows = MainImage->Arrows();
   const std::optional<AnimationRequest> chosen = services_.Animation->Ask(
-      initial, frames, [this](const AnimationRequest& a) { return ClipSizeOf(sequence_, a); });
+      initial, frames,
+      [this, arrows](const AnimationRequest& a) { return ClipSizeOf(sequence_, a, arrows); });
   if (!chosen) return;
   lastAnimation_ = *chosen;
   // Made here, so that a missing ffmpeg or a folder that takes no file is
   // said at once; only the frames are written in the background.
-  auto clip = std::make_shared<SequenceClip>(sequence_, ClipRequest(*chosen));
+  auto clip = std::make_shared<SequenceClip>(sequence_, ClipRequest(*chosen, arrows));
   animation_->Start(QString::fromStdString(ClipWritingText(ClipName(*chosen))),
                     [clip](LoadProgress& progress) { clip->Write(&progress); });
 }

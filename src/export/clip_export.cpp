@@ -18,6 +18,7 @@ SequenceClipRequest RequestOf(const ExportOptions& options) {
   r.look.legend = options.legend;
   r.look.label = options.label;
   if (options.labelFormat) r.look.labelFormat = *options.labelFormat;
+  if (options.hazard.arrows) r.arrows = ArrowStyleFor(options.hazard.arrowSpacing);
   return r;
 }
 

@@ -10,8 +10,8 @@
 #include "core/raster/coordinate_system.h"
 #include "core/raster/no_data.h"
 #include "core/render/frame_picture.h"
+#include "core/sequence/frame_velocity.h"
 #include "core/sequence/load_command.h"
-#include "core/sequence/velocity_beside.h"
 #include "core/sequence/workspace.h"
 #include "core/view/arrow_layout.h"
 #include "core/view/flow_drawing.h"
@@ -39,9 +39,7 @@ FramesVelocity ReadVelocityBeside(const Workspace& sequence) {
   FramesVelocity v;
   for (int32_t k = 0; k < sequence.FrameCount(); ++k) {
     const std::string& path = sequence.FrameRefs()[static_cast<std::size_t>(k)].path;
-    const FramePicture picture = sequence.PictureOf(k);
-    BesideVelocity pair =
-        ReadVelocityBeside(path, *picture.h, picture.params.HNoData, Workspace::kWetThreshold);
+    BesideVelocity pair = FrameVelocity(sequence, k);
     if (!pair.vx || !pair.vy)
       throw LoadError(DisplayName(path) +
                       ": no velocity beside it (a .Vx and a .Vy of the same "
@@ -93,13 +91,10 @@ void WriteHazardGrids(const Workspace& sequence, const HazardMaps& maps,
 }
 
 void AddFlowSeries(const Workspace& sequence, Hydrograph& series, double debrisFactor) {
-  const std::vector<FrameRef>& refs = sequence.FrameRefs();
-  if (refs.empty() || !HasVelocityBeside(refs.front().path)) return;
+  if (!RunHasVelocity(sequence)) return;
   constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
   for (int32_t k = 0; k < sequence.FrameCount(); ++k) {
-    const FramePicture picture = sequence.PictureOf(k);
-    const BesideVelocity v = ReadVelocityBeside(refs[static_cast<std::size_t>(k)].path, *picture.h,
-                                                picture.params.HNoData, Workspace::kWetThreshold);
+    const BesideVelocity v = FrameVelocity(sequence, k);
     const int32_t row = series.cell.row, col = series.cell.col;
     const float s = v.vx && v.vx->Covers(row, col)
                         ? SpeedOfPair(v.vx->At(row, col), v.vy->At(row, col))
@@ -118,18 +113,10 @@ FrameImage FrameWithArrows(const Workspace& sequence, const FramesVelocity& velo
   const FramePicture picture = sequence.PictureOf(k);
   FrameImage image = ColourPicture(picture, pool);
   const auto i = static_cast<std::size_t>(k);
-  const std::size_t n = picture.PixelCount();
-  FlowCells flow{picture.Width(),
-                 picture.Height(),
-                 {picture.h->Data(), n},
-                 {velocity.vx[i]->Data(), n},
-                 {velocity.vy[i]->Data(), n}};
-  flow.wet = Workspace::kWetThreshold;
-  flow.depthNoData = picture.params.HNoData;
-  const ViewWindow view{16, 0, 0, static_cast<double>(image.Width()),
-                        static_cast<double>(image.Height())};
-  DrawArrows({image.Words(), image.Width(), image.Height(), image.Width()},
-             LayOutArrows(flow, view, ArrowStyleFor(request.arrowSpacing)));
+  const std::optional<FlowCells> flow = FlowCellsOf(picture, {velocity.vx[i], velocity.vy[i]});
+  if (flow)
+    DrawArrows({image.Words(), image.Width(), image.Height(), image.Width()},
+               LayOutPictureArrows(*flow, 1, 1, ArrowStyleFor(request.arrowSpacing)));
   return image;
 }
 

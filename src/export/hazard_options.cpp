@@ -81,7 +81,8 @@ const char* HazardUsage() {
          "  --debris-factor DF\n"
          "              the debris factor of the rating, 1.0 by default; it counts where\n"
          "              the water is 0.25 m deep or more\n"
-         "  --arrows    draw velocity arrows over the frames, one every 24 pixels\n"
+         "  --arrows    draw velocity arrows over the frames' PNGs and the clip's frames,\n"
+         "              one every 24 pixels\n"
          "  --arrow-spacing N\n"
          "              pixels between arrows (8 to 512)\n"
          "  --grids also writes max-speed.asc, max-hazard.asc, hazard-classes.asc.\n";

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/video/frame_pixels.h"
+#include "core/view/flow_drawing.h"
 #include "qtsupport/legend_painter.h"
 
 namespace qm {
@@ -45,6 +46,19 @@ QImage Legend(const ClipLook& look, PixelSize frame) {
       .convertToFormat(QImage::Format_RGB888);
 }
 
+// The image at `scale` with the arrows drawn into its words, so that they are
+// one pixel wide at every scale, as on screen.
+FrameImage WithArrows(const FrameImage& image, int32_t scale, const std::vector<Arrow>& arrows) {
+  FrameImage scaled(image.Width() * scale, image.Height() * scale);
+  for (int32_t y = 0; y < scaled.Height(); ++y) {
+    const uint32_t* from = image.Row(y / scale);
+    uint32_t* to = scaled.Row(y);
+    for (int32_t x = 0; x < scaled.Width(); ++x) to[x] = from[x / scale];
+  }
+  DrawArrows({scaled.Words(), scaled.Width(), scaled.Height(), scaled.Width()}, arrows);
+  return scaled;
+}
+
 }  // namespace
 
 ClipComposer::ClipComposer(const ClipLook& look, PixelSize cells)
@@ -58,8 +72,11 @@ ClipComposer::ClipComposer(const ClipLook& look, PixelSize cells)
 }
 
 void ClipComposer::Compose(const FrameImage& image, const std::string& label, PixelSize encoded,
-                           uint8_t* rgb) const {
-  PutScaledFrame(image, look_.scale, encoded, rgb);
+                           uint8_t* rgb, const std::vector<Arrow>& arrows) const {
+  if (arrows.empty())
+    PutScaledFrame(image, look_.scale, encoded, rgb);
+  else
+    PutScaledFrame(WithArrows(image, look_.scale, arrows), 1, encoded, rgb);
   if (!look_.label && !look_.legend) return;
   QImage picture(rgb, encoded.width, encoded.height, 3 * encoded.width, QImage::Format_RGB888);
   QPainter painter(&picture);

@@ -6,11 +6,13 @@
 #include <QImage>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/raster/frame_image.h"
 #include "core/text/frame_label.h"
 #include "core/text/legend_text.h"
 #include "core/video/video_format.h"
+#include "core/view/arrow_layout.h"
 
 namespace qm {
 
@@ -37,9 +39,10 @@ class ClipComposer {
   PixelSize Size() const { return size_; }
 
   // Fills `rgb` (3 x encoded.width x encoded.height bytes, at least Size()).
-  // `label` is the text for this frame, drawn when the look has a label.
-  void Compose(const FrameImage& image, const std::string& label, PixelSize encoded,
-               uint8_t* rgb) const;
+  // `label` is the text for this frame, drawn when the look has a label;
+  // `arrows`, in the frame's pixels at scale, are drawn over it.
+  void Compose(const FrameImage& image, const std::string& label, PixelSize encoded, uint8_t* rgb,
+               const std::vector<Arrow>& arrows = {}) const;
 
  private:
   ClipLook look_;

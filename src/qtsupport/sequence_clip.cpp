@@ -4,6 +4,7 @@
 
 #include "core/raster/grid_file.h"
 #include "core/render/frame_picture.h"
+#include "core/sequence/frame_velocity.h"
 #include "core/sequence/legend_ranges.h"
 #include "core/video/clip_writing.h"
 #include "qtsupport/clip_fit.h"
@@ -43,6 +44,7 @@ std::string SizeText(PixelSize size) {
 ClipPlan PlanClip(const Workspace& sequence, const SequenceClipRequest& r) {
   ClipPlan plan{r.look, {}, {}};
   plan.look.ranges = LegendRangesOf(sequence);
+  if (r.arrows) plan.look.ranges.ArrowPixels = r.arrows->pixelsPerMetrePerSecond;
   const VideoFormat format = FormatOf(r.path);
   const PixelSize cells = CellsOf(sequence);
   plan.size = ClipSize(plan.look, cells, format);
@@ -78,6 +80,7 @@ VideoSettings Settings(const SequenceClipRequest& r, PixelSize size) {
 
 SequenceClip::SequenceClip(const Workspace& sequence, const SequenceClipRequest& request)
     : sequence_(sequence),
+      arrows_(request.arrows),
       first_(request.first),
       count_(CountOf(sequence, request)),
       plan_(PlanClip(sequence, request)),
@@ -97,12 +100,20 @@ void SequenceClip::Write(LoadProgress* progress) {
         const FrameRef none;
         const FrameRef& frame = at < frames.size() ? frames[at] : none;
         // Coloured as it goes: the clip's memory does not grow with its frames.
-        composer_.Compose(ColourSampled(sequence_.PictureOf(index), composer_.Look().shrink),
+        const FramePicture picture = sequence_.PictureOf(index);
+        composer_.Compose(ColourSampled(picture, composer_.Look().shrink),
                           FrameLabel(composer_.Look().labelFormat, index, total, frame.path,
                                      frame.label, sequence_.Times().Text(index)),
-                          encoded, rgb);
+                          encoded, rgb, ArrowsOf(index, picture));
       },
       progress);
+}
+
+std::vector<Arrow> SequenceClip::ArrowsOf(int32_t index, const FramePicture& picture) const {
+  if (!arrows_ || index >= sequence_.FrameCount()) return {};
+  const std::optional<FlowCells> flow = FlowCellsOf(picture, FrameVelocity(sequence_, index));
+  if (!flow) return {};
+  return LayOutPictureArrows(*flow, composer_.Look().scale, composer_.Look().shrink, *arrows_);
 }
 
 }  // namespace qm

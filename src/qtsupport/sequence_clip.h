@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/sequence/workspace.h"
@@ -20,6 +21,9 @@ struct SequenceClipRequest {
   bool fitPlayable = false;
   int32_t first = 0;
   int32_t count = -1;  // -1: to the last frame
+  // Velocity arrows over each frame, laid out in the clip's pixels as on
+  // screen, with the legend's scale arrow; none without.
+  std::optional<ArrowStyle> arrows;
 };
 
 // The look a clip is made with (its scale fitted when asked), its size as
@@ -49,7 +53,11 @@ class SequenceClip {
   void Write(LoadProgress* progress);
 
  private:
+  // The arrows of frame `index` at the look's scale and shrink.
+  std::vector<Arrow> ArrowsOf(int32_t index, const FramePicture& picture) const;
+
   const Workspace& sequence_;
+  std::optional<ArrowStyle> arrows_;
   int32_t first_;
   int32_t count_;
   ClipPlan plan_;

@@ -58,6 +58,7 @@ class WindowAnimationTest : public QObject {
   void WithoutFfmpegSaysSoAtOnce();
   void ClosingTheWindowStopsTheClipFirst();
   void TheDialogShowsTheSizeThatPlaysEverywhere();
+  void ArrowsOfTheViewGoIntoTheClip();
 };
 
 // The offered scale gives way on a grid too wide for it; one the user types
@@ -178,6 +179,43 @@ void WindowAnimationTest::ClosingTheWindowStopsTheClipFirst() {
     QCOMPARE(w.Messages, QStringList());
   }  // the window and its frames go; nothing may read them after
   QCOMPARE(AllNamesIn(out.path()), QStringList());
+}
+
+// While View > Arrows is on, the clip's frames have the arrows too.
+void WindowAnimationTest::ArrowsOfTheViewGoIntoTheClip() {
+  TestWindow w;
+  GridFolder grids;
+  std::vector<double> depth, vx, vy;
+  for (int i = 0; i < 48 * 24; ++i) {
+    depth.push_back(0.5);
+    vx.push_back(1.0);
+    vy.push_back(0.0);
+  }
+  grids.Write(QStringLiteral("res-0001.Vx"), GridText(48, 24, vx));
+  grids.Write(QStringLiteral("res-0001.Vy"), GridText(48, 24, vy));
+  w.Open({grids.Write(QStringLiteral("res-0001.wd"), GridText(48, 24, depth))});
+  QTemporaryDir out;
+  auto darkPixels = [&](const QString& name) {
+    AnimationRequest r = Request(out.filePath(name), VideoFormat::Gif, 0, 0, 1);
+    r.Legend = r.Label = false;  // the label's box would cover the arrows
+    w.Animation->Answers.push_back(r);
+    w.Win->ExportAnimation1->trigger();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!w.Win->Animation().Busy(), kWaitMs); }();
+    const QImage frame =
+        QImageReader(out.filePath(name)).read().convertToFormat(QImage::Format_RGB32);
+    int dark = 0;
+    for (int y = 0; y < frame.height(); ++y)
+      for (int x = 0; x < frame.width(); ++x) {
+        const QRgb p = frame.pixel(x, y);
+        dark += std::abs(qRed(p) - 0x14) <= 2 && std::abs(qGreen(p) - 0x14) <= 2 &&
+                std::abs(qBlue(p) - 0x14) <= 2;
+      }
+    return dark;
+  };
+  QCOMPARE(darkPixels(QStringLiteral("plain.gif")), 0);
+  w.Win->Arrows1->trigger();
+  QVERIFY(darkPixels(QStringLiteral("arrows.gif")) >= 2 * 12);  // two arrows of 1 m/s
+  QCOMPARE(w.Messages, QStringList());
 }
 
 QTEST_MAIN(WindowAnimationTest)

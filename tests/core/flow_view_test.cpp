@@ -107,6 +107,32 @@ TEST(ArrowLayout, SameCountOnScreenAtEveryZoomAndFixedToThePicture) {
   EXPECT_DOUBLE_EQ(b[1].x, a[1].x - 5);
 }
 
+// A clip's or PNG's whole picture: as many arrows, as far apart and as long
+// in its pixels at every scale and shrink, each over the cell it stands for.
+TEST(ArrowLayout, WholePictureAtAnyScaleOrShrink) {
+  const Field f(480, 240, 1, 0);
+  const ArrowStyle style = ArrowStyleFor(24);
+  const struct {
+    int32_t scale, shrink;
+  } cases[] = {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {1, 4}, {1, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.scale << " / " << c.shrink);
+    const auto arrows = LayOutPictureArrows(f.Cells(), c.scale, c.shrink, style);
+    const int32_t width = 480 * c.scale / c.shrink, height = 240 * c.scale / c.shrink;
+    EXPECT_EQ(arrows.size(), static_cast<std::size_t>((width / 24) * (height / 24)));
+    for (const Arrow& a : arrows) {
+      EXPECT_DOUBLE_EQ(std::fmod(a.x, 24.0), 12.0);
+      EXPECT_DOUBLE_EQ(std::fmod(a.y, 24.0), 12.0);
+      EXPECT_DOUBLE_EQ(a.dx, 12.0);
+      EXPECT_LT(a.x, width);
+      EXPECT_LT(a.y, height);
+    }
+  }
+  Field half(480, 240, 1, 0);
+  half.DryColumnsFrom(240);
+  for (const Arrow& a : LayOutPictureArrows(half.Cells(), 1, 4, style)) EXPECT_LT(a.x * 4, 240);
+}
+
 // Heads by trace id.
 std::map<uint64_t, ScreenPoint> Heads(const FlowTraces& t, const ViewWindow& v) {
   std::map<uint64_t, ScreenPoint> heads;

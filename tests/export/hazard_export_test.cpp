@@ -1,7 +1,7 @@
 // quillmere-export's velocity options end to end on LISFLOOD-FP-style runs
 // (.wd, .Vx, .Vy): the hazard maps and their grids against numpy cell for
 // cell, arrows on the exported PNGs that point with the flow (north up) and
-// stay off dry land, and the refusals.
+// stay off dry land, the same arrows in clips at any scale, and the refusals.
 #include <QImage>
 #include <cmath>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "clip_probe.h"
 #include "core/asc/grid_reader.h"
 #include "core/text/exact_number.h"
 #include "export_fixture.h"
@@ -205,6 +206,73 @@ TEST_F(HazardExportTest, ArrowsPointWithTheFlowAndOnlyOverWater) {
     }
     EXPECT_GT(ahead, 4);
     EXPECT_EQ(behind, 0);
+  }
+}
+
+// Dark runs of at least 5 pixels in row y of `picture` between x0 and x1:
+// their lengths.
+std::vector<int> ShaftsInRow(const Rgb& picture, int y, int x0, int x1) {
+  std::vector<int> shafts;
+  int run = 0;
+  for (int x = x0; x <= x1; ++x) {
+    const bool dark = x < x1 && picture.At(x, y, 0) == 0x14 && picture.At(x, y, 1) == 0x14 &&
+                      picture.At(x, y, 2) == 0x14;
+    if (dark) {
+      ++run;
+    } else {
+      if (run >= 5) shafts.push_back(run);
+      run = 0;
+    }
+  }
+  return shafts;
+}
+
+// A clip's arrows are those of the PNG at scale 1; at scale 2 they are as
+// many a row per 24 of its pixels and as long as on screen, not doubled; the
+// legend's scale arrow is 12 pixels long.
+TEST_F(HazardExportTest, ArrowsInClipFramesAsOnTheirPngs) {
+  const int cols = 96, rows = 48;
+  Frame frame;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      frame.depth.push_back(c < 48 ? 0.5f : 0.0f);
+      frame.vx.push_back(1.5f);
+      frame.vy.push_back(0.0f);
+    }
+  const std::vector<std::string> run = WriteRun(dir_, cols, {frame, frame});
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    const fs::path clip = dir_ / ("arrows-" + std::to_string(scale) + ".gif");
+    const fs::path png = dir_ / ("png-" + std::to_string(scale));
+    const ProgramResult r = Export({"--out", png.string(), "--arrows", "--video", clip.string(),
+                                    "--scale", std::to_string(scale), "--legend", run[0], run[1]});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const ClipInfo info = ProbeClip(clip, dir_ / "probe");
+    const std::vector<Rgb> frames = DecodeClip(clip, info, dir_ / "decode");
+    ASSERT_EQ(frames.size(), 2u);
+    const int width = cols * scale;
+    if (scale == 1) {
+      const Rgb want = ReadPng(png / "frame-0001.png");
+      int largest = 0;
+      for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+          for (int c = 0; c < 3; ++c)
+            largest = std::max(largest, std::abs(frames[1].At(x, y, c) - want.At(x, y, c)));
+      EXPECT_EQ(largest, 0);
+    }
+    int arrowRows = 0;
+    for (int y = 0; y < rows * scale; ++y) {
+      const std::vector<int> shafts = ShaftsInRow(frames[1], y, 0, width);
+      if (shafts.empty()) continue;
+      ++arrowRows;
+      EXPECT_EQ(shafts.size(), static_cast<std::size_t>(scale * 2)) << "row " << y;
+      for (int length : shafts) EXPECT_EQ(length, 19) << "row " << y;  // 1.5 m/s x 12 + 1
+    }
+    EXPECT_EQ(arrowRows, rows * scale / 24);
+    std::vector<int> scaleArrow;
+    for (int y = 0; y < info.height && scaleArrow.empty(); ++y)
+      scaleArrow = ShaftsInRow(frames[1], y, width, info.width);
+    EXPECT_EQ(scaleArrow, std::vector<int>{12});
   }
 }
 

@@ -37,4 +37,26 @@ std::vector<Arrow> LayOutArrows(const FlowCells& flow, const ViewWindow& view,
   return arrows;
 }
 
+std::vector<Arrow> LayOutPictureArrows(const FlowCells& flow, int32_t scale, int32_t shrink,
+                                       const ArrowStyle& style) {
+  // A shrunk picture is laid out at one pixel a cell with everything shrink
+  // times larger, then brought down to its pixels.
+  const int32_t s = std::max(shrink, 1);
+  const int32_t perCell = s > 1 ? 1 : std::max(scale, 1);
+  ArrowStyle wide = style;
+  wide.spacing *= s;
+  wide.pixelsPerMetrePerSecond *= s;
+  wide.maxLength *= s;
+  const ViewWindow view{16 * perCell, 0.0, 0.0, static_cast<double>(flow.cols) * perCell,
+                        static_cast<double>(flow.rows) * perCell};
+  std::vector<Arrow> arrows = LayOutArrows(flow, view, wide);
+  if (s == 1) return arrows;
+  for (Arrow& a : arrows) a = {a.x / s, a.y / s, a.dx / s, a.dy / s};
+  // Only those whose place is in the sampled picture, which drops the
+  // cells of a last partial block.
+  const double width = std::max(1, flow.cols / s), height = std::max(1, flow.rows / s);
+  std::erase_if(arrows, [&](const Arrow& a) { return a.x >= width || a.y >= height; });
+  return arrows;
+}
+
 }  // namespace qm

@@ -36,4 +36,10 @@ double ArrowLength(double speed, const ArrowStyle& style);
 std::vector<Arrow> LayOutArrows(const FlowCells& flow, const ViewWindow& view,
                                 const ArrowStyle& style);
 
+// The arrows over a whole picture of `scale` x `scale` pixels a cell, or
+// with `shrink` > 1 of one pixel for every `shrink` x `shrink` cells (as a
+// sampled picture is): spaced and sized in its pixels as on screen.
+std::vector<Arrow> LayOutPictureArrows(const FlowCells& flow, int32_t scale, int32_t shrink,
+                                       const ArrowStyle& style);
+
 }  // namespace qm
