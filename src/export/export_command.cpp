@@ -18,9 +18,11 @@
 #include "core/work/ordered_work.h"
 #include "core/work/thread_pool.h"
 #include "export/clip_export.h"
+#include "export/compare_export.h"
 #include "export/export_follow.h"
 #include "export/flood_export.h"
 #include "export/hazard_export.h"
+#include "export/out_folder.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
 #include "qtsupport/collator_order.h"
@@ -97,13 +99,6 @@ std::vector<PngTarget> PngTargets(const Workspace& sequence, const ExportOptions
   return targets;
 }
 
-void CheckTarget(const fs::path& path, const std::string& what) {
-  std::error_code ec;
-  if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
-    throw ExportError(path.string() + ": cannot write " + what + ": it exists and is not a file");
-  }
-}
-
 // Everything that can be known before the first byte is written.
 void CheckTargets(const Workspace& sequence, const std::vector<PngTarget>& targets) {
   const bool noCells = sequence.GridCols() <= 0 || sequence.GridRows() <= 0;
@@ -114,13 +109,6 @@ void CheckTargets(const Workspace& sequence, const std::vector<PngTarget>& targe
     }
     CheckTarget(t.path, "PNG");
   }
-}
-
-void MakeFolder(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!ec && !fs::is_directory(dir, ec)) ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec) throw ExportError(dir.string() + ": cannot create folder: " + ec.message());
 }
 
 // The names of the targets not written, as runs: "frame-0003.png to
@@ -203,6 +191,12 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
     settings.MemoryBytes = given.cacheMemory;
     Workspace sequence(&pool, settings);
     if (!sequence.CacheNote().empty()) err << WithFullStop(sequence.CacheNote()) << '\n';
+    if (!given.compare.runs.empty()) {
+      ExportComparison(given, settings, pool, out, err);
+      out.flush();
+      if (!out) throw ExportError("cannot write to standard output");
+      return 0;
+    }
     ExportOptions options = given;
     if (given.follow.on) {  // a model still writing
       FollowedFrames followed = WaitForFrames(given, err);

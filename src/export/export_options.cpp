@@ -45,6 +45,22 @@ std::string ClipProblem(const ExportOptions& o, bool clipOptionGiven) {
   return "";
 }
 
+// Runs compared take only the options that say how to read and what to
+// make of them.
+ParsedCommandLine CheckComparison(ParsedCommandLine& parsed) {
+  const ExportOptions& o = parsed.options;
+  if (!o.flood.maps.empty() || o.flood.profile || !o.hazard.maps.empty() || o.hazard.arrows ||
+      o.video || o.follow.on)
+    return UsageError(
+        "runs given with --run take --difference, --probability, --percentile, --series, "
+        "--grids, --dem, --frame (with --probability) and the reading options only");
+  if (o.flood.frame && !o.compare.Ensemble())
+    return UsageError("--frame goes with --profile or --probability");
+  if (o.dem && o.compare.Ensemble())
+    return UsageError("--dem is not drawn under the maps over members; leave it out");
+  return parsed;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
@@ -56,7 +72,7 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     std::string problem;
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      o.frames.push_back(arg);
+      (o.compare.runs.empty() ? o.frames : o.compare.runs.back()).push_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -113,12 +129,22 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
     } else if (IsOption(arg, "--settle")) {
       if (!TakeValue("--settle", args, i, o.follow.settle, problem)) return UsageError(problem);
     } else if (TakeFloodOption(args, i, o.flood, problem) ||
-               TakeHazardOption(args, i, o.hazard, problem)) {
+               TakeHazardOption(args, i, o.hazard, problem) ||
+               TakeCompareOption(args, i, o.compare, problem)) {
       if (!problem.empty()) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
     }
   }
+  if (std::string problem = CompareRequestProblem(o.compare, o.outDir.has_value(),
+                                                  !o.frames.empty(), o.flood.series.has_value());
+      !problem.empty())
+    return UsageError(problem);
+  if (o.compare.runs.size() == 1 && !o.compare.Compares()) {  // one run: its frames
+    o.frames = std::move(o.compare.runs.front());
+    o.compare.runs.clear();
+  }
+  if (!o.compare.runs.empty()) return CheckComparison(parsed);
   if (!o.dem && o.frames.empty()) return UsageError("no terrain and no frame files given");
   const std::string floodProblem =
       FloodRequestProblem(o.flood, o.outDir.has_value(), !o.frames.empty(), !o.hazard.maps.empty());
@@ -150,6 +176,11 @@ const char* ExportUsage() {
           "                        FRAME-FILE ...\n"
           "       quillmere-export --series COL,ROW FRAME-FILE ...\n"
           "       quillmere-export [--dem FILE] --profile X0,Y0:X1,Y1 --frame K FRAME-FILE ...\n"
+          "       quillmere-export --run FILE ... --run FILE ... --out DIR --difference\n"
+          "                        [--tolerance T] [--grids] [--dem FILE]\n"
+          "       quillmere-export --run FILE ... ... --out DIR --probability\n"
+          "                        [--percentile P] [--frame K] [--grids]\n"
+          "       quillmere-export --run FILE ... --run FILE ... --series COL,ROW\n"
           "       quillmere-export --help | --version\n"
           "Reads flood frames (grids of water depth: Esri ASCII, gzip'd or not, or any\n"
           "raster GDAL opens, a NetCDF time series or a multi-band file giving one frame\n"
@@ -186,7 +217,7 @@ const char* ExportUsage() {
           "  --until N   with --follow: export once N frames are there\n"
           "  --idle SECONDS  with --follow: export once nothing has changed for SECONDS\n"
           "  --settle SECONDS  with --follow: how long a file must hold still (0.5)\n") +
-      FloodUsage() + HazardUsage() +
+      FloodUsage() + HazardUsage() + CompareUsage() +
       "  -h, --help  show this text\n"
       "  --version   show the version\n"
       "\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/time/time_axis.h"
+#include "export/compare_options.h"
 #include "export/flood_options.h"
 #include "export/follow_options.h"
 #include "export/hazard_options.h"
@@ -21,6 +22,7 @@ struct ExportOptions {
   std::vector<std::string> frames;
   FloodRequest flood;
   HazardRequest hazard;
+  CompareRequest compare;               // --run ..., --difference, --probability
   std::optional<uint64_t> cacheMemory;  // --cache-memory: bytes for frames' cells
   // A clip (.mp4, .webm or .gif) and how it looks.
   std::optional<std::string> video;

@@ -1,0 +1,229 @@
+// quillmere-export's runs compared end to end: the difference and ensemble
+// grids against numpy over what GDAL reads (compare_reference.py), cell for
+// cell, for runs on one grid, offset by whole cells and of other cell sizes.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export_fixture.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Layout {
+  int32_t cols, rows;
+  double west, south, cell;
+};
+
+// A depth that rises and moves with k, with dry cells, NODATA and deep water.
+float Depth(int32_t col, int32_t row, int32_t k, int32_t seed) {
+  if ((col * 7 + row * 3 + seed) % 11 == 0) return -9999.0f;
+  const int32_t v = (col * 13 + row * 29 + k * 17 + seed * 31) % 40;
+  if (v < 12) return 0.0f;
+  return static_cast<float>(v - 12) * 0.125f + static_cast<float>(seed % 3) * 0.005f;
+}
+
+std::vector<std::string> WriteRun(const fs::path& dir, const Layout& g, int32_t frames,
+                                  int32_t seed, const std::string& prj = "") {
+  fs::create_directories(dir);
+  std::vector<std::string> paths;
+  for (int32_t k = 0; k < frames; ++k) {
+    const fs::path path = dir / ("h-" + std::to_string(k) + ".asc");
+    std::ostringstream text;
+    text.precision(9);
+    text << "ncols " << g.cols << "\nnrows " << g.rows << "\nxllcorner " << g.west << "\nyllcorner "
+         << g.south << "\ncellsize " << g.cell << "\nNODATA_value -9999\n";
+    for (int32_t row = 0; row < g.rows; ++row) {
+      for (int32_t col = 0; col < g.cols; ++col) text << Depth(col, row, k, seed) << ' ';
+      text << '\n';
+    }
+    std::ofstream(path) << text.str();
+    if (!prj.empty()) std::ofstream(dir / ("h-" + std::to_string(k) + ".prj")) << prj;
+    paths.push_back(path.string());
+  }
+  return paths;
+}
+
+std::vector<std::string> RunArgs(const std::vector<std::vector<std::string>>& runs) {
+  std::vector<std::string> args;
+  for (const auto& run : runs) {
+    args.push_back("--run");
+    args.insert(args.end(), run.begin(), run.end());
+  }
+  return args;
+}
+
+// compare_reference.py's verdict on the grids in `out`.
+ProgramResult Reference(const std::vector<std::string>& args, const fs::path& scratch) {
+  std::vector<std::string> all = {
+      (Paths().fixtures.parent_path() / "compare_reference.py").string()};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunProgram("/usr/bin/python3", all, scratch);
+}
+
+class CompareExport : public ExportTest {};
+
+const Layout kBase{6, 4, 1000, 2000, 10};
+
+TEST_F(CompareExport, DifferenceGridsEqualNumpyOverGdal) {
+  struct Case {
+    const char* what;
+    Layout b;
+    bool resampled;
+  };
+  const Case cases[] = {
+      {"one grid", kBase, false},
+      {"offset by two columns east and one row south", {6, 4, 1020, 1990, 10}, false},
+      {"cells half as big", {12, 8, 1000, 2000, 5}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path in = dir_ / c.what;
+    const auto a = WriteRun(in / "base", kBase, 3, 1);
+    const auto b = WriteRun(in / "scheme", c.b, 3, 2);
+    const fs::path out = in / "out";
+    std::vector<std::string> args = RunArgs({a, b});
+    args.insert(args.end(),
+                {"--difference", "--grids", "--tolerance", "0.05", "--out", out.string()});
+    const ProgramResult r = Export(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("resampled onto run base's grid") != std::string::npos, c.resampled)
+        << r.err;
+    EXPECT_NE(r.out.find("Newly flooded: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("No longer flooded: "), std::string::npos) << r.out;
+    for (const char* png : {"difference-0001.png", "difference-0003.png", "max-difference.png",
+                            "arrival-change.png", "duration-change.png"})
+      EXPECT_TRUE(fs::is_regular_file(out / png)) << png;
+    std::vector<std::string> ref = {"difference", out.string(), "0.05"};
+    ref.insert(ref.end(), a.begin(), a.end());
+    ref.push_back("--");
+    ref.insert(ref.end(), b.begin(), b.end());
+    const ProgramResult check = Reference(ref, in / "ref");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+  }
+}
+
+TEST_F(CompareExport, SummaryCountsTheCellsThatChangeClass) {
+  // Maxima A: wet, wet, dry, wet; B: wet deeper, dry, wet, within tolerance.
+  const fs::path in = dir_;
+  const auto write = [&](const std::string& name, const char* cells) {
+    fs::create_directories(in / name);
+    std::ofstream(in / name / "h-0.asc")
+        << "ncols 4\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 5\n"
+        << cells << '\n';
+    return (in / name / "h-0.asc").string();
+  };
+  const std::string a = write("a", "0.5 0.5 0 0.5");
+  const std::string b = write("b", "0.7 0 0.5 0.505");
+  const ProgramResult r =
+      Export({"--run", a, "--run", b, "--difference", "--out", (in / "out").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Newly flooded: 1 cells, 25 square map units\n"
+                       "No longer flooded: 1 cells, 25 square map units\n"
+                       "Deeper by more than the tolerance: 1 cells, 25 square map units\n"
+                       "Shallower by more than the tolerance: 0 cells, 0 square map units\n"
+                       "Cells compared: 4\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(CompareExport, EnsembleOfEightGridsEqualNumpyOverGdal) {
+  std::vector<std::vector<std::string>> members;
+  for (int32_t m = 0; m < 8; ++m) {
+    // The last member lies a column west of the others.
+    const Layout g = m == 7 ? Layout{6, 4, 990, 2000, 10} : kBase;
+    members.push_back(WriteRun(dir_ / ("m" + std::to_string(m)), g, 3, m + 3));
+  }
+  struct Case {
+    const char* frame;  // "" for any time
+    const char* percentile;
+  };
+  for (const Case& c : {Case{"", "90"}, Case{"2", "12.5"}}) {
+    SCOPED_TRACE(c.frame);
+    const fs::path out = dir_ / ("out" + std::string(c.frame));
+    std::vector<std::string> args = RunArgs(members);
+    args.insert(args.end(), {"--probability", "--percentile", c.percentile, "--grids", "--out",
+                             out.string(), "--cache-memory", "1M"});
+    if (*c.frame) args.insert(args.end(), {"--frame", c.frame});
+    const ProgramResult r = Export(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* png : {"probability.png", "members-max.png", "members-mean.png"})
+      EXPECT_TRUE(fs::is_regular_file(out / png)) << png;
+    std::vector<std::string> ref = {"ensemble", out.string(), c.percentile,
+                                    *c.frame ? c.frame : "0"};
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      if (m) ref.push_back("--");
+      ref.insert(ref.end(), members[m].begin(), members[m].end());
+    }
+    const ProgramResult check = Reference(ref, out / "ref");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+  }
+}
+
+TEST_F(CompareExport, SeriesHasAColumnPerRun) {
+  const auto a = WriteRun(dir_ / "base", kBase, 3, 1);
+  const auto b = WriteRun(dir_ / "scheme", {6, 4, 1010, 2000, 10}, 2, 2);  // one column east
+  const ProgramResult r =
+      Export({"--run", a[0], a[1], a[2], "--run", b[0], b[1], "--series", "3,1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ostringstream want;
+  want << "frame,base,scheme\n";
+  const auto text = [](float v) {
+    std::ostringstream s;
+    if (v != -9999.0f) s << v;
+    return s.str();
+  };
+  for (int32_t k = 0; k < 3; ++k)
+    want << k + 1 << ',' << text(Depth(3, 1, k, 1)) << ',' << (k < 2 ? text(Depth(2, 1, k, 2)) : "")
+         << '\n';
+  EXPECT_EQ(r.out, want.str());
+}
+
+TEST_F(CompareExport, RefusesWhatCannotBeCompared) {
+  const auto a = WriteRun(dir_ / "base", kBase, 2, 1, "+proj=utm +zone=33 +datum=WGS84");
+  const auto b = WriteRun(dir_ / "scheme", kBase, 2, 2, "+proj=utm +zone=32 +datum=WGS84");
+  const auto c = WriteRun(dir_ / "far", {6, 4, 9000, 2000, 10}, 2, 2);
+  const std::string out = (dir_ / "out").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--run", a[0], "--run", b[0], "--difference", "--out", out},
+       1,
+       "run scheme (h-0.asc) is in"},
+      {{"--run", a[0], "--run", c[0], "--difference", "--out", out},
+       1,
+       "run far lies wholly beside run base's grid: they share no cell"},
+      {{"--run", a[0], "--run", b[0], "--run", c[0], "--difference", "--out", out},
+       2,
+       "--difference compares two runs, B against A; 3 are given with --run"},
+      {{a[0], "--run", b[0], "--probability", "--out", out},
+       2,
+       "frame files given before the first --run belong to no run"},
+      {{"--run", a[0], "--run", b[0], "--probability", "--tolerance", "0.1", "--out", out},
+       2,
+       "--tolerance goes with --difference"},
+      {{"--run", a[0], "--run", b[0], "--percentile", "101", "--out", out},
+       2,
+       "--percentile needs a number from 0 to 100, not '101'"},
+      {{"--run", a[0], "--run", b[0], "--out", out}, 2, "several runs are given"},
+      {{"--run", a[0], "--run", b[0], "--difference"}, 2, "need --out DIR"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.message);
+    const ProgramResult r = Export(k.args);
+    EXPECT_EQ(r.status, k.status) << r.err;
+    EXPECT_NE(r.err.find(k.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
