@@ -2,6 +2,8 @@
 // files refused with the reason.
 #include <gdal.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -444,6 +447,91 @@ TEST_F(GdalSource, BandsStateTheirTimeInClearFormsOnly) {
   EXPECT_EQ(TimeText(frames[1].time), "1 h 30 min");
   EXPECT_FALSE(frames[2].time.Known());
   EXPECT_EQ(frames[1].label, "band 2");
+}
+
+// Counts the opens of the files in a folder, by us or by GDAL, from its
+// making on. The kernel merges an event into the one before it when the two
+// are alike, so closes are watched too: a file opened again after it was
+// closed is counted again.
+class OpensOfFiles {
+ public:
+  explicit OpensOfFiles(const fs::path& dir) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, dir.c_str(), IN_OPEN | IN_CLOSE);
+  }
+  ~OpensOfFiles() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpensOfFiles(const OpensOfFiles&) = delete;
+  OpensOfFiles& operator=(const OpensOfFiles&) = delete;
+  bool Watching() const { return fd_ >= 0; }
+  // The opens of each file since the last take.
+  std::map<std::string, int> Take() {
+    std::map<std::string, int> opens;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;)
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && (event->mask & IN_OPEN)) ++opens[event->name];
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    return opens;
+  }
+
+ private:
+  int fd_;
+};
+
+// A load opens each file once for GDAL, however many passes look into it
+// (its frames, headers, coordinate system, cells), beside the one look at
+// its first bytes that tells its kind; a file of many bands read on many
+// threads at most once per thread.
+TEST_F(GdalSource, ALoadOpensEachFileOnce) {
+  const fs::path frames = dir_ / "frames";
+  fs::create_directory(frames);
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 10; ++i) {
+    paths.push_back((frames / ("h-" + std::to_string(100 + i) + ".tif")).string());
+    Tiff t;
+    t.bands = {std::vector<float>(6, static_cast<float>(i))};
+    WriteTiff(paths.back(), t);
+  }
+  const std::string stack = (frames / "stack.tif").string();
+  Tiff t;
+  t.bands.assign(12, std::vector<float>(6, 1.0f));
+  WriteTiff(stack, t);
+  for (const fs::directory_entry& f : fs::directory_iterator(frames))  // settled
+    fs::last_write_time(f.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  constexpr std::size_t kThreads = 4;
+  ThreadPool pool(kThreads);
+  StoreSettings settings;
+  settings.CacheFolder = Path("cache");
+  Workspace seq(&pool, settings);
+  seq.Open({stack}, AsciiCaseInsensitiveOrder());  // GDAL loaded before the count starts
+  OpensOfFiles opens(frames);
+  if (!opens.Watching()) GTEST_SKIP() << "inotify is not available here";
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    bool refresh;
+    int looks;  // at the first bytes
+  };
+  for (const Case& c : {Case{"Open", paths, false, 1}, Case{"Refresh", paths, true, 0},
+                        Case{"Open of many bands", {stack}, false, 0}}) {
+    SCOPED_TRACE(c.what);
+    if (c.refresh)
+      seq.Refresh(nullptr, {});
+    else
+      seq.Open(c.files, AsciiCaseInsensitiveOrder());
+    const std::map<std::string, int> seen = opens.Take();
+    for (const std::string& path : c.files) {
+      const std::string name = fs::path(path).filename().string();
+      const int most = c.looks + (path == stack ? static_cast<int>(kThreads) : 1);
+      EXPECT_GE(seen.count(name) ? seen.at(name) : 0, 1) << name;
+      EXPECT_LE(seen.count(name) ? seen.at(name) : 0, most) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,7 +175,49 @@ void CheckHeader(const ReadOnlyFile& file, int version) {
 
 }  // namespace
 
-void CheckClassicNetCdf(const std::string& path) {
+namespace {
+
+// Files that passed, as long as they stay the same: every call into GDAL
+// checks its file first, and a look costs an open.
+class Passed {
+ public:
+  bool Has(const std::string& path, const FileIdentity& file) {
+    std::lock_guard lock(mutex_);
+    const auto it = passed_.find(path);
+    return it != passed_.end() && it->second == file;
+  }
+  void Add(const std::string& path, const FileIdentity& file) {
+    std::lock_guard lock(mutex_);
+    if (passed_.size() >= (1 << 16)) passed_.clear();
+    passed_[path] = file;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, FileIdentity> passed_;
+};
+
+Passed& ThePassed() {
+  static Passed* passed = new Passed;  // used until the last thread ends
+  return *passed;
+}
+
+void CheckFile(const std::string& path);
+
+}  // namespace
+
+void CheckClassicNetCdf(const std::string& path, std::optional<std::string_view> start) {
+  const std::optional<FileIdentity> identity = IdentityOf(path);
+  // Only a settled file: one being written may change within its identity.
+  const bool remember = identity && IsSettled(*identity);
+  if (remember && ThePassed().Has(path, *identity)) return;
+  if (!start || start->substr(0, 3) == "CDF") CheckFile(path);
+  if (remember) ThePassed().Add(path, *identity);
+}
+
+namespace {
+
+void CheckFile(const std::string& path) {
   std::optional<ReadOnlyFile> file;
   char magic[4] = {};
   try {
@@ -194,5 +238,7 @@ void CheckClassicNetCdf(const std::string& path) {
     throw GridError(DisplayName(path) + ": cannot be read: " + e.what());
   }
 }
+
+}  // namespace
 
 }  // namespace qm

@@ -7,13 +7,17 @@
 // its full size when it closes it. NetCDF-4 (HDF5) files are not looked at.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace qm {
 
 // Throws GridError naming the file and what its header asks for that the
 // file does not hold. Nothing is said of a file that is not a classic NetCDF
-// or cannot be opened; its reader says that.
-void CheckClassicNetCdf(const std::string& path);
+// or cannot be opened; its reader says that. `start`, the file's first bytes
+// when they were read already, spares a look at any other file. A file that
+// passed is not looked at again while it stays the same.
+void CheckClassicNetCdf(const std::string& path, std::optional<std::string_view> start = {});
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include "core/asc/ascii_grid_source.h"
 #include "core/meshfiles/mesh_grid_source.h"
 #include "core/meshfiles/sms_format.h"
+#include "core/sources/classic_netcdf_check.h"
 #include "core/sources/gdal_on_demand.h"
 #include "core/sources/source_registry.h"
 
@@ -22,8 +23,12 @@ std::vector<std::unique_ptr<MeshFormat>> TextMeshFormats() {
 }
 
 // The NetCDF and HDF5 meshes, read inside the GDAL module, which is loaded only for them.
+// Any other file is known now, from the bytes already read, to need no look
+// at a NetCDF header: GDAL's source would otherwise open it to see.
 const GridSource* ModuleMeshes(const std::string& path, std::string_view start) {
-  return NetCdfStart(start) ? ModuleMeshSource(path, std::string(start)) : nullptr;
+  if (NetCdfStart(start)) return ModuleMeshSource(path, std::string(start));
+  CheckClassicNetCdf(path, start);
+  return nullptr;
 }
 
 // Our reader for text grids (it is many times faster than GDAL's), GDAL for

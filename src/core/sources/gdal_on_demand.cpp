@@ -57,7 +57,7 @@ const GridModule& GdalModule(const std::string& file) {
 
 const GridSource* ModuleMeshSource(const std::string& path, const std::string& start) {
   try {
-    CheckClassicNetCdf(path);
+    CheckClassicNetCdf(path, start);
     const GridModule& module = GdalModule(DisplayName(path));
     return module.ReadsMesh(path, start) ? &module.MeshSource() : nullptr;
   } catch (const GridError&) {
