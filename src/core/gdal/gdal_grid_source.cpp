@@ -31,8 +31,9 @@ uint64_t GdalGridSource::InputBytes(const std::string& path) const {
 }
 
 uint64_t GdalGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t) const {
-  // GDAL's block cache, at most.
-  return std::min<uint64_t>(inputBytes, 64 << 20);
+  // The strip being read: GDAL's block cache is one for the process, bounded
+  // by GDAL_CACHEMAX, not one per file.
+  return std::min<uint64_t>(inputBytes, 1 << 20);
 }
 
 std::vector<FrameRef> GdalGridSource::FramesIn(const std::string& path,

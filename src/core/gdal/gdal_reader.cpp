@@ -11,6 +11,7 @@
 #include "core/gdal/grass_nulls.h"
 #include "core/gdal/open_datasets.h"
 #include "core/raster/float_rounding.h"
+#include "core/work/thread_pool.h"
 
 namespace qm {
 
@@ -66,17 +67,17 @@ void Unpack(const double* raw, float* dest, std::size_t count, const Unpacking& 
   }
 }
 
-// The band's cells into `file`'s grid, in strips, so that a stop asked for
-// is seen and progress moves.
-void ReadBand(GDALRasterBandH band, GridFile& file, const std::string& name,
+// Rows [first, end) of the band into `file`'s grid, in strips, so that a
+// stop asked for is seen and progress moves.
+void ReadRows(GDALRasterBandH band, GridFile& file, int first, int end, const std::string& name,
               const ReadOptions& options) {
   const GdalQuiet quiet(name);
   const int cols = file.header.Cols;
   const Unpacking unpacking = UnpackingOf(band);
   std::vector<double> raw;
-  for (int row = 0; row < file.header.Rows; row += kStripRows) {
+  for (int row = first; row < end; row += kStripRows) {
     if (options.cancel != nullptr && options.cancel->load()) throw ReadCancelled();
-    const int rows = std::min(kStripRows, file.header.Rows - row);
+    const int rows = std::min(kStripRows, end - row);
     const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     float* dest = file.grid.Data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
     if (unpacking.Needed()) raw.resize(cells);
@@ -92,6 +93,16 @@ void ReadBand(GDALRasterBandH band, GridFile& file, const std::string& name,
   }
 }
 
+// How many parts of rows a band of a file of `bands` is read in at once.
+// A file of one band is one frame of many read side by side, and is opened
+// once; the frames of a file of many share its datasets, one per part, for
+// as long as a load keeps them open.
+std::size_t PartsOf(int bands, int rows, const ReadOptions& options) {
+  if (bands < 2 || options.pool == nullptr || !DatasetsKeptOpen()) return 1;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(rows / kStripRows), 1,
+                                 options.pool->Size());
+}
+
 }  // namespace
 
 GridFile ReadGdalFrame(const std::string& source, const std::string& path, int band,
@@ -100,6 +111,7 @@ GridFile ReadGdalFrame(const std::string& source, const std::string& path, int b
   GridFile file;
   bool flip = false;
   bool grass = false;
+  std::size_t parts = 1;
   {
     const DatasetLease dataset = BorrowDataset(source, path, name);
     if (band < 1 || band > dataset->BandCount())
@@ -107,11 +119,25 @@ GridFile ReadGdalFrame(const std::string& source, const std::string& path, int b
                       std::to_string(dataset->BandCount()) + ")");
     file.header = GdalHeader(*dataset, band, name, flip);
     file.grid = Grid(file.header.Cols, file.header.Rows);
-    ReadBand(GDALGetRasterBand(dataset->Handle(), band), file, name, options);
+    parts = PartsOf(dataset->BandCount(), file.header.Rows, options);
+    if (parts == 1)
+      ReadRows(GDALGetRasterBand(dataset->Handle(), band), file, 0, file.header.Rows, name,
+               options);
     GDALDriverH driver = GDALGetDatasetDriver(dataset->Handle());
     grass = driver != nullptr && std::string(GDALGetDriverShortName(driver)) == "GRASSASCIIGrid" &&
             !file.header.HasNoData;
   }  // the dataset is free for the file's next frame while this one is ranged
+  if (parts > 1) {
+    const int rows = file.header.Rows;
+    options.pool->ParallelFor(parts, [&](std::size_t part) {
+      const int first = static_cast<int>(static_cast<std::size_t>(rows) * part / parts);
+      const int end = static_cast<int>(static_cast<std::size_t>(rows) * (part + 1) / parts);
+      // The same part of every band from the same dataset: its block cache
+      // holds the other bands of the rows it read.
+      const DatasetLease dataset = BorrowDataset(source, path, name, part);
+      ReadRows(GDALGetRasterBand(dataset->Handle(), band), file, first, end, name, options);
+    });
+  }
   if (grass) MarkGrassNulls(path, file.grid);
   if (flip) FlipRows(file.grid);
   return file;
