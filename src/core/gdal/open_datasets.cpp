@@ -1,8 +1,10 @@
 #include "core/gdal/open_datasets.h"
 
-#include <algorithm>
+#include <condition_variable>
 #include <list>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/platform/platform.h"
@@ -12,13 +14,16 @@ namespace qm {
 namespace {
 
 struct Kept {
-  std::string key;
-  std::unique_ptr<GdalDataset> dataset;
+  std::unique_ptr<GdalDataset> dataset;   // none while it is being opened
+  std::thread::id lentTo;                 // none while it is free
+  std::list<std::string>::iterator idle;  // its place among the free, while free
 };
 
 struct Shelf {
   std::mutex mutex;
-  std::list<Kept> free;  // the least lately given back first
+  std::condition_variable returned;
+  std::map<std::string, Kept> kept;
+  std::list<std::string> idle;  // the keys of the free, the least lately given back first
   int keeps = 0;
 };
 
@@ -30,7 +35,7 @@ Shelf& TheShelf() {
 // A file rewritten since its dataset was opened gets a new one.
 std::string KeyOf(const std::string& source, const std::string& file, std::size_t part) {
   const std::optional<FileIdentity> identity = IdentityOf(file);
-  const std::string key = part == 0 ? source : source + "\npart " + std::to_string(part);
+  const std::string key = source + "\npart " + std::to_string(part);
   return identity ? key + '\n' + IdentityText(*identity) : key;
 }
 
@@ -39,48 +44,83 @@ std::string KeyOf(const std::string& source, const std::string& file, std::size_
 DatasetLease::~DatasetLease() {
   if (!dataset_ || key_.empty()) return;
   Shelf& shelf = TheShelf();
-  std::vector<Kept> closing;  // closed outside the lock
+  std::vector<std::unique_ptr<GdalDataset>> closing;  // closed outside the lock
   {
     std::lock_guard lock(shelf.mutex);
+    const auto it = shelf.kept.find(key_);
     if (shelf.keeps == 0) {
-      closing.push_back(Kept{std::move(key_), std::move(dataset_)});
+      closing.push_back(std::move(dataset_));
+      shelf.kept.erase(it);
     } else {
-      shelf.free.push_back(Kept{std::move(key_), std::move(dataset_)});
-      while (shelf.free.size() > kMostDatasetsKept) {
-        closing.push_back(std::move(shelf.free.front()));
-        shelf.free.pop_front();
+      it->second.dataset = std::move(dataset_);
+      it->second.lentTo = std::thread::id();
+      it->second.idle = shelf.idle.insert(shelf.idle.end(), key_);
+      while (shelf.idle.size() > kMostDatasetsKept) {
+        const auto oldest = shelf.kept.find(shelf.idle.front());
+        closing.push_back(std::move(oldest->second.dataset));
+        shelf.kept.erase(oldest);
+        shelf.idle.pop_front();
       }
     }
   }
+  shelf.returned.notify_all();
 }
 
 DatasetLease BorrowDataset(const std::string& source, const std::string& file,
                            const std::string& name, std::size_t part) {
   Shelf& shelf = TheShelf();
   std::string key = KeyOf(source, file, part);
-  {
-    std::lock_guard lock(shelf.mutex);
-    if (shelf.keeps == 0) key.clear();
-    // The one given back last is the likeliest to have the blocks asked for next.
-    const auto it = std::find_if(shelf.free.rbegin(), shelf.free.rend(),
-                                 [&](const Kept& k) { return k.key == key; });
-    if (!key.empty() && it != shelf.free.rend()) {
-      std::unique_ptr<GdalDataset> dataset = std::move(it->dataset);
-      shelf.free.erase(std::next(it).base());
-      return DatasetLease(std::move(dataset), std::move(key));
-    }
+  std::unique_lock lock(shelf.mutex);
+  const auto own = [&] {
+    lock.unlock();
+    return DatasetLease(std::make_unique<GdalDataset>(source, name), "");
+  };
+  if (shelf.keeps == 0) return own();
+  auto it = shelf.kept.find(key);
+  // The same thread asking again (one frame's read within another's) gets
+  // one of its own rather than waiting for itself.
+  if (it != shelf.kept.end() && it->second.lentTo == std::this_thread::get_id()) return own();
+  // Waits for the thread that has it: the frames of a file are read one
+  // after another from one dataset, whose blocks hold the next frame's.
+  while (it != shelf.kept.end() && it->second.lentTo != std::thread::id()) {
+    shelf.returned.wait(lock);
+    it = shelf.kept.find(key);
   }
-  return DatasetLease(std::make_unique<GdalDataset>(source, name), std::move(key));
+  if (it == shelf.kept.end()) {
+    it = shelf.kept.emplace(key, Kept{}).first;
+  } else {
+    shelf.idle.erase(it->second.idle);
+  }
+  it->second.lentTo = std::this_thread::get_id();
+  if (it->second.dataset) return DatasetLease(std::move(it->second.dataset), std::move(key));
+  lock.unlock();
+  std::unique_ptr<GdalDataset> opened;
+  try {
+    opened = std::make_unique<GdalDataset>(source, name);
+  } catch (...) {
+    lock.lock();
+    shelf.kept.erase(key);
+    lock.unlock();
+    shelf.returned.notify_all();
+    throw;
+  }
+  return DatasetLease(std::move(opened), std::move(key));
 }
 
 void KeepDatasetsOpen(bool keep) {
   Shelf& shelf = TheShelf();
-  std::list<Kept> closing;
+  std::vector<std::unique_ptr<GdalDataset>> closing;
   {
     std::lock_guard lock(shelf.mutex);
     shelf.keeps += keep ? 1 : -1;
+    if (shelf.keeps > 0) return;
     // Those lent out now are closed when they come back.
-    if (shelf.keeps == 0) closing.swap(shelf.free);
+    for (const std::string& key : shelf.idle) {
+      const auto it = shelf.kept.find(key);
+      closing.push_back(std::move(it->second.dataset));
+      shelf.kept.erase(it);
+    }
+    shelf.idle.clear();
   }
 }
 

@@ -1,8 +1,7 @@
 // Rasters kept open between reads while a load asks for it, so that a load
 // opens each file once instead of once per pass and per frame. A dataset is
-// lent to one thread at a time (GDAL's datasets must not be used by two
-// threads at once); a thread that finds every dataset of a source lent out
-// opens one more, so that the frames of one file can be read together.
+// lent to one thread at a time: GDAL's datasets must not be used by two
+// threads at once.
 #pragma once
 
 #include <cstddef>
@@ -34,8 +33,9 @@ class DatasetLease {
 };
 
 // `source` (a path or a subdataset of the file `file`) opened read-only, or
-// one kept open for it (and `part` of its rows) while the file is unchanged.
-// Throws GridError as GdalDataset does.
+// the one kept open for it (and for `part` of its rows) while the file is
+// unchanged. Waits while another thread has it. Throws GridError as
+// GdalDataset does.
 DatasetLease BorrowDataset(const std::string& source, const std::string& file,
                            const std::string& name, std::size_t part = 0);
 
