@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "core/gdal/gdal_layout.h"
 #include "core/gdal/grass_nulls.h"
 #include "core/gdal/open_datasets.h"
 #include "core/raster/float_rounding.h"
+#include "core/raster/no_data.h"
 #include "core/work/thread_pool.h"
 
 namespace qm {
@@ -69,8 +71,10 @@ void Unpack(const double* raw, float* dest, std::size_t count, const Unpacking& 
 
 // Rows [first, end) of the band into `file`'s grid, in strips, so that a
 // stop asked for is seen and progress moves.
+// Each strip's extremes are gathered into `extremes`, when given, while its
+// cells are still in the cache.
 void ReadRows(GDALRasterBandH band, GridFile& file, int first, int end, const std::string& name,
-              const ReadOptions& options) {
+              const ReadOptions& options, const ExtremesRule* rule, CellExtremes* extremes) {
   const GdalQuiet quiet(name);
   const int cols = file.header.Cols;
   const Unpacking unpacking = UnpackingOf(band);
@@ -88,6 +92,7 @@ void ReadRows(GDALRasterBandH band, GridFile& file, int first, int end, const st
                       std::to_string(row + rows) + " of " + std::to_string(file.header.Rows) +
                       ": " + GdalQuiet::LastError());
     if (unpacking.Needed()) Unpack(raw.data(), dest, cells, unpacking);
+    if (extremes != nullptr) GatherExtremes(dest, cells, *rule, *extremes);
     if (options.bytesDone != nullptr)
       options.bytesDone->fetch_add(cells * sizeof(float), std::memory_order_relaxed);
   }
@@ -95,8 +100,8 @@ void ReadRows(GDALRasterBandH band, GridFile& file, int first, int end, const st
 
 // How many parts of rows a band of a file of `bands` is read in at once.
 // A file of one band is one frame of many read side by side, and is opened
-// once; the frames of a file of many share its datasets, one per part, for
-// as long as a load keeps them open.
+// once; the bands of a file of many are read part by part, each part from a
+// dataset of its own for as long as a load keeps them open.
 std::size_t PartsOf(int bands, int rows, const ReadOptions& options) {
   if (bands < 2 || options.pool == nullptr || !DatasetsKeptOpen()) return 1;
   return std::clamp<std::size_t>(static_cast<std::size_t>(rows / kStripRows), 1,
@@ -111,32 +116,46 @@ GridFile ReadGdalFrame(const std::string& source, const std::string& path, int b
   GridFile file;
   bool flip = false;
   bool grass = false;
+  std::optional<DatasetLease> dataset(BorrowDataset(source, path, name));
   std::size_t parts = 1;
   {
-    const DatasetLease dataset = BorrowDataset(source, path, name);
-    if (band < 1 || band > dataset->BandCount())
+    const GdalDataset& first = **dataset;
+    if (band < 1 || band > first.BandCount())
       throw GridError(name + ": has no band " + std::to_string(band) + " (it has " +
-                      std::to_string(dataset->BandCount()) + ")");
-    file.header = GdalHeader(*dataset, band, name, flip);
+                      std::to_string(first.BandCount()) + ")");
+    file.header = GdalHeader(first, band, name, flip);
     file.grid = Grid(file.header.Cols, file.header.Rows);
-    parts = PartsOf(dataset->BandCount(), file.header.Rows, options);
-    if (parts == 1)
-      ReadRows(GDALGetRasterBand(dataset->Handle(), band), file, 0, file.header.Rows, name,
-               options);
-    GDALDriverH driver = GDALGetDatasetDriver(dataset->Handle());
+    GDALDriverH driver = GDALGetDatasetDriver(first.Handle());
     grass = driver != nullptr && std::string(GDALGetDriverShortName(driver)) == "GRASSASCIIGrid" &&
             !file.header.HasNoData;
-  }  // the dataset is free for the file's next frame while this one is ranged
-  if (parts > 1) {
+    parts = PartsOf(first.BandCount(), file.header.Rows, options);
+  }
+  if (parts > 1) dataset.reset();  // each part borrows its own
+  // Cells that move or change after the read are ranged by whoever asked.
+  const bool gather = options.wetThreshold && !grass && !flip;
+  const ExtremesRule rule{NoDataCell(file.header), options.wetThreshold.value_or(0.0f)};
+  std::vector<CellExtremes> extremes(gather ? parts : 0);
+  const auto readPart = [&](std::size_t part) {
     const int rows = file.header.Rows;
-    options.pool->ParallelFor(parts, [&](std::size_t part) {
-      const int first = static_cast<int>(static_cast<std::size_t>(rows) * part / parts);
-      const int end = static_cast<int>(static_cast<std::size_t>(rows) * (part + 1) / parts);
-      // The same part of every band from the same dataset: its block cache
-      // holds the other bands of the rows it read.
-      const DatasetLease dataset = BorrowDataset(source, path, name, part);
-      ReadRows(GDALGetRasterBand(dataset->Handle(), band), file, first, end, name, options);
-    });
+    const int first = static_cast<int>(static_cast<std::size_t>(rows) * part / parts);
+    const int end = static_cast<int>(static_cast<std::size_t>(rows) * (part + 1) / parts);
+    // The same part of every band from the same dataset: its block cache
+    // holds the other bands of the rows it read.
+    const std::optional<DatasetLease> own =
+        dataset ? std::nullopt
+                : std::optional<DatasetLease>(BorrowDataset(source, path, name, part + 1));
+    const GdalDataset& from = dataset ? **dataset : **own;
+    ReadRows(GDALGetRasterBand(from.Handle(), band), file, first, end, name, options, &rule,
+             gather ? &extremes[part] : nullptr);
+  };
+  if (parts > 1)
+    options.pool->ParallelFor(parts, readPart);
+  else
+    readPart(0);
+  dataset.reset();  // free for the file's next frame while this one is ranged
+  if (gather) {
+    file.extremes.emplace();
+    for (const CellExtremes& e : extremes) MergeExtremes(*file.extremes, e);
   }
   if (grass) MarkGrassNulls(path, file.grid);
   if (flip) FlipRows(file.grid);
