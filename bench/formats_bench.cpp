@@ -1,7 +1,9 @@
 // Opening workload S in every format the viewer reads, beside GDAL's own
 // read loop over the same files (open, read every cell as float32, close):
-// the ASCII text and its gzip'd copy through our reader, single-band and
-// multi-band GeoTIFFs and a NetCDF with a time axis through GDAL. The copies
+// the ASCII text and its gzip'd copy through our reader, single-band GeoTIFFs
+// (uncompressed in strips as gdal_translate writes them, and DEFLATE in
+// 256 x 256 tiles as models and COG writers make them), a multi-band GeoTIFF
+// and a NetCDF with a time axis through GDAL. The copies
 // are made once under bench/data/S-formats/. Our Open writes no cache copies,
 // so that every round reads the files as a first Open does.
 #include <benchmark/benchmark.h>
@@ -33,7 +35,7 @@ qm::ThreadPool& Pool() {
 }
 
 struct Formats {
-  std::vector<std::string> ascii, gz, tif, stack, netCdf;
+  std::vector<std::string> ascii, gz, tif, deflate, stack, netCdf;
 };
 
 void Translate(const std::string& from, const std::string& to, std::vector<const char*> args) {
@@ -134,10 +136,14 @@ const Formats* Made() {
       const std::string stem = fs::path(frame).stem().string();
       const std::string gz = (dir / (stem + ".asc.gz")).string();
       const std::string tif = (dir / (stem + ".tif")).string();
+      const std::string deflate = (dir / (stem + "-deflate.tif")).string();
       if (!fs::exists(gz)) Gzip(frame, gz);
       if (!fs::exists(tif)) Translate(frame, tif, {"-q"});
+      if (!fs::exists(deflate))
+        Translate(frame, deflate, {"-q", "-co", "COMPRESS=DEFLATE", "-co", "TILED=YES"});
       f->gz.push_back(gz);
       f->tif.push_back(tif);
+      f->deflate.push_back(deflate);
       sources.push_back(f->tif.back().c_str());
     }
     const std::string stack = (dir / "stack.tif").string();
@@ -199,6 +205,9 @@ void BM_OpenAsciiGz(benchmark::State& s) {
 void BM_OpenGeoTiff(benchmark::State& s) {
   OpenOurs(s, &Formats::tif);
 }
+void BM_OpenDeflate(benchmark::State& s) {
+  OpenOurs(s, &Formats::deflate);
+}
 void BM_OpenMultiBand(benchmark::State& s) {
   OpenOurs(s, &Formats::stack);
 }
@@ -213,6 +222,9 @@ void BM_GdalAsciiGz(benchmark::State& s) {
 }
 void BM_GdalGeoTiff(benchmark::State& s) {
   if (Made()) GdalLoop(s, Made()->tif, "");
+}
+void BM_GdalDeflate(benchmark::State& s) {
+  if (Made()) GdalLoop(s, Made()->deflate, "");
 }
 void BM_GdalMultiBand(benchmark::State& s) {
   if (Made()) GdalLoop(s, Made()->stack, "");
@@ -229,6 +241,8 @@ BENCHMARK(BM_OpenAsciiGz)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 BENCHMARK(BM_GdalAsciiGz)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OpenGeoTiff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_GdalGeoTiff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenDeflate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GdalDeflate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenMultiBand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_GdalMultiBand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenNetCdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
