@@ -142,4 +142,12 @@ uint64_t AsciiGridSource::HeldWhileReading(uint64_t inputBytes, std::size_t thre
   return std::min(inputBytes, window);
 }
 
+uint64_t AsciiGridSource::HeldWhileReadingPrepared(const PreparedFrame& frame,
+                                                   std::size_t threads) const {
+  // A compressed text is not a plain file: it is read on one thread as it
+  // inflates, and only its window is held, however long the text.
+  if (!frame.identity) return std::min(frame.inputBytes, GzipBytesHeld() + ReadTuning{}.blockBytes);
+  return HeldWhileReading(frame.inputBytes, threads);
+}
+
 }  // namespace qm

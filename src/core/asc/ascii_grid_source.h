@@ -13,6 +13,7 @@ class AsciiGridSource : public GridSource {
   PreparedFrame Prepare(const FrameRef& frame) const override;
   GridFile ReadPrepared(const PreparedFrame& frame, const ReadOptions& options) const override;
   uint64_t HeldWhileReading(uint64_t inputBytes, std::size_t threads) const override;
+  uint64_t HeldWhileReadingPrepared(const PreparedFrame& frame, std::size_t threads) const override;
   // The text of the .prj beside the grid ("h-0001.prj" for "h-0001.asc" or
   // "h-0001.asc.gz"), "" when there is none.
   std::string CrsWkt(const std::string& path) const override;

@@ -129,6 +129,10 @@ class Inflater {
   bool ended_ = false;
 };
 
+uint64_t GzipBytesHeld() {
+  return 2 * kInflatedPiece + kCompressedPiece;
+}
+
 uint64_t GzipTextBytesAtMost() {
   const uint64_t memory = PhysicalMemory();
   return memory > UINT64_MAX / 2 ? UINT64_MAX : 2 * memory;

@@ -21,6 +21,10 @@ class Inflater;
 // more than eight).
 uint64_t GzipTextBytesAtMost();
 
+// The most a GzipInput holds while it is read forward in blocks of up to a
+// MiB: its window of inflated text and the compressed piece.
+uint64_t GzipBytesHeld();
+
 class GzipInput final : public GridInput {
  public:
   // Takes the compressed file. Throws GridError "<name>: the compressed data

@@ -32,6 +32,10 @@ class GridSource {
   // The most of a file of `inputBytes` that one Read holds at a time besides
   // the grid, with `threads` threads: bounds how many files are read at once.
   virtual uint64_t HeldWhileReading(uint64_t inputBytes, std::size_t threads) const = 0;
+  // The same for a frame the header pass prepared, which knows how it is read.
+  virtual uint64_t HeldWhileReadingPrepared(const PreparedFrame& frame, std::size_t threads) const {
+    return HeldWhileReading(frame.inputBytes, threads);
+  }
   // The file's name in messages.
   virtual std::string Name(const std::string& path) const { return DisplayName(path); }
 

@@ -70,9 +70,9 @@ HeaderCheck CheckHeaders(const std::vector<FrameRef>& frames,
         check.size = *expected;
       RequireSize(name, header.Cols, header.Rows, check.size);
       check.headers.push_back(header);
+      check.heldBytes.push_back(source.HeldWhileReadingPrepared(prepared, threads));
       check.prepared.push_back(std::move(prepared));
       check.fileBytes.push_back(bytes);
-      check.heldBytes.push_back(source.HeldWhileReading(bytes, threads));
     } catch (...) {
       try {
         RethrowAsLoadError(plain, name);
