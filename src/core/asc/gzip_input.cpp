@@ -1,5 +1,6 @@
 #include "core/asc/gzip_input.h"
 
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -52,17 +53,19 @@ bool IsGzip(std::string_view head) {
          static_cast<unsigned char>(head[1]) == 0x8b;
 }
 
+namespace {
+
 // One pass of zlib over the compressed file, members one after another as
-// gunzip reads them.
-class Inflater {
+// gunzip reads them. It names the byte where a bad stream goes wrong.
+class ZlibStream {
  public:
-  Inflater(const FileInput& file, const std::string& name) : file_(file), name_(name) {
+  ZlibStream(const FileInput& file, const std::string& name) : file_(file), name_(name) {
     std::memset(&z_, 0, sizeof z_);
     if (inflateInit2(&z_, 15 + 16) != Z_OK) throw std::bad_alloc();
   }
-  ~Inflater() { inflateEnd(&z_); }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
+  ~ZlibStream() { inflateEnd(&z_); }
+  ZlibStream(const ZlibStream&) = delete;
+  ZlibStream& operator=(const ZlibStream&) = delete;
 
   // Up to `n` bytes of text into `out`; fewer only at the end of the stream.
   std::size_t Read(char* out, std::size_t n) {
@@ -127,6 +130,121 @@ class Inflater {
   uint64_t read_ = 0;  // compressed bytes taken from the file
   bool atEnd_ = false;
   bool ended_ = false;
+};
+
+// One pass of ISA-L's inflate, two to three times zlib's speed, over the same
+// members. It only says whether the stream went wrong; where and why is
+// zlib's to say, as is any header it would refuse (ISA-L takes some it does
+// not).
+class IsalStream {
+ public:
+  explicit IsalStream(const FileInput& file) : file_(file), state_(new inflate_state) {
+    isal_inflate_init(state_.get());
+    state_->crc_flag = ISAL_GZIP;
+  }
+
+  // Up to `n` bytes of text into `out`, fewer only at the end of the
+  // stream; false when the stream goes wrong, or zlib would refuse it.
+  bool Read(char* out, std::size_t n, std::size_t& got) {
+    inflate_state& s = *state_;
+    got = 0;
+    while (got < n && !ended_) {
+      if (s.avail_in == 0 && !TakeInput()) return false;
+      s.next_out = reinterpret_cast<uint8_t*>(out + got);
+      s.avail_out = static_cast<uint32_t>(std::min<std::size_t>(n - got, 1u << 30));
+      if (isal_inflate(&s) != ISAL_DECOMP_OK) return false;
+      got = static_cast<std::size_t>(reinterpret_cast<char*>(s.next_out) - out);
+      if (s.block_state == ISAL_BLOCK_FINISH) {
+        if (!NextMember()) return false;
+      } else if (s.avail_in == 0 && s.avail_out > 0 && atEnd_) {
+        return false;  // cut short
+      }
+    }
+    return true;
+  }
+
+ private:
+  // False when the next piece starts a member whose header zlib refuses.
+  bool TakeInput() {
+    const std::string_view piece = file_.ReadAt(read_, kCompressedPiece, scratch_);
+    read_ += piece.size();
+    atEnd_ = piece.size() < kCompressedPiece;
+    state_->next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(piece.data()));
+    state_->avail_in = static_cast<uint32_t>(piece.size());
+    if (memberStarts_) {
+      memberStarts_ = false;
+      return HeaderZlibTakes();
+    }
+    return true;
+  }
+
+  // zlib refuses the header flags gzip reserves.
+  bool HeaderZlibTakes() const { return state_->avail_in < 4 || (state_->next_in[3] & 0xe0) == 0; }
+
+  // As ZlibStream::NextMember: another member, or the end of the stream.
+  bool NextMember() {
+    inflate_state& s = *state_;
+    if (s.avail_in < 4 && !atEnd_) {
+      read_ -= s.avail_in;  // the unread bytes in front of the next piece
+      s.avail_in = 0;
+      if (!TakeInput()) return false;
+    }
+    const std::string_view rest(reinterpret_cast<const char*>(s.next_in), s.avail_in);
+    if (!IsGzip(rest)) {
+      ended_ = true;
+      return true;
+    }
+    uint8_t* const next = s.next_in;
+    const uint32_t avail = s.avail_in;
+    isal_inflate_reset(&s);
+    s.crc_flag = ISAL_GZIP;
+    s.next_in = next;
+    s.avail_in = avail;
+    return HeaderZlibTakes();
+  }
+
+  const FileInput& file_;
+  std::unique_ptr<inflate_state> state_;  // large: tens of KiB
+  Scratch scratch_;
+  uint64_t read_ = 0;  // compressed bytes taken from the file
+  bool atEnd_ = false;
+  bool ended_ = false;
+  bool memberStarts_ = true;
+};
+
+}  // namespace
+
+// ISA-L's pass while it goes well; at a fault, zlib's pass from the start,
+// which skips the text already given and then names the fault as before.
+class Inflater {
+ public:
+  Inflater(const FileInput& file, const std::string& name) : file_(file), name_(name) {}
+
+  std::size_t Read(char* out, std::size_t n) {
+    if (isal_) {
+      std::size_t got = 0;
+      if (isal_->Read(out, n, got)) {
+        given_ += got;
+        return got;
+      }
+      isal_.reset();
+      zlib_ = std::make_unique<ZlibStream>(file_, name_);
+      for (Scratch skipped; given_ > 0;) {
+        const auto step = static_cast<std::size_t>(std::min<uint64_t>(given_, kInflatedPiece));
+        const std::size_t skippedNow = zlib_->Read(skipped.Get(step), step);
+        if (skippedNow == 0) return 0;  // zlib's stream ends before: nothing more to give
+        given_ -= skippedNow;
+      }
+    }
+    return zlib_->Read(out, n);
+  }
+
+ private:
+  const FileInput& file_;
+  const std::string& name_;
+  std::unique_ptr<IsalStream> isal_ = std::make_unique<IsalStream>(file_);
+  std::unique_ptr<ZlibStream> zlib_;
+  uint64_t given_ = 0;  // text given from ISA-L's pass
 };
 
 uint64_t GzipBytesHeld() {
