@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,39 @@ void GdalLoop(benchmark::State& state, const std::vector<std::string>& paths, co
   }
 }
 
+// The same reads spread over as many threads as the pool has, a dataset of
+// each file per thread: what GDAL itself allows side by side. NetCDF's
+// driver holds one lock for every call into netCDF-C.
+void GdalThreads(benchmark::State& state, const std::vector<std::string>& paths) {
+  struct Read {
+    std::string path;
+    int band;
+  };
+  std::vector<Read> reads;
+  for (const std::string& path : paths) {
+    GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+    for (int b = 1; b <= GDALGetRasterCount(ds); ++b) reads.push_back({path, b});
+    GDALClose(ds);
+  }
+  const std::size_t threads = Pool().Size();
+  for (auto _ : state) {
+    Pool().ParallelFor(threads, [&](std::size_t t) {
+      std::vector<float> cells;
+      std::map<std::string, GDALDatasetH> open;
+      for (std::size_t i = t; i < reads.size(); i += threads) {
+        GDALDatasetH& ds = open[reads[i].path];
+        if (!ds) ds = GDALOpen(reads[i].path.c_str(), GA_ReadOnly);
+        const int cols = GDALGetRasterXSize(ds), rows = GDALGetRasterYSize(ds);
+        cells.resize(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+        if (GDALRasterIO(GDALGetRasterBand(ds, reads[i].band), GF_Read, 0, 0, cols, rows,
+                         cells.data(), cols, rows, GDT_Float32, 0, 0) != CE_None)
+          state.SkipWithError("GDAL cannot read the file");
+      }
+      for (const auto& [path, ds] : open) GDALClose(ds);
+    });
+  }
+}
+
 void BM_OpenAscii(benchmark::State& s) {
   OpenOurs(s, &Formats::ascii);
 }
@@ -232,6 +266,12 @@ void BM_GdalMultiBand(benchmark::State& s) {
 void BM_GdalNetCdf(benchmark::State& s) {
   if (Made()) GdalLoop(s, Made()->netCdf, "");
 }
+void BM_GdalThreadsNetCdf(benchmark::State& s) {
+  if (Made()) GdalThreads(s, Made()->netCdf);
+}
+void BM_GdalThreadsMultiBand(benchmark::State& s) {
+  if (Made()) GdalThreads(s, Made()->stack);
+}
 
 }  // namespace
 
@@ -247,5 +287,7 @@ BENCHMARK(BM_OpenMultiBand)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 BENCHMARK(BM_GdalMultiBand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenNetCdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_GdalNetCdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GdalThreadsNetCdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GdalThreadsMultiBand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();
