@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "core/follow/folder_follower.h"
+#include "core/raster/value_range.h"
+#include "core/render/colouring.h"
+#include "core/render/colouring_check.h"
 #include "core/sequence/workspace.h"
 #include "core/sources/file_sources.h"
 #include "core/time/model_time.h"
@@ -530,6 +533,60 @@ TEST_F(GdalSource, ALoadOpensEachFileOnce) {
       const int most = c.looks + (path == stack ? static_cast<int>(kThreads) : 1);
       EXPECT_GE(seen.count(name) ? seen.at(name) : 0, 1) << name;
       EXPECT_LE(seen.count(name) ? seen.at(name) : 0, most) << name;
+    }
+  }
+}
+
+// The range and wet extent a load gathers as GDAL's cells arrive are those
+// the cells give when scanned after, whether the rows come from the south,
+// with no data, all dry, or in parts of a file of many bands.
+TEST_F(GdalSource, WhatIsGatheredWhileReadingIsWhatTheCellsGive) {
+  Tiff southUp;
+  southUp.transform = {500000, 10, 0, 4100000, 0, 10};
+  southUp.bands = {{-0.0f, 0.0f, 3, 0.5f, 9, 0.0f}};
+  Tiff noData;
+  noData.bands = {{-9999, 0.5f, 2, 0, -9999, 7}};
+  Tiff dry;
+  dry.bands = {std::vector<float>(6, 0.0f)};
+  Tiff parts;  // tall enough to be read in parts of rows
+  parts.rows = 1000;
+  parts.bands.clear();
+  for (int b = 0; b < 3; ++b) {
+    std::vector<float> cells(static_cast<std::size_t>(parts.cols * parts.rows));
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      cells[i] = static_cast<float>((i * 7 + static_cast<std::size_t>(b) * 13) % 50) - 10.0f;
+    cells[static_cast<std::size_t>(b) * 700] = -9999;
+    cells[cells.size() - 1 - static_cast<std::size_t>(b)] =
+        100.0f + static_cast<float>(b);  // last part
+    cells[cells.size() - 9] = -50.0f;
+    parts.bands.push_back(cells);
+  }
+  const std::pair<const char*, Tiff> cases[] = {
+      {"south-up", southUp}, {"no data", noData}, {"dry", dry}, {"parts", parts}};
+  ThreadPool pool(4);
+  for (const auto& [name, tiff] : cases) {
+    SCOPED_TRACE(name);
+    const std::string path = Path(std::string(name) + ".tif");
+    WriteTiff(path, tiff);
+    Workspace seq(&pool);
+    seq.Open({path}, AsciiCaseInsensitiveOrder());
+    ASSERT_EQ(seq.FrameCount(), static_cast<int32_t>(tiff.bands.size()));
+    for (int32_t k = 0; k < seq.FrameCount(); ++k) {
+      const StoredFrame& frame = seq.Store()->Info(static_cast<std::size_t>(k));
+      const Grid& cells = *seq.PictureOf(k).h;
+      ValueRange range;
+      ScanGridRange(cells, frame.Header, range, nullptr);
+      const WetExtent wet =
+          ScanWetCells(cells, Workspace::kWetThreshold, ColouringNoData(frame.Header));
+      EXPECT_EQ(frame.Range.Min, range.Min) << k;
+      EXPECT_EQ(frame.Range.Max, range.Max) << k;
+      EXPECT_EQ(std::signbit(frame.Range.Min), std::signbit(range.Min)) << k;
+      EXPECT_EQ(frame.Wet.AnyWet, wet.AnyWet) << k;
+      EXPECT_EQ(frame.Wet.AnyDry, wet.AnyDry) << k;
+      if (wet.AnyWet) {
+        EXPECT_EQ(frame.Wet.Min, wet.Min) << k;
+        EXPECT_EQ(frame.Wet.Max, wet.Max) << k;
+      }
     }
   }
 }
