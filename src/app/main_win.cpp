@@ -369,7 +369,11 @@ void TMainWin::ShowReadoutAt(int32_t x, int32_t y) {
   // On every pointer move and frame: the texts first, the bar fitted once.
   SetPanelText(kFilePanel, readout.File);
   SetPanelText(kMapPanel, readout.Map);
-  if (!shownMap_ && readout.Col >= 0) readout.Value += FlowReadoutAt(readout.Col, readout.Row);
+  if (!shownMap_ && readout.Col >= 0) {
+    readout.Value += FlowReadoutAt(readout.Col, readout.Row);
+    const std::string element = sequence_.ElementAt(cursor_.Frame(), readout.Col, readout.Row);
+    if (!element.empty()) readout.Value += "  " + element;
+  }
   SetPanelText(kValuePanel, readout.Value);
   const std::string crs = sequence_.CrsName();
   const std::optional<GeoReadout> geo =

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/meshfiles/mesh_grid_source.h"
+#include "core/sequence/workspace.h"
 #include "core/sources/file_sources.h"
 #include "core/work/thread_pool.h"
 #include "h5py_fixture.h"
@@ -504,6 +505,51 @@ TEST(MeshFiles, BadMeshesAreRefusedWithTheFileAndTheReason) {
       error = e.what();
     }
     EXPECT_EQ(error, c.message);
+  }
+}
+
+// The readout names the element under the cell the pointer is on, as the
+// file counts them: SMS elements from 1, HEC-RAS cells from 0 in their area.
+TEST(MeshFiles, TheReadoutNamesTheElementUnderThePointer) {
+  struct Point {
+    double x, y;
+    const char* element;
+  };
+  struct Case {
+    const char* file;
+    std::vector<Point> points;
+  };
+  const Case cases[] = {
+      {"run_d.dat", {{15, 2, "element 1"}, {5, 8, "element 2"}, {25, 2, "element 3"}, {29, 9, ""}}},
+      {"run.p01.hdf",
+       {{5, 5, "cell 0 of Main"},
+        {15, 5, "cell 1 of Main"},
+        {30, 2, "cell 2 of Main"},
+        {5, -13, "cell 0 of South Pond"},
+        {35, 8, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    const std::string path = dir.Path(c.file);
+    if (path.ends_with(".dat")) {
+      dir.Write("run.2dm", TwoDm(Triangles()));
+      dir.Write(c.file, Dat(Triangles()));
+    } else {
+      H5Py(HecRas(RasAreas(), {}), path);
+    }
+    Workspace workspace;
+    ASSERT_TRUE(workspace.Open({path}, AsciiCaseInsensitiveOrder()));
+    const double cell = workspace.CellSize();
+    const double top = workspace.YllCorner() + workspace.GridRows() * cell;
+    for (const Point& p : c.points) {
+      const auto col = static_cast<int32_t>(std::floor((p.x - workspace.XllCorner()) / cell));
+      const auto row = static_cast<int32_t>(std::floor((top - p.y) / cell));
+      for (int32_t k = 0; k < workspace.FrameCount(); ++k)
+        EXPECT_EQ(workspace.ElementAt(k, col, row), p.element) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(workspace.ElementAt(0, -1, 0), "");
+    EXPECT_EQ(workspace.ElementAt(0, 0, workspace.GridRows()), "");
   }
 }
 

@@ -164,6 +164,8 @@ MeshLayout HecRasFormat::ReadLayout(const std::string& path, const std::string& 
   for (const std::string& area : areas) {
     const std::string series = Output(area, layout.level ? "Water Surface" : "Depth");
     if (!file.Has(series)) throw GridError(name + " has no dataset " + series);
+    layout.partNames.push_back(area);
+    layout.partFirst.push_back(parts.values);
     AddArea(file, area, series, layout.times.size(), parts);
     layout.valuePaths.push_back(series);
   }
@@ -177,6 +179,13 @@ MeshLayout HecRasFormat::ReadLayout(const std::string& path, const std::string& 
   layout.bed = std::move(parts.bed);
   layout.valueOfFace = std::move(parts.valueOfFace);
   return layout;
+}
+
+std::string HecRasFormat::ElementName(const MeshLayout& layout, int32_t face) const {
+  const int32_t value = layout.valueOfFace[static_cast<std::size_t>(face)];
+  std::size_t part = 0;
+  while (part + 1 < layout.partFirst.size() && layout.partFirst[part + 1] <= value) ++part;
+  return "cell " + std::to_string(value - layout.partFirst[part]) + " of " + layout.partNames[part];
 }
 
 MeshStep HecRasFormat::ReadDepth(const std::string& path, const std::string& name,

@@ -19,6 +19,8 @@ class HecRasFormat : public MeshFormat {
   MeshLayout ReadLayout(const std::string& path, const std::string& name) const override;
   MeshStep ReadDepth(const std::string& path, const std::string& name, const MeshLayout& layout,
                      int32_t step) const override;
+  // "cell 11 of Main": the cell's number in its area, from 0, as HEC-RAS counts.
+  std::string ElementName(const MeshLayout& layout, int32_t face) const override;
 };
 
 // A time stamp of HEC's ("02JAN2024 06:30:00", where "24:00:00" ends the

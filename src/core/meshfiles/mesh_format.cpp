@@ -12,6 +12,10 @@ bool NameEnds(const std::string& path, std::string_view end) {
   return true;
 }
 
+std::string MeshFormat::ElementName(const MeshLayout&, int32_t face) const {
+  return "element " + std::to_string(static_cast<int64_t>(face) + 1);
+}
+
 bool NetCdfStart(std::string_view start) {
   return start.starts_with("CDF\x01") || start.starts_with("CDF\x02") ||
          start.starts_with("CDF\x05") || Hdf5Start(start);

@@ -28,6 +28,9 @@ struct MeshLayout {
   // element's value among the parts' values in turn (empty: its own number).
   std::vector<std::string> valuePaths;
   std::vector<int32_t> valueOfFace;
+  // The parts' names, and where each starts among the values.
+  std::vector<std::string> partNames;
+  std::vector<int32_t> partFirst;
   bool level = false;   // the values are a level: the depth is the value less the bed
   bool vector = false;  // two values a place, drawn as the vector's length
   std::string crsWkt;
@@ -50,6 +53,9 @@ class MeshFormat {
   // One step's depths, at the nodes or faces as the layout says. Throws GridError.
   virtual MeshStep ReadDepth(const std::string& path, const std::string& name,
                              const MeshLayout& layout, int32_t step) const = 0;
+  // An element as the readout names it: "element 12", counted from 1 in
+  // the file's order.
+  virtual std::string ElementName(const MeshLayout& layout, int32_t face) const;
 };
 
 // Whether `path` ends in `end` (lower case), letters of either case.

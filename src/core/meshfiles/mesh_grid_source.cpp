@@ -123,6 +123,13 @@ GridFile MeshGridSource::Read(const std::string& path, const ReadOptions& option
   return ReadFrame(path, FrameKey{}, options);
 }
 
+std::string MeshGridSource::ElementAt(const std::string& path, double x, double y) const {
+  const std::shared_ptr<const Opened> opened = Open(path);
+  const MeshHit hit = opened->index->Locate(x, y);
+  if (hit.triangle < 0) return "";
+  return opened->format->ElementName(opened->layout, opened->layout.mesh.FaceOf(hit.triangle));
+}
+
 uint64_t MeshGridSource::InputBytes(const std::string& path) const {
   const std::optional<FileIdentity> identity = IdentityOf(path);
   if (!identity) throw GridError(Name(path) + " cannot be opened");

@@ -40,6 +40,7 @@ class MeshGridSource : public GridSource {
   GridHeader ReadHeader(const std::string& path) const override;
   GridFile Read(const std::string& path, const ReadOptions& options) const override;
   uint64_t InputBytes(const std::string& path) const override;
+  std::string ElementAt(const std::string& path, double x, double y) const override;
   uint64_t HeldWhileReading(uint64_t inputBytes, std::size_t threads) const override;
   std::vector<FrameRef> FramesIn(const std::string& path,
                                  const std::string& variable) const override;

@@ -75,6 +75,14 @@ class GridSource {
   virtual GridFile ReadPrepared(const PreparedFrame& frame, const ReadOptions& options) const {
     return ReadFrame(frame.path, frame.key, options);
   }
+  // The mesh element at map point (x, y) of the frames of `path`, as the
+  // readout names it ("element 12"); "" for a grid, or where no element is.
+  virtual std::string ElementAt(const std::string& path, double x, double y) const {
+    (void)path;
+    (void)x;
+    (void)y;
+    return "";
+  }
   // The file's coordinate system as WKT; "" when it names none.
   virtual std::string CrsWkt(const std::string& path) const {
     (void)path;

@@ -467,6 +467,19 @@ Readout Workspace::ReadoutAt(const FramePicture* shown, int32_t zoomSixteenths, 
   return PointerReadout(ReadoutIn(shown, zoomSixteenths), x, y);
 }
 
+std::string Workspace::ElementAt(int32_t k, int32_t col, int32_t row) const {
+  if (k < 0 || k >= FrameCount() || col < 0 || row < 0 || col >= GridCols() || row >= GridRows())
+    return "";
+  const std::string& path = FrameRefs()[static_cast<std::size_t>(k)].path;
+  const double x = XllCorner() + (col + 0.5) * CellSize();
+  const double y = YllCorner() + (GridRows() - row - 0.5) * CellHeight();
+  try {
+    return sources_->For(path).ElementAt(path, x, y);
+  } catch (const GridError&) {
+    return "";
+  }
+}
+
 Readout Workspace::MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x, int32_t y) const {
   return FloodMapReadout(ReadoutIn(nullptr, zoomSixteenths), Maps(), map, x, y, Times());
 }

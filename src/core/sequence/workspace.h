@@ -115,6 +115,10 @@ class Workspace {
   // names its coordinate system.
   std::optional<GeoReadout> LonLatAt(const FramePicture* shown, int32_t zoomSixteenths, int32_t x,
                                      int32_t y) const;
+  // The mesh element under cell (col, row) of frame k, as its source names
+  // it ("element 12"); "" for a grid, outside the mesh, or a file that can
+  // no longer be read (the readout then goes without it).
+  std::string ElementAt(int32_t k, int32_t col, int32_t row) const;
   // The readout while a flood map is shown in place of the frame.
   Readout MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x, int32_t y) const;
   std::string HRangeText() const;  // panel 0
