@@ -553,6 +553,67 @@ TEST(MeshFiles, TheReadoutNamesTheElementUnderThePointer) {
   }
 }
 
+// Without a DEM, a mesh's own bed lies under its frames, cell for cell the
+// bed at the cell's centre; a HEC-RAS cell's lowest ground is no terrain.
+TEST(MeshFiles, AMeshsOwnBedIsTheTerrainWhereNoneIsLoaded) {
+  struct Case {
+    const char* file;
+    bool bed;
+  };
+  const Case cases[] = {{"run_d.dat", true},
+                        {"run.sww", true},
+                        {"nodes.nc", true},
+                        {"run.xmdf", true},
+                        {"run.p01.hdf", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    const std::string name = c.file;
+    const std::string path = dir.Path(name);
+    MeshCase mesh = Triangles();
+    if (name.ends_with(".dat")) {
+      dir.Write("run.2dm", TwoDm(mesh));
+      dir.Write(name, Dat(mesh));
+    }
+    if (name.ends_with(".xmdf")) {
+      dir.Write("run.2dm", TwoDm(mesh));
+      H5Py(Xmdf(mesh, false), path);
+    }
+    if (name.ends_with(".sww")) NcGen(SwwCdl(mesh, 0, 0), path);
+    if (name.ends_with(".nc")) NcGen(UgridCdl(mesh), path, "nc4");
+    if (name.ends_with(".hdf")) H5Py(HecRas(RasAreas(), {}), path);
+    for (int load = 0; load < 2; ++load) {
+      // Opened as a run, or loaded as the DEM alone.
+      Workspace workspace;
+      if (load == 0)
+        ASSERT_TRUE(workspace.Open({path}, AsciiCaseInsensitiveOrder()));
+      else if (c.bed)
+        workspace.LoadTerrain(path);
+      else
+        continue;
+      ASSERT_EQ(workspace.HasTerrain(), c.bed);
+      if (!c.bed) continue;
+      const Grid& dem = *workspace.DemGrid();
+      MeshCase bed = mesh;
+      bed.depth = {mesh.bed};
+      int inside = 0;
+      for (int32_t r = 0; r < dem.Rows(); r += 7) {
+        for (int32_t col = 0; col < dem.Cols(); col += 7) {
+          const double x = workspace.XllCorner() + (col + 0.5) * workspace.CellSize();
+          const double y =
+              workspace.YllCorner() + (workspace.GridRows() - r - 0.5) * workspace.CellSize();
+          const double expected = Expected(bed, 0, x, y);
+          if (std::isnan(expected)) continue;
+          ++inside;
+          EXPECT_NEAR(dem.At(r, col), expected, 1e-5) << x << "," << y;
+        }
+      }
+      EXPECT_GT(inside, 100);
+      EXPECT_EQ(workspace.ZRangeText().empty(), false);
+    }
+  }
+}
+
 TEST(MeshFiles, BadHdf5MeshesAreRefusedWithTheFileAndTheReason) {
   std::vector<RasArea> missingPoint = RasAreas();
   missingPoint[0].cells[2] = {2, 9, 3};

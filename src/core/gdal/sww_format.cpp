@@ -71,6 +71,7 @@ MeshLayout SwwFormat::ReadLayout(const std::string& path, const std::string& nam
   const std::vector<std::size_t> bedShape = file.Shape(elevation);
   if (bedShape.size() == 1 && bedShape[0] == points) {
     layout.bed = file.Floats(elevation, {0}, {points});
+    layout.bedIsGround = true;
   } else if (!(bedShape.size() == 2 && bedShape[0] == stageShape[0] && bedShape[1] == points)) {
     throw GridError(name +
                     ": elevation holds neither one value per node nor one per node and step");

@@ -200,6 +200,7 @@ MeshLayout UgridFormat::ReadLayout(const std::string& path, const std::string& n
       throw GridError(name + ": the bed level " + file.VariableName(parts.bed) +
                       " changes with time, which is not read");
     layout.bed = Values(file, parts.bed, places, 0);
+    layout.bedIsGround = true;
   }
   if (steps > 0) {
     const std::string dimension = file.DimensionNames(main)[0];

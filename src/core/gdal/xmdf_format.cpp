@@ -96,7 +96,9 @@ MeshLayout XmdfFormat::ReadLayout(const std::string& path, const std::string& na
   if (layout.level && layout.at != MeshValuesAt::Nodes)
     throw GridError(name + ": " + chosen->path + " is a level on the elements, but the bed of " +
                     DisplayName(meshPath) + " is on its nodes");
-  if (!layout.level) layout.bed.clear();
+  // The .2dm's elevations are the nodes' ground.
+  layout.bedIsGround = layout.at == MeshValuesAt::Nodes;
+  if (!layout.bedIsGround) layout.bed.clear();
   layout.steps = static_cast<int32_t>(times.size());
   layout.times = times;
   std::string units = AsciiLower(file.Text(chosen->path, "TimeUnits"));

@@ -21,6 +21,7 @@ struct MeshLayout {
   std::string timeUnits, calendar;
   // The bed elevation per node or face, where the file has one that stays put.
   std::vector<float> bed;
+  bool bedIsGround = false;  // the bed is the ground's elevation, to draw as the terrain
   // Where each step starts in a text file of many, for the reader's own use.
   std::vector<uint64_t> stepAt;
   // Where a binary file holds the values, for the reader's own use: one

@@ -130,6 +130,16 @@ std::string MeshGridSource::ElementAt(const std::string& path, double x, double 
   return opened->format->ElementName(opened->layout, opened->layout.mesh.FaceOf(hit.triangle));
 }
 
+std::optional<FrameKey> MeshGridSource::TerrainIn(const std::string& path) const {
+  const MeshLayout& layout = Open(path)->layout;
+  if (!layout.bedIsGround ||
+      layout.bed.size() != static_cast<std::size_t>(layout.mesh.ValueCount(layout.at)))
+    return std::nullopt;
+  FrameKey key;
+  key.variable = kMeshBed;
+  return key;
+}
+
 uint64_t MeshGridSource::InputBytes(const std::string& path) const {
   const std::optional<FileIdentity> identity = IdentityOf(path);
   if (!identity) throw GridError(Name(path) + " cannot be opened");
@@ -161,10 +171,23 @@ std::vector<FrameRef> MeshGridSource::FramesIn(const std::string& path,
   return frames;
 }
 
+namespace {
+
+bool IsBed(const FrameKey& key) {
+  return key.variable == kMeshBed;
+}
+
+void RequireFrame(const std::string& name, const MeshLayout& layout, const FrameKey& key) {
+  if (IsBed(key) ? layout.bed.empty() : key.index < 0 || key.index >= layout.steps)
+    throw GridError(name + (IsBed(key) ? std::string(" has no bed elevation")
+                                       : " has no step " + std::to_string(key.index + 1)));
+}
+
+}  // namespace
+
 GridHeader MeshGridSource::ReadFrameHeader(const std::string& path, const FrameKey& key) const {
   const std::shared_ptr<const Opened> opened = Open(path);
-  if (key.index < 0 || key.index >= opened->layout.steps)
-    throw GridError(Name(path) + " has no step " + std::to_string(key.index + 1));
+  RequireFrame(Name(path), opened->layout, key);
   return opened->header;
 }
 
@@ -173,10 +196,10 @@ GridFile MeshGridSource::ReadFrame(const std::string& path, const FrameKey& key,
   const std::shared_ptr<const Opened> opened = Open(path);
   const std::string name = Name(path);
   const MeshLayout& layout = opened->layout;
-  if (key.index < 0 || key.index >= layout.steps)
-    throw GridError(name + " has no step " + std::to_string(key.index + 1));
+  RequireFrame(name, layout, key);
   if (options.cancel != nullptr && options.cancel->load()) throw ReadCancelled();
-  const MeshStep step = opened->format->ReadDepth(path, name, layout, key.index);
+  const MeshStep step = IsBed(key) ? MeshStep{layout.bed, {}}
+                                   : opened->format->ReadDepth(path, name, layout, key.index);
   if (step.values.size() != static_cast<std::size_t>(layout.mesh.ValueCount(layout.at)))
     throw GridError(name + ": step " + std::to_string(key.index + 1) + " holds " +
                     std::to_string(step.values.size()) + " values, not one per " +

@@ -21,6 +21,7 @@ inline constexpr int64_t kMeshGridCells = int64_t{1} << 22;
 inline constexpr double kCellsAcrossSmallest = 4;
 inline constexpr double kCellsAcrossMesh = 512;
 inline constexpr float kMeshNoData = -9999.0f;
+inline constexpr char kMeshBed[] = "bed";
 
 // The grid a mesh of these bounds and smallest cell is drawn on.
 GridHeader MeshGridHeader(const MeshBounds& bounds, double smallestCell);
@@ -41,6 +42,8 @@ class MeshGridSource : public GridSource {
   GridFile Read(const std::string& path, const ReadOptions& options) const override;
   uint64_t InputBytes(const std::string& path) const override;
   std::string ElementAt(const std::string& path, double x, double y) const override;
+  // The bed, as the frame of variable kMeshBed.
+  std::optional<FrameKey> TerrainIn(const std::string& path) const override;
   uint64_t HeldWhileReading(uint64_t inputBytes, std::size_t threads) const override;
   std::vector<FrameRef> FramesIn(const std::string& path,
                                  const std::string& variable) const override;

@@ -213,8 +213,8 @@ MeshLayout SmsFormat::ReadLayout(const std::string& path, const std::string& nam
     throw GridError(name + " holds no BEGSCL or BEGVEC dataset with steps");
   layout.steps = static_cast<int32_t>(layout.stepAt.size());
   layout.timeUnits = units;
-  layout.bed.clear();
   layout.vector = vector;
+  layout.bedIsGround = true;  // the .2dm's elevations; a .2dm alone is its own frame
   return layout;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,12 @@ class GridSource {
     (void)x;
     (void)y;
     return "";
+  }
+  // The frame of `path` that is the ground under its other frames (a mesh's
+  // own bed elevation), when it holds one. Throws GridError.
+  virtual std::optional<FrameKey> TerrainIn(const std::string& path) const {
+    (void)path;
+    return std::nullopt;
   }
   // The file's coordinate system as WKT; "" when it names none.
   virtual std::string CrsWkt(const std::string& path) const {

@@ -25,8 +25,10 @@ void RequireOneGrid(const GridSource& source, const std::string& path) {
 }
 
 Terrain Terrain::Read(const GridSource& source, const std::string& path, NamedCrs crs,
-                      GridCache* cache, const ReadOptions& options, ThreadPool* pool) {
-  GridFile file = ReadThroughCache(source, path, cache, options);
+                      GridCache* cache, const ReadOptions& options, ThreadPool* pool,
+                      const std::optional<FrameKey>& ground) {
+  GridFile file = ground ? source.ReadFrame(path, *ground, options)
+                         : ReadThroughCache(source, path, cache, options);
   TerrainCells cells =
       RangedTerrain(std::make_shared<const Grid>(std::move(file.grid)), file.header, pool);
   return Terrain(std::move(cells), file.header, std::move(crs));

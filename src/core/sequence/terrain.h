@@ -42,9 +42,11 @@ class Terrain {
   Terrain(TerrainCells cells, const GridHeader& header, NamedCrs crs)
       : cells_(std::move(cells)), header_(header), crs_(std::move(crs)) {}
   // Reads and ranges the grid at `path`, from its copy in `cache` (may be
-  // null) when it has not changed; the reader's errors pass through.
+  // null) when it has not changed, or the frame `ground` of it (a mesh's
+  // bed) when it names one; the reader's errors pass through.
   static Terrain Read(const GridSource& source, const std::string& path, NamedCrs crs,
-                      GridCache* cache, const ReadOptions& options, ThreadPool* pool);
+                      GridCache* cache, const ReadOptions& options, ThreadPool* pool,
+                      const std::optional<FrameKey>& ground = std::nullopt);
 
   bool Loaded() const { return cells_.grid != nullptr; }
   const TerrainCells& Cells() const { return cells_; }  // as read

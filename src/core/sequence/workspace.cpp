@@ -7,6 +7,7 @@
 
 #include "core/flood/flood_map_readout.h"
 #include "core/raster/no_data.h"
+#include "core/raster/read_notes.h"
 #include "core/sequence/cached_maps.h"
 #include "core/sequence/frame_check.h"
 #include "core/sequence/frame_times.h"
@@ -252,7 +253,27 @@ std::optional<ShownFrame> Workspace::Open(const std::vector<std::string>& paths,
     RequireSameCrs(crs, terrain_.Crs());
     return LoadFrames(frames, false, 0, what, progress);
   });
-  return CommitFrames(std::move(loaded), std::move(frames), std::move(crs));
+  ShownFrame shown = CommitFrames(std::move(loaded), std::move(frames), std::move(crs));
+  return WithOwnTerrain(std::move(shown), progress);
+}
+
+ShownFrame Workspace::WithOwnTerrain(ShownFrame shown, LoadProgress* progress) {
+  if ((terrain_.Loaded() && !terrainOfRun_) || !HasFrames()) return shown;
+  const std::string& path = run_.Frames().front().path;
+  try {
+    if (!sources_->For(path).TerrainIn(path)) return shown;
+  } catch (const GridError&) {
+    return shown;
+  }
+  try {
+    shown = LoadTerrain(path, progress, shown);
+    terrainOfRun_ = true;
+  } catch (const LoadError& e) {
+    // The frames are open all the same; the bed is only missing beneath.
+    NoteOnce(std::string(e.what()) + "; its frames are shown without its bed beneath");
+  } catch (const ReadCancelled&) {
+  }
+  return shown;
 }
 
 ShownFrame Workspace::Refresh(LoadProgress* progress, const ShownFrame& shown) {
@@ -298,10 +319,12 @@ Workspace::NewTerrain Workspace::LoadTerrainFile(const std::string& path, const 
   GridHeader header;
   uint64_t fileBytes = 0;
   NewTerrain out;
+  std::optional<FrameKey> ground;  // a mesh's own bed, of a file of many steps
   try {
-    header = source.ReadHeader(path);
+    ground = source.TerrainIn(path);
+    header = ground ? source.ReadFrameHeader(path, *ground) : source.ReadHeader(path);
     fileBytes = source.InputBytes(path);
-    RequireOneGrid(source, path);
+    if (!ground) RequireOneGrid(source, path);
   } catch (...) {
     RethrowAsLoadError(name);
   }
@@ -323,7 +346,7 @@ Workspace::NewTerrain Workspace::LoadTerrainFile(const std::string& path, const 
     out.terrain = Terrain::Read(source, path, std::move(crs), cache_.get(),
                                 ReadOptions{pool_, progress ? &progress->done : nullptr,
                                             progress ? &progress->cancel : nullptr},
-                                pool_);
+                                pool_, ground);
     out.under = HasFrames() ? out.terrain.Under(run_.Georef(), pool_) : out.terrain.Cells();
   } catch (...) {
     RethrowAsLoadError(name);
@@ -378,6 +401,7 @@ ShownFrame Workspace::CommitTerrain(NewTerrain&& loaded) noexcept {
 
 ShownFrame Workspace::LoadTerrain(const std::string& path, LoadProgress* progress,
                                   const ShownFrame& shown) {
+  terrainOfRun_ = false;
   const std::string what = "load the terrain " + NameOf(path);
   const FilesKeptOpen open(*sources_);
   return CommitTerrain(
@@ -419,6 +443,7 @@ void Workspace::Clear() {
   ForgetMaps();
   terrainView_.reset();
   terrain_ = Terrain();
+  terrainOfRun_ = false;
   under_ = NoTerrain();
   terrainOnly_ = false;
   hRangeSet_ = false;

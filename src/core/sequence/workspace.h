@@ -216,6 +216,10 @@ class Workspace {
   NewTerrain LoadTerrainFile(const std::string& path, const ShownFrame& shown,
                              const std::string& what, LoadProgress* progress) const;
   ShownFrame CommitTerrain(NewTerrain&& loaded) noexcept;
+  // A mesh run's own bed as the terrain, where no other terrain was loaded
+  // (or the one loaded was the last run's bed); the run as it is when the
+  // bed cannot be read, with a note why.
+  ShownFrame WithOwnTerrain(ShownFrame shown, LoadProgress* progress);
   // The terrain under frames laid out by `frames`; without a terrain, no grid.
   TerrainCells UnderFrames(const GridHeader& frames, const std::string& what) const;
   // Frames or the terrain-only view are loaded.
@@ -250,7 +254,8 @@ class Workspace {
   mutable bool mapsMade_ = false;
   uint64_t generation_ = 0;
   bool terrainOnly_ = false;
-  bool hRangeSet_ = false;  // panel 0 has been written
+  bool terrainOfRun_ = false;  // the terrain is the open run's own bed
+  bool hRangeSet_ = false;     // panel 0 has been written
 };
 
 }  // namespace qm
