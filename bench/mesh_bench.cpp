@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,8 @@
 #include "core/mesh/mesh.h"
 #include "core/mesh/mesh_index.h"
 #include "core/mesh/pixel_elements.h"
+#include "core/sequence/name_order.h"
+#include "core/sequence/workspace.h"
 #include "core/sources/file_sources.h"
 #include "core/work/thread_pool.h"
 #include "workloads.h"
@@ -97,10 +100,10 @@ void BM_FrameSwitch1200x800(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameSwitch1200x800)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A .sww of the million triangles and 100 steps, written once with netCDF-C
-// under bench/data/.
-std::string MillionTriangleSww() {
-  const std::string path = qm::bench::DataFile("mesh-1M-100.sww");
+// A .sww of the million triangles and `steps` steps, written once with
+// netCDF-C under bench/data/.
+std::string MillionTriangleSww(std::size_t steps = 100) {
+  const std::string path = qm::bench::DataFile("mesh-1M-" + std::to_string(steps) + ".sww");
   if (std::filesystem::exists(path)) return path;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   const qm::Mesh& mesh = MillionTriangles();
@@ -138,7 +141,7 @@ std::string MillionTriangleSww() {
   nc_put_var_double(nc, vy, y.data());
   nc_put_var_int(nc, vVolumes, volumes.data());
   nc_put_var_float(nc, vElevation, bed.data());
-  for (std::size_t s = 0; s < 100; ++s) {
+  for (std::size_t s = 0; s < steps; ++s) {
     const double time = static_cast<double>(s) * 60;
     const std::size_t at[] = {s, 0}, count[] = {1, nodes};
     nc_put_var1_double(nc, vTime, at, &time);
@@ -149,6 +152,15 @@ std::string MillionTriangleSww() {
   nc_close(nc);
   std::filesystem::rename(part, path);
   return path;
+}
+
+// A line of /proc/self/status ("VmHWM"), in bytes.
+double StatusBytes(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) * 1024;
+  return 0;
 }
 
 // Resident memory of the process, in bytes.
@@ -201,6 +213,49 @@ void BM_ReadSwwStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadSwwStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The viewer's Open of that run: every step read and ranged, the first one
+// shown. The file's time is moved on each round, so that nothing of the last
+// round's mesh is taken again.
+void BM_OpenRun1MTriangles100Steps(benchmark::State& state) {
+  const std::string path = MillionTriangleSww();
+  auto stamp = std::filesystem::last_write_time(path);
+  qm::StoreSettings settings = qm::StoreSettings::FromEnvironment();
+  settings.CacheFolder.reset();
+  for (auto _ : state) {
+    stamp += std::chrono::seconds(1);
+    std::filesystem::last_write_time(path, stamp);
+    qm::Workspace run(&Pool(), settings);
+    run.Open({path}, qm::AsciiCaseInsensitiveOrder());
+    state.counters["frames"] = static_cast<double>(run.FrameCount());
+  }
+}
+BENCHMARK(BM_OpenRun1MTriangles100Steps)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A run of the million triangles and 1,000 steps (a 2 GB .sww) opened under
+// a memory budget: the frames are 12 MB each, 12 GB in all, so the store
+// must keep to its budget while the mesh, its index and its cells' map come
+// on top. Meant for a process of its own (--benchmark_filter=Resident):
+// "peak_mb" is the process's peak resident memory, against "bound_mb", the
+// budget + 100 MB.
+void BM_Resident1000Steps(benchmark::State& state) {
+  const std::string path = MillionTriangleSww(1000);
+  const char* set = std::getenv("QM_BENCH_BUDGET");
+  const uint64_t budget = set ? std::stoull(set) : uint64_t{512} << 20;
+  qm::StoreSettings settings = qm::StoreSettings::FromEnvironment();
+  settings.CacheFolder.reset();
+  settings.MemoryBytes = budget;
+  for (auto _ : state) {
+    qm::Workspace run(&Pool(), settings);
+    run.Open({path}, qm::AsciiCaseInsensitiveOrder());
+    state.counters["frames"] = static_cast<double>(run.FrameCount());
+  }
+  const double peak = StatusBytes("VmHWM") / 1e6, bound = static_cast<double>(budget) / 1e6 + 100;
+  state.counters["peak_mb"] = peak;
+  state.counters["bound_mb"] = bound;
+  state.counters["within"] = peak <= bound ? 1 : 0;
+}
+BENCHMARK(BM_Resident1000Steps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
