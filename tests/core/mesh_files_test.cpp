@@ -34,6 +34,7 @@ struct MeshCase {
   std::vector<float> bed;                 // per node (or face, when atFaces)
   std::vector<std::vector<float>> depth;  // per step
   std::vector<double> times;
+  std::vector<std::vector<float>> vx, vy;  // per step, where the case has a velocity
 };
 
 // Two right triangles over 20 x 10 m and one beside them: nodes carry the values.
@@ -45,7 +46,23 @@ MeshCase Triangles() {
   s.bed = {1, 2, 3, 4, 5};
   s.depth = {{0, 0.5f, 1, 2, 0}, {0.25f, 1.5f, 3, 2.5f, 4}};
   s.times = {0, 1800};
+  s.vx = {{0, 0.5f, -1, 2, 0}, {0.25f, -1.5f, 1, 0.5f, 3}};
+  s.vy = {{0, 1, 0.25f, -2, 0}, {-0.5f, 0.75f, 2, 1.25f, -1}};
   return s;
+}
+
+// ANUGA's momentum: velocity times depth, per step and node.
+std::vector<float> Momentum(const MeshCase& s, const std::vector<std::vector<float>>& v) {
+  std::vector<float> out;
+  for (std::size_t t = 0; t < s.depth.size(); ++t)
+    for (std::size_t n = 0; n < s.depth[t].size(); ++n) out.push_back(v[t][n] * s.depth[t][n]);
+  return out;
+}
+
+std::vector<float> Flat(const std::vector<std::vector<float>>& steps) {
+  std::vector<float> out;
+  for (const auto& step : steps) out.insert(out.end(), step.begin(), step.end());
+  return out;
 }
 
 // A quad and a triangle, values on the elements.
@@ -119,10 +136,13 @@ std::string SwwCdl(const MeshCase& s, double xll, double yll) {
       << " int volumes(number_of_volumes, number_of_vertices) ;\n"
       << " float elevation(number_of_points) ;\n double time(number_of_timesteps) ;\n"
       << " float stage(number_of_timesteps, number_of_points) ;\n"
+      << " float xmomentum(number_of_timesteps, number_of_points) ;\n"
+      << " float ymomentum(number_of_timesteps, number_of_points) ;\n"
       << " :xllcorner = " << xll << " ; :yllcorner = " << yll << " ;\ndata:\n"
       << " x = " << List(x) << " ;\n y = " << List(y) << " ;\n volumes = " << List(volumes)
       << " ;\n elevation = " << List(s.bed) << " ;\n time = " << List(s.times)
-      << " ;\n stage = " << List(Stage(s)) << " ;\n}\n";
+      << " ;\n stage = " << List(Stage(s)) << " ;\n xmomentum = " << List(Momentum(s, s.vx))
+      << " ;\n ymomentum = " << List(Momentum(s, s.vy)) << " ;\n}\n";
   return cdl.str();
 }
 
@@ -159,12 +179,17 @@ std::string UgridCdl(const MeshCase& s) {
         << " mesh2d_s1:location = \"" << location << "\" ;\n"
         << " float mesh2d_node_z(" << place << ") ; mesh2d_node_z:mesh = \"Mesh2\" ;"
         << " mesh2d_node_z:location = \"" << location << "\" ;\n";
+    for (const char* v : {"ucx", "ucy"})
+      cdl << " float mesh2d_" << v << "(time, " << place << ") ; mesh2d_" << v
+          << ":mesh = \"Mesh2\" ; mesh2d_" << v << ":location = \"" << location << "\" ;\n";
     values = Stage(s);
   }
   cdl << "data:\n Mesh2_face_nodes = " << List(table) << " ;\n Mesh2_node_x = " << List(s.x)
       << " ;\n Mesh2_node_y = " << List(s.y) << " ;\n time = " << List(s.times) << " ;\n "
       << (s.atFaces ? "mesh2d_waterdepth" : "mesh2d_s1") << " = " << List(values) << " ;\n";
-  if (!s.atFaces) cdl << " mesh2d_node_z = " << List(s.bed) << " ;\n";
+  if (!s.atFaces)
+    cdl << " mesh2d_node_z = " << List(s.bed) << " ;\n mesh2d_ucx = " << List(Flat(s.vx))
+        << " ;\n mesh2d_ucy = " << List(Flat(s.vy)) << " ;\n";
   cdl << "}\n";
   return cdl.str();
 }
@@ -199,13 +224,15 @@ std::string Dat(const MeshCase& s) {
 
 // XMDF as TUFLOW writes it beside its .2dm: groups of datasets with their
 // times in seconds; the depth (or the water level) per step, a maximum over
-// the run that is walked past first, and a vector the reader leaves alone.
+// the run that is walked past first, and the velocity.
 std::string Xmdf(const MeshCase& s, bool level) {
   std::vector<float> values, maxima(s.x.size(), 50.0f), still;
   for (const auto& step : s.depth)
     for (std::size_t n = 0; n < step.size(); ++n)
       values.push_back(step[n] + (level ? s.bed[n] : 0));
-  for (std::size_t k = 0; k < s.depth.size() * s.x.size(); ++k) still.insert(still.end(), {1, 0});
+  for (std::size_t t = 0; t < s.depth.size(); ++t)
+    for (std::size_t n = 0; n < s.x.size(); ++n)
+      still.insert(still.end(), {s.vx[t][n], s.vy[t][n]});
   std::ostringstream py;
   py << "f.attrs['File Type'] = np.bytes_('Xmdf')\n"
      << "f.attrs['File Version'] = np.float32(99.99)\n"
@@ -506,6 +533,62 @@ TEST(MeshFiles, BadMeshesAreRefusedWithTheFileAndTheReason) {
     }
     EXPECT_EQ(error, c.message);
   }
+}
+
+// Velocity x and y read at the places of the depths, each cell the value at
+// its centre: ANUGA's momentum over depth (none in water too shallow to
+// carry it), UGRID's ucx and ucy, an XMDF vector dataset.
+TEST(MeshFiles, VelocityIsReadWhereTheDepthIs) {
+  for (const char* file : {"run.sww", "nodes.nc", "run.xmdf"}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    const std::string name = file;
+    const std::string path = dir.Path(name);
+    MeshCase mesh = Triangles();
+    if (name.ends_with(".sww")) NcGen(SwwCdl(mesh, 0, 0), path);
+    if (name.ends_with(".nc")) NcGen(UgridCdl(mesh), path, "nc4");
+    if (name.ends_with(".xmdf")) {
+      dir.Write("run.2dm", TwoDm(mesh));
+      H5Py(Xmdf(mesh, false), path);
+    }
+    if (name.ends_with(".sww"))
+      for (std::size_t t = 0; t < mesh.depth.size(); ++t)
+        for (std::size_t n = 0; n < mesh.x.size(); ++n)
+          if (mesh.depth[t][n] <= 1e-3f) mesh.vx[t][n] = mesh.vy[t][n] = 0;
+    const GridSource& source = FileSources().For(path);
+    EXPECT_EQ(source.QuantitiesIn(path),
+              (std::vector<Quantity>{Quantity::VelocityX, Quantity::VelocityY}));
+    const std::vector<FrameRef> frames = source.FramesIn(path, "");
+    for (const Quantity q : {Quantity::VelocityX, Quantity::VelocityY}) {
+      MeshCase component = mesh;
+      component.depth = q == Quantity::VelocityX ? mesh.vx : mesh.vy;
+      for (std::size_t step = 0; step < frames.size(); ++step) {
+        FrameKey key = frames[step].key;
+        key.quantity = std::string(QuantityName(q));
+        const GridFile cells = source.ReadFrame(path, key, {});
+        const GridHeader& h = cells.header;
+        for (int32_t r = 0; r < h.Rows; r += 3) {
+          for (int32_t c = 0; c < h.Cols; c += 3) {
+            const double x = h.XllCorner + (c + 0.5) * h.CellSize;
+            const double y = h.YllCorner + (h.Rows - r - 0.5) * h.CellSize;
+            const double expected = Expected(component, static_cast<int>(step), x, y);
+            if (std::isnan(expected))
+              EXPECT_EQ(cells.grid.At(r, c), h.NoData) << x << "," << y;
+            else
+              EXPECT_NEAR(cells.grid.At(r, c), expected, 1e-5) << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+  // A file without one says so when asked.
+  TempDir dir;
+  dir.Write("run.2dm", TwoDm(Triangles()));
+  const std::string dat = dir.Write("run_d.dat", Dat(Triangles()));
+  EXPECT_TRUE(FileSources().For(dat).QuantitiesIn(dat).empty());
+  FrameKey vx;
+  vx.quantity = "vx";
+  EXPECT_THROW(FileSources().For(dat).ReadFrame(dat, vx, {}), GridError);
 }
 
 // The readout names the element under the cell the pointer is on, as the

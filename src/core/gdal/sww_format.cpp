@@ -10,6 +10,9 @@ namespace qm {
 namespace {
 
 constexpr const char* kStage = "stage";
+constexpr const char* kMomentum[] = {"xmomentum", "ymomentum"};
+// Below ANUGA's least height of water its momentum means no velocity.
+constexpr float kLeastDepth = 1e-3f;
 
 // Elevation is "elevation" in files of today, "z" in older ones.
 int ElevationOf(const NetCdfFile& file) {
@@ -67,6 +70,12 @@ MeshLayout SwwFormat::ReadLayout(const std::string& path, const std::string& nam
                       " but stage has " + std::to_string(stageShape[0]));
     layout.timeUnits = "seconds";
   }
+  layout.velocity = true;
+  for (const char* momentum : kMomentum)
+    if (const std::optional<int> id = file.Variable(momentum))
+      layout.velocity = layout.velocity && file.Shape(*id) == stageShape;
+    else
+      layout.velocity = false;
   const int elevation = ElevationOf(file);
   const std::vector<std::size_t> bedShape = file.Shape(elevation);
   if (bedShape.size() == 1 && bedShape[0] == points) {
@@ -77,6 +86,26 @@ MeshLayout SwwFormat::ReadLayout(const std::string& path, const std::string& nam
                     ": elevation holds neither one value per node nor one per node and step");
   }
   return layout;
+}
+
+// Momentum over depth, 0 where the water is too shallow to carry it.
+std::array<std::vector<float>, 2> SwwFormat::ReadVelocity(const std::string& path,
+                                                          const std::string& name,
+                                                          const MeshLayout& layout,
+                                                          int32_t step) const {
+  const std::vector<float> depth = ReadDepth(path, name, layout, step).values;
+  const NetCdfFile file(path, name);
+  const auto points = static_cast<std::size_t>(layout.mesh.NodeCount());
+  const auto at = static_cast<std::size_t>(step);
+  std::array<std::vector<float>, 2> velocity;
+  for (std::size_t c = 0; c < 2; ++c) {
+    velocity[c] = file.Floats(file.NeedVariable(kMomentum[c]), {at, 0}, {1, points});
+    for (std::size_t i = 0; i < points; ++i)
+      velocity[c][i] = depth[i] > kLeastDepth
+                           ? static_cast<float>(static_cast<double>(velocity[c][i]) / depth[i])
+                           : 0.0f;
+  }
+  return velocity;
 }
 
 MeshStep SwwFormat::ReadDepth(const std::string& path, const std::string& name,

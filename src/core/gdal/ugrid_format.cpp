@@ -98,6 +98,23 @@ DepthParts FindDepth(const NetCdfFile& file, const std::string& mesh) {
   return parts;
 }
 
+// Velocity x and y at the depth's places: D-Flow FM's ucx and ucy, or by
+// their CF standard names; none when either is missing.
+std::optional<std::array<int, 2>> FindVelocity(const NetCdfFile& file, const std::string& mesh,
+                                               MeshValuesAt at) {
+  const std::vector<OnMesh> on = VariablesOn(file, mesh);
+  const auto find = [&](const char* end, const char* standard, const char* eastOrNorth) {
+    for (const OnMesh& v : on)
+      if (v.at == at && (Ends(v.name, end) || v.standard == standard || v.standard == eastOrNorth))
+        return v.id;
+    return -1;
+  };
+  const int x = find("ucx", "sea_water_x_velocity", "eastward_sea_water_velocity");
+  const int y = find("ucy", "sea_water_y_velocity", "northward_sea_water_velocity");
+  if (x < 0 || y < 0) return std::nullopt;
+  return std::array<int, 2>{x, y};
+}
+
 // A variable's place in the file: its time dimension's length (0 for one
 // without) after the dimension of its nodes or faces.
 std::size_t StepsOf(const NetCdfFile& file, int variable, std::size_t places) {
@@ -202,6 +219,9 @@ MeshLayout UgridFormat::ReadLayout(const std::string& path, const std::string& n
     layout.bed = Values(file, parts.bed, places, 0);
     layout.bedIsGround = true;
   }
+  if (const auto velocity = FindVelocity(file, file.VariableName(*topology), parts.at))
+    layout.velocity = StepsOf(file, (*velocity)[0], places) == steps &&
+                      StepsOf(file, (*velocity)[1], places) == steps;
   if (steps > 0) {
     const std::string dimension = file.DimensionNames(main)[0];
     if (const std::optional<int> time = file.Variable(dimension)) {
@@ -214,6 +234,20 @@ MeshLayout UgridFormat::ReadLayout(const std::string& path, const std::string& n
     }
   }
   return layout;
+}
+
+std::array<std::vector<float>, 2> UgridFormat::ReadVelocity(const std::string& path,
+                                                            const std::string& name,
+                                                            const MeshLayout& layout,
+                                                            int32_t step) const {
+  const NetCdfFile file(path, name);
+  const std::optional<int> topology = Topology(file);
+  if (!topology) throw GridError(name + " holds no UGRID 2D mesh");
+  const auto velocity = FindVelocity(file, file.VariableName(*topology), layout.at);
+  if (!velocity) throw GridError(name + " holds no velocity");
+  const auto places = static_cast<std::size_t>(layout.mesh.ValueCount(layout.at));
+  const auto at = static_cast<std::size_t>(step);
+  return {Values(file, (*velocity)[0], places, at), Values(file, (*velocity)[1], places, at)};
 }
 
 MeshStep UgridFormat::ReadDepth(const std::string& path, const std::string& name,

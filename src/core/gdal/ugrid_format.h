@@ -13,6 +13,9 @@ class UgridFormat : public MeshFormat {
   MeshLayout ReadLayout(const std::string& path, const std::string& name) const override;
   MeshStep ReadDepth(const std::string& path, const std::string& name, const MeshLayout& layout,
                      int32_t step) const override;
+  std::array<std::vector<float>, 2> ReadVelocity(const std::string& path, const std::string& name,
+                                                 const MeshLayout& layout,
+                                                 int32_t step) const override;
 };
 
 // Whether a NetCDF file holds a UGRID 2D mesh topology.

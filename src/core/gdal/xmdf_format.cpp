@@ -105,7 +105,38 @@ MeshLayout XmdfFormat::ReadLayout(const std::string& path, const std::string& na
   layout.timeUnits = units.empty() ? "hours" : units;
   layout.vector = chosen->vector;
   layout.valuePaths = {chosen->path};
+  // The velocity: a vector dataset of the same steps and places, one named
+  // so first.
+  const Dataset* velocity = nullptr;
+  for (const Dataset& d : datasets) {
+    if (!d.vector || OverTheRun(d) || &d == chosen) continue;
+    const std::vector<std::size_t> vectorShape = file.Shape(d.path + "/Values");
+    if (vectorShape != std::vector<std::size_t>{shape[0], shape[1], 2}) continue;
+    if (!velocity || AsciiLower(d.name).find("velocity") != std::string::npos) velocity = &d;
+  }
+  if (velocity && !chosen->vector) {
+    layout.valuePaths.push_back(velocity->path);
+    layout.velocity = true;
+  }
   return layout;
+}
+
+std::array<std::vector<float>, 2> XmdfFormat::ReadVelocity(const std::string& path,
+                                                           const std::string& name,
+                                                           const MeshLayout& layout,
+                                                           int32_t step) const {
+  if (layout.valuePaths.size() < 2) throw GridError(name + " holds no velocity");
+  const Hdf5File file(path, name);
+  const auto places = static_cast<std::size_t>(layout.mesh.ValueCount(layout.at));
+  const std::vector<float> pairs = file.Floats(
+      layout.valuePaths[1] + "/Values", {static_cast<std::size_t>(step), 0, 0}, {1, places, 2});
+  std::array<std::vector<float>, 2> velocity{std::vector<float>(places),
+                                             std::vector<float>(places)};
+  for (std::size_t i = 0; i < places; ++i) {
+    velocity[0][i] = pairs[2 * i];
+    velocity[1][i] = pairs[2 * i + 1];
+  }
+  return velocity;
 }
 
 MeshStep XmdfFormat::ReadDepth(const std::string& path, const std::string& name,

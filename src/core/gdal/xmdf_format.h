@@ -16,6 +16,9 @@ class XmdfFormat : public MeshFormat {
   MeshLayout ReadLayout(const std::string& path, const std::string& name) const override;
   MeshStep ReadDepth(const std::string& path, const std::string& name, const MeshLayout& layout,
                      int32_t step) const override;
+  std::array<std::vector<float>, 2> ReadVelocity(const std::string& path, const std::string& name,
+                                                 const MeshLayout& layout,
+                                                 int32_t step) const override;
 };
 
 }  // namespace qm

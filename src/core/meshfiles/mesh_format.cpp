@@ -1,5 +1,7 @@
 #include "core/meshfiles/mesh_format.h"
 
+#include "core/raster/grid_file.h"
+
 namespace qm {
 
 bool NameEnds(const std::string& path, std::string_view end) {
@@ -10,6 +12,12 @@ bool NameEnds(const std::string& path, std::string_view end) {
     if (lower != end[i]) return false;
   }
   return true;
+}
+
+std::array<std::vector<float>, 2> MeshFormat::ReadVelocity(const std::string&,
+                                                           const std::string& name,
+                                                           const MeshLayout&, int32_t) const {
+  throw GridError(name + " holds no velocity");
 }
 
 std::string MeshFormat::ElementName(const MeshLayout&, int32_t face) const {

@@ -2,6 +2,7 @@
 // the water depth there. One reader per format; MeshGridSource draws them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,8 +33,9 @@ struct MeshLayout {
   // The parts' names, and where each starts among the values.
   std::vector<std::string> partNames;
   std::vector<int32_t> partFirst;
-  bool level = false;   // the values are a level: the depth is the value less the bed
-  bool vector = false;  // two values a place, drawn as the vector's length
+  bool level = false;     // the values are a level: the depth is the value less the bed
+  bool velocity = false;  // ReadVelocity gives each step's velocity at the same places
+  bool vector = false;    // two values a place, drawn as the vector's length
   std::string crsWkt;
 };
 
@@ -54,6 +56,12 @@ class MeshFormat {
   // One step's depths, at the nodes or faces as the layout says. Throws GridError.
   virtual MeshStep ReadDepth(const std::string& path, const std::string& name,
                              const MeshLayout& layout, int32_t step) const = 0;
+  // One step's velocity x and y (east, north), at the places of its depths,
+  // NaN where the file holds none. Throws GridError.
+  virtual std::array<std::vector<float>, 2> ReadVelocity(const std::string& path,
+                                                         const std::string& name,
+                                                         const MeshLayout& layout,
+                                                         int32_t step) const;
   // An element as the readout names it: "element 12", counted from 1 in
   // the file's order.
   virtual std::string ElementName(const MeshLayout& layout, int32_t face) const;

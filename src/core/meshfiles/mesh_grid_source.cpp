@@ -140,6 +140,11 @@ std::optional<FrameKey> MeshGridSource::TerrainIn(const std::string& path) const
   return key;
 }
 
+std::vector<Quantity> MeshGridSource::QuantitiesIn(const std::string& path) const {
+  if (!Open(path)->layout.velocity) return {};
+  return {Quantity::VelocityX, Quantity::VelocityY};
+}
+
 uint64_t MeshGridSource::InputBytes(const std::string& path) const {
   const std::optional<FileIdentity> identity = IdentityOf(path);
   if (!identity) throw GridError(Name(path) + " cannot be opened");
@@ -183,6 +188,16 @@ void RequireFrame(const std::string& name, const MeshLayout& layout, const Frame
                                        : " has no step " + std::to_string(key.index + 1)));
 }
 
+// A step's velocity x or y; the other quantities are the run's to derive.
+MeshStep ReadQuantity(const MeshFormat& format, const std::string& path, const std::string& name,
+                      const MeshLayout& layout, const FrameKey& key) {
+  const std::optional<Quantity> q = QuantityNamed(key.quantity);
+  if (!q || (*q != Quantity::VelocityX && *q != Quantity::VelocityY) || !layout.velocity)
+    throw GridError(name + " holds no " + key.quantity);
+  std::array<std::vector<float>, 2> both = format.ReadVelocity(path, name, layout, key.index);
+  return {std::move(both[*q == Quantity::VelocityY ? 1 : 0]), {}};
+}
+
 }  // namespace
 
 GridHeader MeshGridSource::ReadFrameHeader(const std::string& path, const FrameKey& key) const {
@@ -199,7 +214,9 @@ GridFile MeshGridSource::ReadFrame(const std::string& path, const FrameKey& key,
   RequireFrame(name, layout, key);
   if (options.cancel != nullptr && options.cancel->load()) throw ReadCancelled();
   const MeshStep step = IsBed(key) ? MeshStep{layout.bed, {}}
-                                   : opened->format->ReadDepth(path, name, layout, key.index);
+                        : key.quantity.empty()
+                            ? opened->format->ReadDepth(path, name, layout, key.index)
+                            : ReadQuantity(*opened->format, path, name, layout, key);
   if (step.values.size() != static_cast<std::size_t>(layout.mesh.ValueCount(layout.at)))
     throw GridError(name + ": step " + std::to_string(key.index + 1) + " holds " +
                     std::to_string(step.values.size()) + " values, not one per " +

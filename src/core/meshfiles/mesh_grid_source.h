@@ -44,6 +44,8 @@ class MeshGridSource : public GridSource {
   std::string ElementAt(const std::string& path, double x, double y) const override;
   // The bed, as the frame of variable kMeshBed.
   std::optional<FrameKey> TerrainIn(const std::string& path) const override;
+  // Velocity x and y, where the format reads them.
+  std::vector<Quantity> QuantitiesIn(const std::string& path) const override;
   uint64_t HeldWhileReading(uint64_t inputBytes, std::size_t threads) const override;
   std::vector<FrameRef> FramesIn(const std::string& path,
                                  const std::string& variable) const override;

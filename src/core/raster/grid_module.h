@@ -29,7 +29,7 @@ class GridModule {
 // module was built for another `version` of this seam. Raise the version
 // whenever a type that crosses it changes.
 inline constexpr char kGridModuleEntry[] = "quillmere_grid_module";
-inline constexpr int kGridModuleVersion = 4;
+inline constexpr int kGridModuleVersion = 5;
 using GridModuleEntry = const GridModule* (*)(int version);
 
 }  // namespace qm

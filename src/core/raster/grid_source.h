@@ -13,6 +13,7 @@
 #include "core/raster/file_format.h"
 #include "core/raster/frame_ref.h"
 #include "core/raster/grid_file.h"
+#include "core/raster/quantity.h"
 #include "core/raster/read_notes.h"
 
 namespace qm {
@@ -89,6 +90,12 @@ class GridSource {
   virtual std::optional<FrameKey> TerrainIn(const std::string& path) const {
     (void)path;
     return std::nullopt;
+  }
+  // The quantities every frame of `path` holds besides its own, each read
+  // with the frame's key and FrameKey::quantity its QuantityName ("vx").
+  virtual std::vector<Quantity> QuantitiesIn(const std::string& path) const {
+    (void)path;
+    return {};
   }
   // The file's coordinate system as WKT; "" when it names none.
   virtual std::string CrsWkt(const std::string& path) const {
