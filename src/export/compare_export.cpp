@@ -19,10 +19,12 @@
 #include "core/flood/map_grid_file.h"
 #include "core/raster/coordinate_system.h"
 #include "core/render/sequential_ramp.h"
+#include "core/sequence/velocity_beside.h"
 #include "core/sources/file_sources.h"
 #include "core/text/exact_number.h"
 #include "core/text/message_text.h"
 #include "core/work/thread_pool.h"
+#include "export/hazard_export.h"
 #include "export/out_folder.h"
 #include "export/png_file.h"
 #include "export/progress_meter.h"
@@ -146,6 +148,31 @@ Grid MapDifference(const RunPair& p, FloodMap map, ThreadPool& pool) {
   return DepthDifference(p.a.Maps().Of(map), AlignedCells(p.b.Maps().Of(map), p.alignment), &pool);
 }
 
+bool HasVelocity(const Workspace& run) {
+  const std::vector<std::string>& files = run.FileNames();
+  return std::all_of(files.begin(), files.end(),
+                     [](const std::string& f) { return HasVelocityBeside(f); });
+}
+
+// The largest speed and hazard rating of each run, B - A, where both runs
+// have velocity beside every frame.
+void AddFlowDifferences(const RunPair& p, const ExportOptions& options, const RenderParams& terrain,
+                        ThreadPool& pool, std::vector<MapTarget>& maps, std::vector<Grid>& grids) {
+  if (!HasVelocity(p.a) || !HasVelocity(p.b)) return;
+  HazardRequest request;
+  request.maps = {HazardMap::MaxSpeed, HazardMap::MaxRating};
+  request.debrisFactor = options.hazard.debrisFactor;
+  const HazardMaps a = ComputeRequestedHazard(p.a, ReadVelocityBeside(p.a), request, pool);
+  const HazardMaps b = ComputeRequestedHazard(p.b, ReadVelocityBeside(p.b), request, pool);
+  grids.push_back(DepthDifference(a.maxSpeed, AlignedCells(b.maxSpeed, p.alignment), &pool));
+  grids.push_back(DepthDifference(a.maxRating, AlignedCells(b.maxRating, p.alignment), &pool));
+  const char* stems[] = {"max-speed-difference", "max-hazard-difference"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Grid& d = grids[i];
+    maps.push_back({stems[i], ColourDifference(d, {LargestChange(d), 0.0f}, terrain, &pool), &d});
+  }
+}
+
 void PrintSummary(const ChangeSummary& s, float tolerance, float limit, std::ostream& out) {
   const auto line = [&](const char* what, DepthChange c) {
     out << what << ": " << s.Count(c) << " cells, " << ExactNumber(s.Area(c))
@@ -194,6 +221,9 @@ void ExportDifference(const ExportOptions& options, const StoreSettings& setting
   maps.push_back({"duration-change",
                   ColourDifference(duration, {LargestChange(duration), 0.0f}, terrain, &pool),
                   &duration});
+  std::vector<Grid> flow;
+  flow.reserve(2);  // the targets point into it
+  AddFlowDifferences(p, options, terrain, pool, maps, flow);
   WriteTargets(maps, dir, options.flood.grids, p.a.FramesGeoref(), crs, pool);
   if (options.flood.grids) {
     const std::string path = (dir / "change-classes.asc").string();

@@ -81,6 +81,8 @@ const char* CompareUsage() {
          "              DIR/difference-0001.png ..., of the maximum depths,\n"
          "              DIR/max-difference.png, and of arrival and duration,\n"
          "              DIR/arrival-change.png and DIR/duration-change.png (in frames),\n"
+         "              and, where both runs have velocity, DIR/max-speed-difference.png\n"
+         "              and DIR/max-hazard-difference.png,\n"
          "              on a ramp centred on zero: blue shallower (earlier, shorter), red\n"
          "              deeper, white within the tolerance; prints the area newly\n"
          "              flooded and no longer flooded. B's grid is laid on A's: offset\n"

@@ -59,6 +59,7 @@ TEST(CompareAlignment, EachBaseCellTakesTheCellUnderItsCentre) {
     EXPECT_EQ(a.colOf, c.colOf);
     EXPECT_EQ(a.rowOf, c.rowOf);
     EXPECT_EQ(a.resampled, c.resampled);
+    EXPECT_EQ(a.Identity(), std::string(c.what) == "the same grid");
   }
   EXPECT_EQ(AlignGrids(base, Geometry(4, 3, 100, 0, 10)).OverlapCells(), 0u);
   EXPECT_EQ(AlignGrids(base, Geometry(4, 3, 20, 10, 10)).OverlapCells(), 4u);

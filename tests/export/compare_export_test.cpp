@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,21 +29,26 @@ float Depth(int32_t col, int32_t row, int32_t k, int32_t seed) {
   return static_cast<float>(v - 12) * 0.125f + static_cast<float>(seed % 3) * 0.005f;
 }
 
+void WriteGrid(const fs::path& path, const Layout& g,
+               const std::function<float(int32_t, int32_t)>& cell) {
+  std::ostringstream text;
+  text.precision(9);
+  text << "ncols " << g.cols << "\nnrows " << g.rows << "\nxllcorner " << g.west << "\nyllcorner "
+       << g.south << "\ncellsize " << g.cell << "\nNODATA_value -9999\n";
+  for (int32_t row = 0; row < g.rows; ++row) {
+    for (int32_t col = 0; col < g.cols; ++col) text << cell(col, row) << ' ';
+    text << '\n';
+  }
+  std::ofstream(path) << text.str();
+}
+
 std::vector<std::string> WriteRun(const fs::path& dir, const Layout& g, int32_t frames,
                                   int32_t seed, const std::string& prj = "") {
   fs::create_directories(dir);
   std::vector<std::string> paths;
   for (int32_t k = 0; k < frames; ++k) {
     const fs::path path = dir / ("h-" + std::to_string(k) + ".asc");
-    std::ostringstream text;
-    text.precision(9);
-    text << "ncols " << g.cols << "\nnrows " << g.rows << "\nxllcorner " << g.west << "\nyllcorner "
-         << g.south << "\ncellsize " << g.cell << "\nNODATA_value -9999\n";
-    for (int32_t row = 0; row < g.rows; ++row) {
-      for (int32_t col = 0; col < g.cols; ++col) text << Depth(col, row, k, seed) << ' ';
-      text << '\n';
-    }
-    std::ofstream(path) << text.str();
+    WriteGrid(path, g, [&](int32_t col, int32_t row) { return Depth(col, row, k, seed); });
     if (!prj.empty()) std::ofstream(dir / ("h-" + std::to_string(k) + ".prj")) << prj;
     paths.push_back(path.string());
   }
@@ -106,6 +112,50 @@ TEST_F(CompareExport, DifferenceGridsEqualNumpyOverGdal) {
     const ProgramResult check = Reference(ref, in / "ref");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
   }
+}
+
+// LISFLOOD-FP's depth (.wd) with its velocity (.Vx, .Vy) beside it.
+std::vector<std::string> WriteFlowRun(const fs::path& dir, const Layout& g, int32_t seed) {
+  fs::create_directories(dir);
+  std::vector<std::string> paths;
+  for (int32_t k = 0; k < 3; ++k) {
+    const std::string stem = (dir / ("res-000" + std::to_string(k))).string();
+    WriteGrid(stem + ".wd", g, [&](int32_t col, int32_t row) { return Depth(col, row, k, seed); });
+    WriteGrid(stem + ".Vx", g, [&](int32_t col, int32_t) {
+      return static_cast<float>((col + k + seed) % 5) * 0.3f;
+    });
+    WriteGrid(stem + ".Vy", g, [&](int32_t, int32_t row) {
+      return static_cast<float>((row * 2 + seed) % 7) * -0.2f;
+    });
+    paths.push_back(stem + ".wd");
+  }
+  return paths;
+}
+
+TEST_F(CompareExport, SpeedAndHazardDifferencesEqualNumpyOverGdal) {
+  const auto a = WriteFlowRun(dir_ / "base", kBase, 1);
+  const auto b = WriteFlowRun(dir_ / "scheme", {6, 4, 1010, 1990, 10}, 4);
+  const fs::path out = dir_ / "out";
+  std::vector<std::string> args = RunArgs({a, b});
+  args.insert(args.end(),
+              {"--difference", "--grids", "--debris-factor", "0.5", "--out", out.string()});
+  const ProgramResult r = Export(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* png : {"max-speed-difference.png", "max-hazard-difference.png"})
+    EXPECT_TRUE(fs::is_regular_file(out / png)) << png;
+  std::vector<std::string> ref = {"flow", out.string(), "0.5"};
+  ref.insert(ref.end(), a.begin(), a.end());
+  ref.push_back("--");
+  ref.insert(ref.end(), b.begin(), b.end());
+  const ProgramResult check = Reference(ref, dir_ / "ref");
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  // Runs without velocity have no such maps.
+  const fs::path plain = dir_ / "plain";
+  const ProgramResult p =
+      Export({"--run", WriteRun(dir_ / "a", kBase, 1, 1)[0], "--run",
+              WriteRun(dir_ / "b", kBase, 1, 2)[0], "--difference", "--out", plain.string()});
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_FALSE(fs::exists(plain / "max-speed-difference.png"));
 }
 
 TEST_F(CompareExport, SummaryCountsTheCellsThatChangeClass) {

@@ -3,6 +3,8 @@
 # cell for cell against the .asc grids quillmere-export wrote.
 #   compare_reference.py difference OUT TOLERANCE A-FILES... -- B-FILES...
 #   compare_reference.py ensemble OUT PERCENTILE FRAME MEMBER-FILES... [-- MEMBER-FILES...]...
+#   compare_reference.py flow OUT DEBRIS-FACTOR A-FILES... -- B-FILES...
+# (the .wd files, with their .Vx and .Vy beside them)
 # FRAME is the frame (from 1) the probability is of, or 0 for any time.
 # Prints each cell that differs and exits 1 when one does.
 import sys
@@ -64,6 +66,9 @@ def check(name, want, out):
         print(f"{name}: {got.shape} cells, numpy has {want.shape}")
         faults += 1
         return
+    if np.isnan(want).all():  # nothing compared would prove nothing
+        print(f"{name}: numpy has no cell with a value")
+        faults += 1
     same = (got == want.astype(np.float32)) | (np.isnan(got) & np.isnan(want))
     for i, j in zip(*np.nonzero(~same)):
         print(f"{name}: cell {j},{i} is {got[i, j]!r}, numpy has {np.float32(want[i, j])!r}")
@@ -119,6 +124,31 @@ def ensemble(out, percentile, frame, members):
             check(name, np.nanpercentile(maxima, percentile, axis=0), out)
 
 
+def flow_maxima(paths, debris):
+    """The largest speed and hazard rating of each cell while it is wet."""
+    speeds, ratings = [], []
+    for p in paths:
+        d, at = read(p)
+        vx, _ = read(p[:-3] + ".Vx")
+        vy, _ = read(p[:-3] + ".Vy")
+        with np.errstate(invalid="ignore"):
+            wet = d > WET
+        v = np.sqrt(vx.astype(np.float64) ** 2 + vy.astype(np.float64) ** 2).astype(np.float32)
+        v[~wet] = np.nan
+        df = np.where(d >= np.float32(0.25), debris, 0.0)
+        hr = (d.astype(np.float64) * (v.astype(np.float64) + 0.5) + df).astype(np.float32)
+        speeds.append(v)
+        ratings.append(hr)
+    return max_depth(np.stack(speeds)), max_depth(np.stack(ratings)), at
+
+
+def flow(out, debris, a_paths, b_paths):
+    sa, ra, a_at = flow_maxima(a_paths, debris)
+    sb, rb, b_at = flow_maxima(b_paths, debris)
+    check("max-speed-difference.asc", on_base(sb, b_at, a_at, sa.shape) - sa, out)
+    check("max-hazard-difference.asc", on_base(rb, b_at, a_at, ra.shape) - ra, out)
+
+
 def groups(args):
     out = [[]]
     for a in args:
@@ -132,6 +162,9 @@ def groups(args):
 if sys.argv[1] == "difference":
     a, b = groups(sys.argv[4:])
     difference(sys.argv[2], float(sys.argv[3]), a, b)
+elif sys.argv[1] == "flow":
+    a, b = groups(sys.argv[4:])
+    flow(sys.argv[2], float(sys.argv[3]), a, b)
 else:
     ensemble(sys.argv[2], float(sys.argv[3]), int(sys.argv[4]), groups(sys.argv[5:]))
 print(f"{faults} cells differ")

@@ -157,8 +157,11 @@ EnsembleMaps ComputeEnsemble(const std::vector<EnsembleMember>& members, const G
   const uint64_t perMember =
       MemberBytes(members[0].paths.front(), plans[0].first, sources, threads) +
       2 * cells * sizeof(float);  // its maps laid out on the first grid
+  // The counts, the largest maximum and the four maps made, and the bands.
+  const uint64_t fixed = 7 * cells * sizeof(float) + kBandBytes;
+  const uint64_t room = request.memoryBytes > fixed ? request.memoryBytes - fixed : 0;
   const std::size_t atOnce = static_cast<std::size_t>(
-      std::clamp<uint64_t>(request.memoryBytes / std::max<uint64_t>(perMember, 1), 1, threads));
+      std::clamp<uint64_t>(room / std::max<uint64_t>(perMember, 1), 1, threads));
   const std::atomic<bool>* cancel = progress ? &progress->cancel : nullptr;
   ForEachInOrder(pool, members.size(), atOnce, [&](std::size_t i) {
     MemberMaps m;
@@ -168,9 +171,13 @@ EnsembleMaps ComputeEnsemble(const std::vector<EnsembleMember>& members, const G
     } catch (const LoadError& e) {
       throw LoadError("member " + members[i].name + ": " + e.what());
     }
-    const Grid max = AlignedCells(m.maxDepth, plans[i].alignment);
-    FoldMember(max, AlignedCells(m.wet, plans[i].alignment), folded);
-    spilled.Put(i, max);
+    const GridAlignment& alignment = plans[i].alignment;
+    if (!alignment.Identity()) {
+      m.maxDepth = AlignedCells(m.maxDepth, alignment);
+      m.wet = AlignedCells(m.wet, alignment);
+    }
+    FoldMember(m.maxDepth, m.wet, folded);
+    spilled.Put(i, m.maxDepth);
     AddProgress(progress, 1);
   });
   maps.probability = Grid(cols, rows);

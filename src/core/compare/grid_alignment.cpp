@@ -44,6 +44,15 @@ std::size_t GridAlignment::OverlapCells() const {
   return cols * rows;
 }
 
+bool GridAlignment::Identity() const {
+  if (resampled || otherCols != base.cols) return false;
+  for (std::size_t c = 0; c < colOf.size(); ++c)
+    if (colOf[c] != static_cast<int32_t>(c)) return false;
+  for (std::size_t r = 0; r < rowOf.size(); ++r)
+    if (rowOf[r] != static_cast<int32_t>(r)) return false;
+  return true;
+}
+
 GridAlignment AlignGrids(const GridGeometry& base, const GridGeometry& other) {
   GridAlignment a;
   a.base = base;

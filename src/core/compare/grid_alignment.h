@@ -24,6 +24,8 @@ struct GridAlignment {
   int64_t OtherIndex(std::size_t index) const;
   // Base cells that have a cell of the other grid under them.
   std::size_t OverlapCells() const;
+  // The other grid is the base grid: its cells need no laying out.
+  bool Identity() const;
 };
 
 // Each base cell takes the other grid's cell that holds its centre. With

@@ -21,15 +21,20 @@ Grid Filled(const GridHeader& h, float value) {
   return g;
 }
 
-// Folds one frame's cells into the member's maps, row by row on the pool.
+// Cells a task folds: enough that the pool's hand-over costs little.
+constexpr std::size_t kFoldCells = 1 << 18;
+
+// Folds one frame's cells into the member's maps, a block at a time on the pool.
 void Fold(const GridFile& frame, bool wetCounts, MemberMaps& m, ThreadPool* pool) {
   const float noData = NoDataOrNaN(NoDataCell(frame.header));
-  const std::size_t cols = static_cast<std::size_t>(frame.header.Cols);
-  ParallelForOn(pool, static_cast<std::size_t>(frame.header.Rows), [&](std::size_t row) {
-    const float* h = frame.grid.Data() + row * cols;
-    float* max = m.maxDepth.Data() + row * cols;
-    float* wet = m.wet.Data() + row * cols;
-    for (std::size_t c = 0; c < cols; ++c) {
+  const std::size_t cells = frame.grid.CellCount();
+  ParallelForOn(pool, (cells + kFoldCells - 1) / kFoldCells, [&](std::size_t block) {
+    const std::size_t first = block * kFoldCells;
+    const std::size_t count = std::min(kFoldCells, cells - first);
+    const float* h = frame.grid.Data() + first;
+    float* max = m.maxDepth.Data() + first;
+    float* wet = m.wet.Data() + first;
+    for (std::size_t c = 0; c < count; ++c) {
       if (!HasData(h[c], noData)) continue;
       max[c] = std::isnan(max[c]) ? h[c] : std::max(max[c], h[c]);
       if (std::isnan(wet[c])) wet[c] = 0.0f;
