@@ -126,9 +126,11 @@ GridFile ReadGdalFrame(const std::string& source, const std::string& path, int b
     file.header = GdalHeader(first, band, name, flip);
     file.grid = Grid(file.header.Cols, file.header.Rows);
     GDALDriverH driver = GDALGetDatasetDriver(first.Handle());
-    grass = driver != nullptr && std::string(GDALGetDriverShortName(driver)) == "GRASSASCIIGrid" &&
-            !file.header.HasNoData;
-    parts = PartsOf(first.BandCount(), file.header.Rows, options);
+    const std::string kind = driver != nullptr ? GDALGetDriverShortName(driver) : "";
+    grass = kind == "GRASSASCIIGrid" && !file.header.HasNoData;
+    // GDAL's netCDF driver takes one lock around every call into netCDF-C:
+    // parts would only wait for each other, each with a dataset to open.
+    if (kind != "netCDF") parts = PartsOf(first.BandCount(), file.header.Rows, options);
   }
   if (parts > 1) dataset.reset();  // each part borrows its own
   // Cells that move or change after the read are ranged by whoever asked.
