@@ -4,6 +4,7 @@
 // and 100 steps through the grid seam.
 #include <benchmark/benchmark.h>
 #include <netcdf.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -154,13 +155,11 @@ std::string MillionTriangleSww(std::size_t steps = 100) {
   return path;
 }
 
-// A line of /proc/self/status ("VmHWM"), in bytes.
-double StatusBytes(const std::string& key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) * 1024;
-  return 0;
+// The process's peak resident memory so far, in bytes.
+double PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
 // Resident memory of the process, in bytes.
@@ -250,7 +249,7 @@ void BM_Resident1000Steps(benchmark::State& state) {
     run.Open({path}, qm::AsciiCaseInsensitiveOrder());
     state.counters["frames"] = static_cast<double>(run.FrameCount());
   }
-  const double peak = StatusBytes("VmHWM") / 1e6, bound = static_cast<double>(budget) / 1e6 + 100;
+  const double peak = PeakResidentBytes() / 1e6, bound = static_cast<double>(budget) / 1e6 + 100;
   state.counters["peak_mb"] = peak;
   state.counters["bound_mb"] = bound;
   state.counters["within"] = peak <= bound ? 1 : 0;

@@ -346,6 +346,16 @@ std::string HecRas(const std::vector<RasArea>& areas, const RasFile& file) {
   return py.str();
 }
 
+// Why the file's frames cannot be listed; "" when they can.
+std::string RefusalOf(const std::string& path) {
+  try {
+    FileSources().For(path).FramesIn(path, "");
+  } catch (const GridError& e) {
+    return e.what();
+  }
+  return "";
+}
+
 struct Format {
   const char* name;
   MeshCase mesh;
@@ -525,13 +535,7 @@ TEST(MeshFiles, BadMeshesAreRefusedWithTheFileAndTheReason) {
     else
       dir.Write(name, c.text);
     if (name.ends_with(".dat")) dir.Write("run.2dm", twoDm);
-    std::string error;
-    try {
-      FileSources().For(path).FramesIn(path, "");
-    } catch (const GridError& e) {
-      error = e.what();
-    }
-    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(RefusalOf(path), c.message);
   }
 }
 
@@ -738,13 +742,7 @@ TEST(MeshFiles, BadHdf5MeshesAreRefusedWithTheFileAndTheReason) {
     const std::string path = dir.Path(c.file);
     if (std::string(c.file).ends_with(".xmdf")) dir.Write("run.2dm", TwoDm(Triangles()));
     H5Py(c.script, path);
-    std::string error;
-    try {
-      FileSources().For(path).FramesIn(path, "");
-    } catch (const GridError& e) {
-      error = e.what();
-    }
-    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(RefusalOf(path), c.message);
   }
 }
 
