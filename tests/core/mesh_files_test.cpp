@@ -322,7 +322,9 @@ std::string HecRas(const std::vector<RasArea>& areas, const RasFile& file) {
     for (const auto& cell : a.cells) {
       double cx = 0, cy = 0;
       for (std::size_t k = 0; k < file.width; ++k) table.push_back(k < cell.size() ? cell[k] : -1);
+      // A cell that names a missing face point has its centre at the others'.
       for (int p : cell) {
+        if (static_cast<std::size_t>(p) >= a.x.size()) continue;
         cx += a.x[static_cast<std::size_t>(p)] / static_cast<double>(cell.size());
         cy += a.y[static_cast<std::size_t>(p)] / static_cast<double>(cell.size());
       }
