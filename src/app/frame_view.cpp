@@ -17,6 +17,7 @@ namespace {
 
 // The traces move about 30 times a second, whatever the playback rate.
 constexpr int kTraceTickMs = 33;
+constexpr int kMarkArm = 6;  // pixels of the pointer's cross each way
 
 // Rows coloured per task; an area of more pixels than kParallelPixels is
 // shared among a few threads of the view's own, so that a load running on
@@ -95,6 +96,26 @@ void FrameView::paintEvent(QPaintEvent* event) {
   }
   DrawFlow(exposed);
   painter.drawImage(exposed.topLeft(), pixels_);
+  if (mark_ && MarkArea().intersects(exposed)) {
+    for (const auto& [colour, width] : {std::pair(Qt::white, 3), std::pair(Qt::black, 1)}) {
+      painter.setPen(QPen(colour, width));
+      painter.drawLine(*mark_ - QPoint(kMarkArm, 0), *mark_ + QPoint(kMarkArm, 0));
+      painter.drawLine(*mark_ - QPoint(0, kMarkArm), *mark_ + QPoint(0, kMarkArm));
+    }
+  }
+}
+
+QRect FrameView::MarkArea() const {
+  if (!mark_) return {};
+  const int reach = kMarkArm + 2;
+  return QRect(*mark_ - QPoint(reach, reach), *mark_ + QPoint(reach, reach));
+}
+
+void FrameView::SetPointerMark(std::optional<QPoint> pixel) {
+  if (pixel == mark_) return;
+  update(MarkArea());
+  mark_ = pixel;
+  update(MarkArea());
 }
 
 void FrameView::SetNote(const QString& note) {

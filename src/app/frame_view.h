@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/render/frame_picture.h"
@@ -38,6 +39,10 @@ class FrameView : public QWidget {
   // Said in the middle of the view while it shows no picture: why it has none.
   void SetNote(const QString& note);
   const QString& Note() const { return note_; }
+  // A cross where the pointer is over another view beside this one; none:
+  // no cross.
+  void SetPointerMark(std::optional<QPoint> pixel);
+  std::optional<QPoint> PointerMark() const { return mark_; }
   int32_t ZoomSixteenths() const { return zoom_; }
 
   // The view's size for a picture of cols x rows cells, truncated.
@@ -70,6 +75,7 @@ class FrameView : public QWidget {
 
  private:
   void FillPixels(const QRect& exposed);
+  QRect MarkArea() const;
   // The arrows and traces over the exposed area, into its pixels.
   void DrawFlow(const QRect& exposed);
   bool FlowOf(FlowCells& flow) const;
@@ -79,6 +85,7 @@ class FrameView : public QWidget {
   std::shared_ptr<const FramePicture> picture_;
   int32_t zoom_ = kUnitZoom;
   QString note_;
+  std::optional<QPoint> mark_;
   QImage pixels_;                      // the exposed area being painted, kept for the next paint
   std::unique_ptr<ThreadPool> bands_;  // colours a big area's rows in parallel
   BesideVelocity velocity_;

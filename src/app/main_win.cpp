@@ -360,6 +360,7 @@ void TMainWin::ZoomOutButtonClick() {
 void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
   pointer_ = MainImage->mapTo(ScrollBox->viewport(), QPoint(x, y));
   ShowReadoutAt(x, y);
+  MarkPointer(QPoint(x, y));
 }
 
 void TMainWin::ShowReadoutAt(int32_t x, int32_t y) {
@@ -438,12 +439,14 @@ std::string TMainWin::FlowReadoutAt(int32_t col, int32_t row) {
 void TMainWin::PointerLeft() {
   pointer_.reset();
   ShowReadoutAt(-1, -1);  // names no cell
+  MarkPointer(std::nullopt);
 }
 
 void TMainWin::UpdateReadout() {
   if (!pointer_) return;
   const QPoint at = MainImage->mapFrom(ScrollBox->viewport(), *pointer_);
   ShowReadoutAt(at.x(), at.y());
+  MarkPointer(at);
 }
 
 // ---- navigation and playback ----

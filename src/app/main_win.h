@@ -279,6 +279,9 @@ class TMainWin : public QMainWindow {
   // The views beside the first (main_win_views.cpp).
   void BindView(int pane);
   void ViewMouseMove(FrameView* view, int32_t x, int32_t y);
+  // The pointer at `at` (pixels of the first view) over view `pointerPane_`:
+  // a cross in every other view; none: in no view.
+  void MarkPointer(std::optional<QPoint> at);
   // Each view beside the first takes its run's frame for the cursor's and
   // shows it at the first view's size and zoom.
   void ShowBeside();
@@ -319,6 +322,7 @@ class TMainWin : public QMainWindow {
   // Where the readout was last taken, in the scroll box's viewport: the place
   // on screen stays while the picture zooms or scrolls beneath it.
   std::optional<QPoint> pointer_;
+  int pointerPane_ = 0;  // the view the pointer is over
   bool closePending_ = false;
   bool firstRun_ = false;            // no window size kept yet
   std::optional<int32_t> keptZoom_;  // from the last run, until the start's files show

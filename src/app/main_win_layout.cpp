@@ -293,8 +293,10 @@ void TMainWin::BindEvents() {
     if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   });
   connect(animation_, &AnimationRunner::Finished, this, &TMainWin::AnimationFinished);
-  connect(MainImage, &FrameView::MouseMoved, this,
-          [this](int32_t x, int32_t y) { Guarded([this, x, y] { MainImageMouseMove(x, y); }); });
+  connect(MainImage, &FrameView::MouseMoved, this, [this](int32_t x, int32_t y) {
+    pointerPane_ = 0;
+    Guarded([this, x, y] { MainImageMouseMove(x, y); });
+  });
   connect(MainImage, &FrameView::MouseLeft, this, [this] { Guarded([this] { PointerLeft(); }); });
   connect(Views, &ViewGrid::PaneAdded, this, &TMainWin::BindView);
 }

@@ -11,7 +11,7 @@
 namespace qm {
 
 // A view beside the first takes the pointer, the wheel and the middle button
-// as the first does: its pixels are the first view's at the same place.
+// as the first does.
 void TMainWin::BindView(int pane) {
   const ViewGrid::Pane& p = Views->At(pane);
   connect(p.view, &FrameView::MouseMoved, this, [this, view = p.view](int32_t x, int32_t y) {
@@ -24,12 +24,18 @@ void TMainWin::BindView(int pane) {
   });
 }
 
+// The views show one grid at one zoom: a pixel of any is the first's.
 void TMainWin::ViewMouseMove(FrameView* view, int32_t x, int32_t y) {
   const int pane = Views->IndexOf(view);
   if (pane < 0) return;
-  const QPoint at = view->mapTo(Views->At(pane).area->viewport(), QPoint(x, y));
-  const QPoint first = MainImage->mapFrom(ScrollBox->viewport(), at);
-  MainImageMouseMove(first.x(), first.y());
+  pointerPane_ = pane;
+  MainImageMouseMove(x, y);
+}
+
+void TMainWin::MarkPointer(std::optional<QPoint> at) {
+  const bool several = Views->Count() > 1;
+  for (int i = 0; i < Views->Count(); ++i)
+    Views->At(i).view->SetPointerMark(several && i != pointerPane_ ? at : std::nullopt);
 }
 
 // A frame that cannot be read leaves its view empty and is said in the

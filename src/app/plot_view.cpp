@@ -85,6 +85,35 @@ bool PlotView::TitlesFit() const {
          XTitleRect(area).bottom() <= rect().bottom();
 }
 
+void PlotView::SetLegend(std::vector<PlotLegendEntry> legend) {
+  if (legend == legend_) return;
+  legend_ = std::move(legend);
+  update();
+}
+
+// On a box of the base colour, so that it reads over the lines.
+void PlotView::DrawLegend(QPainter& painter, const QRect& area) const {
+  if (legend_.empty()) return;
+  const QFontMetrics metrics = fontMetrics();
+  constexpr int kSample = 24, kGap = 4;
+  int widest = 0;
+  for (const PlotLegendEntry& e : legend_)
+    widest = std::max(widest, metrics.horizontalAdvance(e.name));
+  const int line = metrics.height();
+  const QRect box(area.right() - widest - kSample - 3 * kGap, area.top() + kGap,
+                  widest + kSample + 2 * kGap, static_cast<int>(legend_.size()) * line + kGap);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillRect(box, palette().base());
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(box);
+  for (std::size_t i = 0; i < legend_.size(); ++i) {
+    const int y = box.top() + kGap / 2 + static_cast<int>(i) * line;
+    painter.setPen(QPen(palette().color(QPalette::Text), 2, legend_[i].style));
+    painter.drawLine(box.left() + kGap, y + line / 2, box.left() + kGap + kSample, y + line / 2);
+    painter.drawText(box.left() + 2 * kGap + kSample, y + metrics.ascent(), legend_[i].name);
+  }
+}
+
 void PlotView::SetEmptyText(const QString& text) {
   emptyText_ = text;
   update();
@@ -161,9 +190,10 @@ void PlotView::paintEvent(QPaintEvent*) {
       }
       drawing = true;
     }
-    painter.setPen(QPen(s.colour, 2));
+    painter.setPen(QPen(s.colour, 2, s.style));
     painter.drawPath(path);
   }
+  DrawLegend(painter, area);
   if (marker_ && std::isfinite(*marker_)) {
     painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
     const double px = ax.At(*marker_);

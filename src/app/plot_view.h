@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -16,6 +17,14 @@ struct PlotSeries {
   std::vector<double> x;
   std::vector<double> y;  // NaN: no value, the line breaks
   QColor colour;
+  Qt::PenStyle style = Qt::SolidLine;  // tells apart series of one colour
+};
+
+// A line of the legend: a sample of the style and what it stands for.
+struct PlotLegendEntry {
+  QString name;
+  Qt::PenStyle style = Qt::SolidLine;
+  bool operator==(const PlotLegendEntry&) const = default;
 };
 
 class PlotView : public QWidget {
@@ -26,6 +35,9 @@ class PlotView : public QWidget {
 
   void SetSeries(std::vector<PlotSeries> series);
   void SetMarker(std::optional<double> x);  // a vertical line, e.g. the current frame
+  // Drawn in the plot's top right corner; none: no legend.
+  void SetLegend(std::vector<PlotLegendEntry> legend);
+  const std::vector<PlotLegendEntry>& Legend() const { return legend_; }
   void SetAxisTitles(const QString& x, const QString& y);
   // Said in the middle while there are no series: how to get some.
   void SetEmptyText(const QString& text);
@@ -47,9 +59,11 @@ class PlotView : public QWidget {
   QRect PlotArea() const;
   QRect XTitleRect(const QRect& area) const;
   QRect YTitleRect() const;
+  void DrawLegend(QPainter& painter, const QRect& area) const;
 
   std::vector<PlotSeries> series_;
   std::optional<double> marker_;
+  std::vector<PlotLegendEntry> legend_;
   QString xTitle_;
   QString yTitle_;
   QString emptyText_;

@@ -1,6 +1,7 @@
 #include "app/view_grid.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScrollArea>
@@ -41,10 +42,14 @@ ViewGrid::Pane ViewGrid::MakePane(QScrollArea* area) {
   Pane pane;
   pane.area = area;
   pane.view = qobject_cast<FrameView*>(area->widget());
+  pane.header = new QWidget;
+  auto* row = new QHBoxLayout(pane.header);
+  row->setContentsMargins(0, 0, 0, 0);
   pane.title = new QLabel;
   pane.title->setObjectName(area->objectName() + QStringLiteral("Title"));
   pane.title->setAlignment(Qt::AlignCenter);
   pane.title->setTextFormat(Qt::PlainText);
+  row->addWidget(pane.title, 1);
   for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
     connect(bar, &QScrollBar::valueChanged, this, [this, area] { Follow(area); });
   }
@@ -56,8 +61,8 @@ void ViewGrid::SetCount(int count) {
   while (Count() > count) {
     Pane pane = panes_.back();
     panes_.pop_back();
-    delete pane.title;
-    delete pane.area;  // and its view
+    delete pane.header;  // and its title and legend
+    delete pane.area;    // and its view
   }
   while (Count() < count) {
     const int index = Count();
@@ -90,10 +95,11 @@ void ViewGrid::Place() {
   for (int i = 0; i < Count(); ++i) {
     const Pane& pane = At(i);
     const int row = i / kColumns * 2, column = i % kColumns;
-    layout_->addWidget(pane.title, row, column);
+    layout_->addWidget(pane.header, row, column);
     layout_->addWidget(pane.area, row + 1, column);
     layout_->setRowStretch(row + 1, 1);
-    pane.title->show();
+    layout_->setColumnStretch(column, 1);  // the views share the room evenly
+    pane.header->show();
     pane.area->show();
   }
   if (window_->centralWidget() != this) window_->setCentralWidget(this);
@@ -113,6 +119,11 @@ void ViewGrid::SetTitle(int i, const QString& title, const QString& note) {
   const Pane& pane = At(i);
   pane.title->setText(note.isEmpty() ? title : title + QStringLiteral(" \u2014 ") + note);
   pane.title->setToolTip(pane.title->text());
+}
+
+void ViewGrid::SetLegend(int i, QWidget* legend) {
+  At(i).header->layout()->addWidget(legend);
+  legend->show();  // now, not once the event loop next runs
 }
 
 void ViewGrid::AlignToFirst() {

@@ -26,6 +26,7 @@ class ViewGrid : public QWidget {
   static constexpr int kMostViews = 4;
 
   struct Pane {
+    QWidget* header = nullptr;  // the title, and a legend of the view's own beside it
     QLabel* title = nullptr;
     QScrollArea* area = nullptr;
     FrameView* view = nullptr;
@@ -44,6 +45,8 @@ class ViewGrid : public QWidget {
 
   // The title over view `i`, and under it what the view says of its frame.
   void SetTitle(int i, const QString& title, const QString& note);
+  // A legend of view `i`'s own beside its title; the grid takes it.
+  void SetLegend(int i, QWidget* legend);
 
   // The first view's scroll position given to every other view.
   void AlignToFirst();

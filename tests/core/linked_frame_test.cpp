@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/time/time_scale.h"
+
 namespace qm {
 namespace {
 
@@ -68,6 +70,42 @@ TEST(LinkedFrame, ByTimeWhenBothHaveTimesElseByNumber) {
     const LinkedFrame link = LinkFrame(c.lead, c.leadFrame, c.other);
     EXPECT_EQ(link.frame, c.frame) << c.what;
     EXPECT_EQ(link.missing, c.missing) << c.what;
+  }
+}
+
+// The hydrograph's lines of several runs on one axis.
+TEST(LinkedFrame, RunsShareOnePlotAxis) {
+  const double may1 = 1714521600;
+  const TimeAxis dates(std::vector<ModelTime>{ModelTime::Date(may1), ModelTime::Date(may1 + 3600)});
+  const TimeAxis later(
+      std::vector<ModelTime>{ModelTime::Date(may1 + 3600), ModelTime::Date(may1 + 7200)});
+  const struct {
+    const char* what;
+    std::vector<TimeAxis> runs;
+    std::vector<std::vector<double>> x;  // empty: no shared time axis
+    std::string title;
+  } cases[] = {
+      {"the unit suits the longest run",
+       {Elapsed({0, 1800, 3600}), Elapsed({0, 7200})},
+       {{0, 0.5, 1}, {0, 2}},
+       "time (h)"},
+      {"dates from the first run's first",
+       {dates, later},
+       {{0, 1}, {1, 2}},
+       "h since 2024-05-01 00:00"},
+      {"a run without times", {Elapsed({0, 60}), Untimed(2)}, {}, ""},
+      {"elapsed times against dates", {Elapsed({0, 60}), dates}, {}, ""},
+      {"a run of no frames", {Elapsed({0, 60}), TimeAxis()}, {}, ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::vector<TimeScale>> scales = SharedTimeScale(c.runs);
+    ASSERT_EQ(scales.has_value(), !c.x.empty()) << c.what;
+    if (!scales) continue;
+    ASSERT_EQ(scales->size(), c.x.size()) << c.what;
+    for (std::size_t r = 0; r < c.x.size(); ++r) {
+      EXPECT_EQ((*scales)[r].title, c.title) << c.what;
+      EXPECT_EQ((*scales)[r].x, c.x[r]) << c.what;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/text/number_format.h"
+#include "core/text/run_readout.h"
 
 namespace qm {
 namespace {
@@ -187,6 +188,22 @@ TEST(PointerReadout, CellMapAndValues) {
     EXPECT_EQ(r.Map, c.out.Map) << c.name;
     EXPECT_EQ(r.Value, c.out.Value) << c.name;
   }
+}
+
+// Several runs: every run named, in view order, whatever each one lacks.
+TEST(RunsReadout, EachRunNamedWithItsDepthOrWhyItHasNone) {
+  using S = RunDepth::State;
+  const std::vector<RunDepth> runs = {{"base", S::Value, 0.5f},
+                                      {"scheme", S::NoData},
+                                      {"late", S::NoFrame},
+                                      {"west", S::Outside},
+                                      {"deep", S::Value, 1234.5678f}};
+  EXPECT_EQ(RunsReadoutText(runs, " | ", "  Z: 123.250"),
+            "base H:   0.500 | scheme H: no data | late: no frame | west: outside its grid | "
+            "deep H: 1234.568  Z: 123.250");
+  EXPECT_EQ(RunsReadoutText(std::span(runs).first(1), "\n", ""), "base H:   0.500");
+  EXPECT_EQ(DifferenceReadoutText(-0.25f), "  B-A:  -0.250");
+  EXPECT_EQ(DifferenceReadoutText(std::numeric_limits<float>::quiet_NaN()), "  B-A: none");
 }
 
 }  // namespace

@@ -36,4 +36,23 @@ std::optional<TimeScale> PlotTimeScale(const TimeAxis& times) {
   return scale;
 }
 
+// The runs' times laid end to end are one axis: placed as one, then cut
+// back into runs.
+std::optional<std::vector<TimeScale>> SharedTimeScale(std::span<const TimeAxis> runs) {
+  std::vector<ModelTime> all;
+  for (const TimeAxis& run : runs) {
+    if (run.Count() == 0) return std::nullopt;
+    for (int32_t k = 0; k < run.Count(); ++k) all.push_back(run.At(k));
+  }
+  const std::optional<TimeScale> joined = PlotTimeScale(TimeAxis(std::move(all)));
+  if (!joined) return std::nullopt;
+  std::vector<TimeScale> scales;
+  auto from = joined->x.begin();
+  for (const TimeAxis& run : runs) {
+    scales.push_back({std::vector<double>(from, from + run.Count()), joined->title});
+    from += run.Count();
+  }
+  return scales;
+}
+
 }  // namespace qm

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,10 @@ struct TimeScale {
 // cannot place a frame without one, and then counts frames instead. Dates
 // are counted from the first frame's.
 std::optional<TimeScale> PlotTimeScale(const TimeAxis& times);
+
+// One axis for the plots of several runs: every run's frames in one unit
+// from one origin (the first run's first date), one scale per run with the
+// one title. None unless every frame of every run has a time of one kind.
+std::optional<std::vector<TimeScale>> SharedTimeScale(std::span<const TimeAxis> runs);
 
 }  // namespace qm
