@@ -9,8 +9,8 @@ namespace qm {
 namespace {
 
 bool SameRanges(const LegendRanges& a, const LegendRanges& b) {
-  return a.Bar == b.Bar && a.HasDepth == b.HasDepth && a.HMin == b.HMin && a.HMax == b.HMax &&
-         a.HasTerrain == b.HasTerrain && a.ZMin == b.ZMin && a.ZMax == b.ZMax &&
+  return a.Bar == b.Bar && a.Title == b.Title && a.HasDepth == b.HasDepth && a.HMin == b.HMin &&
+         a.HMax == b.HMax && a.HasTerrain == b.HasTerrain && a.ZMin == b.ZMin && a.ZMax == b.ZMax &&
          a.ArrowPixels == b.ArrowPixels;
 }
 

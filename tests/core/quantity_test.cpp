@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/raster/cell_rule.h"
 #include "core/sources/quantity_names.h"
 
 namespace qm {
@@ -44,10 +45,15 @@ TEST(Quantity, DepthIsShownWhereWetOthersWhereTheyHaveData) {
       {Quantity::VelocityY, -9999.0f, -9999.0f, false},
       {Quantity::Level, -3.0f, kNaN, true},
       {Quantity::Level, kNaN, kNaN, false},
+      {Quantity::Level, -FLT_MAX, kNaN, true},
+      {Quantity::Speed, -kInf, kNaN, false},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(IsShownCell(c.q, c.value, c.noData), c.shown)
         << QuantityName(c.q) << " " << c.value << " nodata " << c.noData;
+    // The colouring draws the same cells through its threshold.
+    EXPECT_EQ(IsWetCell(c.value, ShownThreshold(c.q), c.noData), c.shown) << QuantityName(c.q);
+  }
 }
 
 bool SameCell(float a, float b) {

@@ -57,8 +57,12 @@ std::optional<Quantity> QuantityNamed(std::string_view name) {
   return std::nullopt;
 }
 
+float ShownThreshold(Quantity q) {
+  return q == Quantity::Depth ? kWetDepth : -std::numeric_limits<float>::infinity();
+}
+
 bool IsShownCell(Quantity q, float value, float noData) {
-  return q == Quantity::Depth ? IsWetCell(value, kWetDepth, noData) : HasData(value, noData);
+  return IsWetCell(value, ShownThreshold(q), noData);
 }
 
 float SpeedOf(float vx, float vy, float noDataX, float noDataY) {

@@ -30,6 +30,9 @@ std::string_view QuantityUnit(Quantity q);
 // Whether a cell of `q` is drawn in colour: depth where it is wet, every other
 // quantity where it has data. NaN `noData` stands for none.
 bool IsShownCell(Quantity q, float value, float noData);
+// The colouring's wet threshold that draws just those cells: the wet depth,
+// or minus infinity, above which every cell with data lies.
+float ShownThreshold(Quantity q);
 
 // A derived cell is NaN where an input has no data (NaN is never wet and
 // never in a range). Each is worked out in double and rounded once.

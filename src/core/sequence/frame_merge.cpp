@@ -142,6 +142,7 @@ MergeResult Workspace::MergeFrames(std::vector<FrameGrid>&& files, const NameOrd
                                                   shownCells, under_.grid,
                                                   ForFrameFile(ColourParams(), FrameHeader(now))})
                                             : nullptr};
+  FindQuantities();
   return result;
 }
 

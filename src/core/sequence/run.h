@@ -1,13 +1,15 @@
 // One model output as loaded: its frames (where each comes from, their
 // cells in a store), the H range over them, their georeference and
-// coordinate system. A run does not change once built: a load, a refresh
-// or a followed frame builds a whole new one, which replaces the old one
-// only once everything in it is read and checked.
+// coordinate system, and the quantities found beside the frames. A run does
+// not change once built: a load, a refresh or a followed frame builds a
+// whole new one, which replaces the old one only once everything in it is
+// read and checked.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/raster/grid.h"
@@ -15,6 +17,7 @@
 #include "core/raster/grid_source.h"
 #include "core/raster/value_range.h"
 #include "core/sequence/frame_source.h"
+#include "core/sequence/run_quantities.h"
 #include "core/sequence/sequence_crs.h"
 #include "core/store/frame_store.h"
 
@@ -41,6 +44,9 @@ class Run {
   ValueRange H() const { return h_; }
   const GridHeader& Georef() const { return georef_; }
   const NamedCrs& Crs() const { return crs_; }
+  // Velocity, speed, level or depth from level besides the frames' own cells.
+  const RunQuantities& Quantities() const { return quantities_; }
+  void SetQuantities(RunQuantities quantities) { quantities_ = std::move(quantities); }
 
   // Its parts, let go of at once.
   std::unique_ptr<FrameStore> TakeStore() { return std::move(store_); }
@@ -52,6 +58,7 @@ class Run {
   ValueRange h_{0.0f, 0.0f};
   GridHeader georef_;
   NamedCrs crs_;
+  RunQuantities quantities_;
 };
 
 }  // namespace qm

@@ -197,6 +197,33 @@ ShownFrame Workspace::CommitFrames(NewFrames&& loaded, std::vector<FrameRef>&& f
   return std::move(loaded.shown);
 }
 
+void Workspace::FindQuantities() {
+  run_.SetQuantities(RunQuantities());
+  if (!run_.Store() || terrainOnly_ || !HasFrames()) return;
+  FrameInputs inputs;
+  inputs.count = FrameCount();
+  FrameStore* store = run_.Store();
+  ThreadPool* pool = pool_;
+  inputs.frame = [store, pool](int32_t k) { return store->Pin(static_cast<std::size_t>(k), pool); };
+  std::vector<float> noData;
+  for (int32_t k = 0; k < FrameCount(); ++k) noData.push_back(ColouringNoData(FrameHeader(k)));
+  inputs.frameNoData = [noData](int32_t k) { return noData[static_cast<std::size_t>(k)]; };
+  inputs.terrain = under_.grid;
+  inputs.terrainNoData = NoDataOrNaN(terrain_.NoData());
+  inputs.ownRange = run_.H();
+  // Siblings only of frames that are files of their own.
+  std::vector<std::string> files = run_.Paths();
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  RunQuantityFiles found;
+  if (files.size() == run_.Frames().size()) found = FilesOfRun(files, FilesBeside(files));
+  if (found.frames.size() != run_.Frames().size()) found.frames.clear();
+  try {
+    run_.SetQuantities(RunQuantities::Read(found, run_.Georef(), std::move(inputs), *sources_));
+  } catch (const std::exception&) {
+    // The frames stay as they are, drawn as depth.
+  }
+}
+
 const TimeAxis& Workspace::Times() const {
   if (timesGeneration_ != generation_) {
     times_ = TimesOf(run_.Frames(), timeSettings_);
@@ -242,6 +269,7 @@ std::optional<ShownFrame> Workspace::Open(const std::vector<std::string>& paths,
     const StepOrder steps(paths, order);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const std::string& a, const std::string& b) { return steps.Less(a, b); });
+    sorted = FrameFilesOf(sorted);  // the others are the frames' quantities
     // A file of many frames keeps its own order among them.
     frames = FramesOfFiles(sorted, variable_, *sources_);
     std::map<std::string, std::size_t> taken;
@@ -254,6 +282,7 @@ std::optional<ShownFrame> Workspace::Open(const std::vector<std::string>& paths,
     return LoadFrames(frames, false, 0, what, progress);
   });
   ShownFrame shown = CommitFrames(std::move(loaded), std::move(frames), std::move(crs));
+  FindQuantities();
   return WithOwnTerrain(std::move(shown), progress);
 }
 
@@ -290,7 +319,9 @@ ShownFrame Workspace::Refresh(LoadProgress* progress, const ShownFrame& shown) {
     return LoadFrames(frames, true, shown.frame, what, progress);
   });
   NamedCrs crs = run_.Crs();
-  return CommitFrames(std::move(loaded), std::move(frames), std::move(crs));
+  ShownFrame now = CommitFrames(std::move(loaded), std::move(frames), std::move(crs));
+  FindQuantities();
+  return now;
 }
 
 TerrainCells Workspace::UnderFrames(const GridHeader& frames, const std::string& what) const {
@@ -404,8 +435,10 @@ ShownFrame Workspace::LoadTerrain(const std::string& path, LoadProgress* progres
   terrainOfRun_ = false;
   const std::string what = "load the terrain " + NameOf(path);
   const FilesKeptOpen open(*sources_);
-  return CommitTerrain(
+  ShownFrame now = CommitTerrain(
       AllOrNothing(what, progress, [&] { return LoadTerrainFile(path, shown, what, progress); }));
+  FindQuantities();  // depth from level needs the terrain
+  return now;
 }
 
 namespace {

@@ -85,6 +85,10 @@ class Workspace {
   // every frame is coloured again. The frame shown stays on its file.
   MergeResult MergeFrames(std::vector<FrameGrid>&& files, const NameOrder& order,
                           const ShownFrame& shown = {});
+  // The open run's quantities (velocity, speed, level, depth from level),
+  // found beside the frames' files at each Open, Refresh, joining frame and
+  // terrain.
+  const RunQuantities& Quantities() const { return run_.Quantities(); }
   // Releases everything (the window is closing).
   void Clear();
   // Clear for a process about to end: the frames' blocks are not handed back
@@ -208,6 +212,9 @@ class Workspace {
                        const std::string& what, LoadProgress* progress) const;
   ShownFrame CommitFrames(NewFrames&& loaded, std::vector<FrameRef>&& frames,
                           NamedCrs&& crs) noexcept;
+  // Finds and ranges the quantities of the frames now held; never throws
+  // for what it cannot read, the frames are then drawn as they are.
+  void FindQuantities();
   // The frames changed: the maps are made again when next asked for.
   void ForgetMaps() noexcept;
   struct NewTerrain;

@@ -21,6 +21,7 @@ const char* LegendBarTitle(LegendBar bar) {
 }
 
 const char* LegendTitle(const LegendRanges& ranges) {
+  if (!ranges.Title.empty()) return ranges.Title.c_str();
   if (ranges.TimeTicks.empty() || ranges.Bar == LegendBar::Depth) return LegendBarTitle(ranges.Bar);
   return ranges.Bar == LegendBar::Arrival ? "Arrival (time)" : "Duration (time)";
 }
@@ -43,7 +44,7 @@ std::string BarDescription(const LegendRanges& ranges) {
       return "Wet for " + Whole(ranges.HMin) + " (violet) to " + Whole(ranges.HMax) +
              " frames (yellow).";
   }
-  return "Depth from " + LegendValueText(ranges.HMin) + " (blue) to " +
+  return std::string(LegendTitle(ranges)) + " from " + LegendValueText(ranges.HMin) + " (blue) to " +
          LegendValueText(ranges.HMax) + " (red).";
 }
 

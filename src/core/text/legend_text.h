@@ -18,6 +18,7 @@ const char* LegendBarTitle(LegendBar bar);
 // The ranges the legend shows, each present or not.
 struct LegendRanges {
   LegendBar Bar = LegendBar::Depth;
+  std::string Title;  // the bar's title when not LegendBarTitle(Bar): "Speed (m/s)"
   bool HasDepth = false;
   float HMin = 0.0f;
   float HMax = 0.0f;
@@ -32,8 +33,8 @@ struct LegendRanges {
   double ArrowPixels = 0.0;
 };
 
-// LegendBarTitle, or "Arrival (time)" and "Duration (time)" for a bar whose
-// ticks are times.
+// Title when given; else LegendBarTitle, or "Arrival (time)" and
+// "Duration (time)" for a bar whose ticks are times. Lives as `ranges` does.
 const char* LegendTitle(const LegendRanges& ranges);
 
 // "Depth from 0.00 (blue) to 2.50 (red). Terrain from 101.25 (black) to
