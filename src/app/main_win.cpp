@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include <new>
 
 #include "app/flood_docks.h"
+#include "app/frame_bar.h"
 #include "app/glyphs.h"
 #include "app/hint_text.h"
 #include "app/status_line.h"
@@ -332,12 +334,60 @@ std::shared_ptr<const FramePicture> TMainWin::FloodMapShown() {
   return mapPicture_;
 }
 
+std::shared_ptr<const FramePicture> TMainWin::QuantityShown() {
+  if (!sequence_.HasFrames() || DrawnAsFrame(sequence_, shownQuantity_))
+    return cursor_.SharedPicture();
+  const QuantityFrame now{shownQuantity_, cursor_.Frame(), sequence_.FramesGeneration(),
+                          sequence_.DemGrid()};
+  if (quantityPicture_ && now == quantityFrame_) return quantityPicture_;
+  try {
+    quantityPicture_ = std::make_shared<const FramePicture>(
+        QuantityPicture(sequence_, shownQuantity_, cursor_.Frame()));
+    quantityFrame_ = now;
+    return quantityPicture_;
+  } catch (const std::exception& e) {
+    // Its file changed or went since: the frames' own picture, said so.
+    Announce(e.what());
+    shownQuantity_ = sequence_.Quantities().Default();
+    quantityPicture_.reset();
+    SyncQuantities();
+    return cursor_.SharedPicture();
+  }
+}
+
+void TMainWin::SyncQuantities() {
+  const RunQuantities& run = sequence_.Quantities();
+  const std::vector<Quantity> there = run.Available();
+  if (there != quantities_) {
+    quantities_ = there;
+    if (std::find(there.begin(), there.end(), shownQuantity_) == there.end())
+      shownQuantity_ = run.Default();
+  }
+  std::vector<std::string> titles;
+  int shown = 0;
+  for (std::size_t i = 0; i < there.size(); ++i) {
+    titles.emplace_back(QuantityTitle(there[i]));
+    if (there[i] == shownQuantity_) shown = static_cast<int>(i);
+  }
+  if (titles.empty()) titles.emplace_back(QuantityTitle(Quantity::Depth));  // nothing open
+  FrameSliderBar->ShowQuantities(titles, shown);
+  const std::string range = QuantityRangeText(sequence_, shownQuantity_);
+  if (panels_[kHRangePanel]->text() != QString::fromStdString(range)) SetPanel(kHRangePanel, range);
+}
+
+void TMainWin::QuantityPicked(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= quantities_.size()) return;
+  shownQuantity_ = quantities_[static_cast<std::size_t>(index)];
+  FormPaint();
+}
+
 // The readout follows what is shown: the cell under the resting pointer may
 // now be another frame's, or another cell at another zoom.
 void TMainWin::FormPaint() {
+  SyncQuantities();
   std::shared_ptr<const FramePicture> map = FloodMapShown();
   MainImage->SetFlow(map ? BesideVelocity{} : ShownVelocity());
-  MainImage->Display(map ? map : cursor_.SharedPicture(), zoomSixteenths_);
+  MainImage->Display(map ? map : QuantityShown(), zoomSixteenths_);
   ShowBeside();
   if (flood_) flood_->Update();
   SyncDesktop();

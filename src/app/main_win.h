@@ -30,6 +30,7 @@
 #include "core/follow/folder_follower.h"
 #include "core/hazard/hazard_rating.h"
 #include "core/sequence/playback.h"
+#include "core/sequence/quantity_picture.h"
 #include "core/sequence/workspace.h"
 #include "core/work/thread_pool.h"
 #include "qtsupport/collator_order.h"
@@ -170,6 +171,8 @@ class TMainWin : public QMainWindow {
   QToolButton* FwdBtn;
   QComboBox* FPSBox;
   QLabel* Label1;
+  QLabel* ShowLabel;   // "Show:"
+  QComboBox* ShowBox;  // the quantity the frames show
   QToolButton* RefreshBtn;
   QToolButton* FollowBtn;
   StatusLine* StatusPanels;   // every panel below, giving way in a narrow window
@@ -260,6 +263,11 @@ class TMainWin : public QMainWindow {
   std::string FlowReadoutAt(int32_t col, int32_t row);
   // The flood map shown in place of the frame, picked from the frame list.
   std::shared_ptr<const FramePicture> FloodMapShown();
+  // The current frame as the quantity chosen under "Show:".
+  std::shared_ptr<const FramePicture> QuantityShown();
+  // The "Show:" box, panel 0 and the quantity shown after a load.
+  void SyncQuantities();
+  void QuantityPicked(int index);
   void FollowNewSequence();
   // The one file given at start is still being written: it opens once it is
   // complete, and following goes on from there.
@@ -332,6 +340,18 @@ class TMainWin : public QMainWindow {
   // their last good picture, as Follow keeps them.
   std::vector<std::string> goneFiles_;
   std::shared_ptr<const FramePicture> mapPicture_;  // of shownMap_, made when first shown
+  // What the frames show ("Show:"), and its picture of the current frame.
+  Quantity shownQuantity_ = Quantity::Depth;
+  std::vector<Quantity> quantities_;  // to choose from, as the box lists them
+  std::shared_ptr<const FramePicture> quantityPicture_;
+  struct QuantityFrame {
+    Quantity quantity = Quantity::Depth;
+    int32_t frame = -1;
+    uint64_t generation = 0;
+    const Grid* terrain = nullptr;
+    bool operator==(const QuantityFrame&) const = default;
+  };
+  QuantityFrame quantityFrame_;  // what quantityPicture_ shows
   FloodDocks* flood_ = nullptr;
   FolderWatch* folderWatch_ = nullptr;
   std::unique_ptr<FolderFollower> follower_;

@@ -17,8 +17,10 @@ namespace qm {
 namespace {
 
 // `arrows`: those of the view, while it shows them over frames with velocity.
-SequenceClipRequest ClipRequest(const AnimationRequest& a, std::optional<ArrowStyle> arrows) {
+SequenceClipRequest ClipRequest(const AnimationRequest& a, Quantity quantity,
+                                std::optional<ArrowStyle> arrows) {
   SequenceClipRequest r;
+  r.quantity = quantity;
   r.arrows = arrows;
   r.path = QFile::encodeName(a.Path).toStdString();
   r.fps = a.Fps;
@@ -41,7 +43,7 @@ std::string ClipName(const AnimationRequest& a) {
 QString ClipSizeOf(const Workspace& sequence, const AnimationRequest& a,
                    std::optional<ArrowStyle> arrows) {
   try {
-    const ClipPlan plan = PlanClip(sequence, ClipRequest(a, arrows));
+    const ClipPlan plan = PlanClip(sequence, ClipRequest(a, Quantity::Depth, arrows));
     QString text = QStringLiteral("%1 x %2").arg(plan.size.width).arg(plan.size.height);
     if (!plan.note.empty()) text += u'\n' + QString::fromStdString(plan.note);
     return text;
@@ -79,7 +81,8 @@ void TMainWin::ExportAnimationClick() {
   lastAnimation_ = *chosen;
   // Made here, so that a missing ffmpeg or a folder that takes no file is
   // said at once; only the frames are written in the background.
-  auto clip = std::make_shared<SequenceClip>(sequence_, ClipRequest(*chosen, arrows));
+  auto clip =
+      std::make_shared<SequenceClip>(sequence_, ClipRequest(*chosen, shownQuantity_, arrows));
   animation_->Start(QString::fromStdString(ClipWritingText(ClipName(*chosen))),
                     [clip](LoadProgress& progress) { clip->Write(&progress); });
 }

@@ -137,6 +137,7 @@ void TMainWin::BindDesktop() {
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), FPSBox);
   escape->setContext(Qt::WidgetWithChildrenShortcut);
   connect(escape, &QShortcut::activated, this, &TMainWin::HandFocusToView);
+  connect(FrameSliderBar, &FrameBar::QuantityPicked, this, &TMainWin::QuantityPicked);
   connect(FrameSliderBar, &FrameBar::FramePicked, this,
           [this](int frame) { Guarded([this, frame] { ShowPicked(frame); }); });
   connect(Legend->toggleViewAction(), &QAction::triggered, this,
@@ -165,7 +166,8 @@ void TMainWin::SyncDesktop() {
       shownMap_ ? std::string(FloodMapEntryName(*shownMap_))
                 : FrameLabel(current, count, path, inFile, sequence_.Times().Text(current)) + note;
   FrameSliderBar->Show(count, current, label, ZoomPercentText(zoomSixteenths_));
-  LegendRanges ranges = LegendRangesOf(sequence_);
+  LegendRanges ranges =
+      shownMap_ ? LegendRangesOf(sequence_) : QuantityLegend(sequence_, shownQuantity_);
   if (shownMap_) ranges = FloodMapLegend(*shownMap_, count, ranges, sequence_.Times());
   // A map has no arrows; the frames' arrows are as long at every zoom.
   if (!shownMap_ && MainImage->ArrowsShown() && VelocityOfShown().vx)

@@ -19,6 +19,7 @@ SequenceClipRequest RequestOf(const ExportOptions& options) {
   r.look.label = options.label;
   if (options.labelFormat) r.look.labelFormat = *options.labelFormat;
   if (options.hazard.arrows) r.arrows = ArrowStyleFor(options.hazard.arrowSpacing);
+  r.quantity = options.quantity.value_or(Quantity::Depth);
   return r;
 }
 

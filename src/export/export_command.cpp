@@ -12,6 +12,7 @@
 
 #include "core/render/frame_picture.h"
 #include "core/sequence/memory_budget.h"
+#include "core/sequence/quantity_picture.h"
 #include "core/sequence/workspace.h"
 #include "core/sources/file_sources.h"
 #include "core/text/message_text.h"
@@ -68,7 +69,8 @@ void Load(Workspace& sequence, const ExportOptions& options) {
 
 void PrintRanges(const Workspace& sequence, const ExportOptions& options, std::ostream& out) {
   if (options.flood.PrintsCsv()) return;  // standard output holds the CSV alone
-  if (!options.frames.empty()) out << sequence.HRangeText() << '\n';
+  if (!options.frames.empty())
+    out << QuantityRangeText(sequence, options.quantity.value_or(Quantity::Depth)) << '\n';
   if (options.dem) out << sequence.ZRangeText() << '\n';
   out.flush();
   if (!out) throw ExportError("cannot write the range lines to standard output");
@@ -151,8 +153,8 @@ std::string UnwrittenMessage(const std::string& why, const std::vector<PngTarget
 // Each frame is coloured and written as it comes, a few at once: the memory
 // taken does not grow with the number of frames.
 // `withArrows`, when given, draws frame k with its arrows.
-void WritePngs(const Workspace& sequence, const std::vector<PngTarget>& targets, ThreadPool& pool,
-               const std::function<FrameImage(int32_t)>& withArrows = {}) {
+void WritePngs(const Workspace& sequence, Quantity quantity, const std::vector<PngTarget>& targets,
+               ThreadPool& pool, const std::function<FrameImage(int32_t)>& withArrows = {}) {
   LoadProgress progress;
   progress.total = targets.size();
   ProgressMeter meter("Writing " + std::to_string(targets.size()) + " PNG files", progress);
@@ -172,7 +174,8 @@ void WritePngs(const Workspace& sequence, const std::vector<PngTarget>& targets,
       } else if (withArrows) {
         WritePng(withArrows(targets[i].picture), targets[i].path.string(), &pool);
       } else {
-        WritePng(sequence.PictureOf(targets[i].picture), targets[i].path.string(), &pool);
+        WritePng(QuantityPicture(sequence, quantity, targets[i].picture), targets[i].path.string(),
+                 &pool);
       }
       written[i] = 1;
       ++progress.done;
@@ -180,6 +183,17 @@ void WritePngs(const Workspace& sequence, const std::vector<PngTarget>& targets,
   } catch (const PngWriteError& e) {
     throw ExportError(UnwrittenMessage(e.what(), targets, written));
   }
+}
+
+// The quantity asked for, or the run's default. Throws OutsideGridError when
+// the frames do not hold it.
+Quantity ShownQuantity(const Workspace& sequence, std::optional<Quantity> asked) {
+  const RunQuantities& quantities = sequence.Quantities();
+  if (!asked || !sequence.HasFrames()) return asked.value_or(quantities.Default());
+  if (quantities.Has(*asked) || (*asked == Quantity::Depth && quantities.Available().empty()))
+    return *asked;
+  throw OutsideGridError("the frames hold no " + std::string(QuantityName(*asked)) +
+                         " (they hold " + QuantityNamesText(sequence) + ")");
 }
 
 }  // namespace
@@ -206,6 +220,9 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
     Load(sequence, options);
     for (const std::string& note : FileSources().TakeNotes())
       err << "quillmere-export: " << note << '\n';
+    for (const std::string& note : sequence.Quantities().Notes())
+      err << "quillmere-export: " << note << '\n';
+    options.quantity = ShownQuantity(sequence, options.quantity);
     CheckFloodRequest(sequence, options.flood);
     const std::vector<FrameImage> mapImages = ColourRequestedMaps(sequence, options.flood, pool);
     const HazardRequest& hazard = options.hazard;
@@ -243,7 +260,7 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
           return FrameWithArrows(sequence, *velocity, k, hazard, nullptr);
         };
       }
-      WritePngs(sequence, targets, pool, withArrows);
+      WritePngs(sequence, *options.quantity, targets, pool, withArrows);
       WriteMapGrids(sequence, options.flood, fs::path(*options.outDir));
       if (hazardMaps && options.flood.grids)
         WriteHazardGrids(sequence, *hazardMaps, hazard, fs::path(*options.outDir));

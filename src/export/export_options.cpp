@@ -87,6 +87,12 @@ ParsedCommandLine ParseExportCommandLine(const std::vector<std::string>& args) {
       if (!TakeValue("--out", args, i, o.outDir, problem)) return UsageError(problem);
     } else if (IsOption(arg, "--variable")) {
       if (!TakeValue("--variable", args, i, o.variable, problem)) return UsageError(problem);
+    } else if (IsOption(arg, "--quantity")) {
+      std::optional<std::string> name;
+      if (!TakeValue("--quantity", args, i, name, problem)) return UsageError(problem);
+      o.quantity = QuantityNamed(*name);
+      if (!o.quantity)
+        return UsageError("--quantity needs depth, level, vx, vy or speed, not '" + *name + "'");
     } else if (IsOption(arg, "--time-unit") || IsOption(arg, "--time-step")) {
       const bool unit = IsOption(arg, "--time-unit");
       std::optional<std::string> value;
@@ -192,6 +198,11 @@ const char* ExportUsage() {
           "              frame order; with --dem and no frames, DIR/terrain.png.\n"
           "              DIR is created if needed; only those files are overwritten.\n"
           "  --variable NAME  the variable read from files that hold several (NetCDF)\n"
+          "  --quantity NAME  what the PNGs, the clip and the range line show: depth\n"
+          "              (the default), level, vx, vy or speed, read from the frames'\n"
+          "              siblings by name (res-0001.Vx beside res-0001.wd, vx_3600.asc\n"
+          "              beside h_3600.asc) or worked out (speed from vx and vy, depth\n"
+          "              as level - terrain)\n"
           "  --time-unit UNIT  the step number in the frames' names is a model time in\n"
           "              UNIT: s, min, h or d (h_3600.asc with s is \"1 h\")\n"
           "  --time-step STEP  the names' numbers count steps of STEP (300s, 5min, 0.5h);\n"

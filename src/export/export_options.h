@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/raster/quantity.h"
 #include "core/time/time_axis.h"
 #include "export/compare_options.h"
 #include "export/flood_options.h"
@@ -19,6 +20,7 @@ struct ExportOptions {
   std::optional<std::string> outDir;
   std::optional<std::string> variable;  // of files that hold several (NetCDF)
   TimeSettings time;                    // --time-unit, --time-step
+  std::optional<Quantity> quantity;     // --quantity; none: depth, or what the frames hold
   std::vector<std::string> frames;
   FloodRequest flood;
   HazardRequest hazard;

@@ -5,7 +5,7 @@
 #include "core/raster/grid_file.h"
 #include "core/render/frame_picture.h"
 #include "core/sequence/frame_velocity.h"
-#include "core/sequence/legend_ranges.h"
+#include "core/sequence/quantity_picture.h"
 #include "core/video/clip_writing.h"
 #include "qtsupport/clip_fit.h"
 
@@ -43,7 +43,7 @@ std::string SizeText(PixelSize size) {
 
 ClipPlan PlanClip(const Workspace& sequence, const SequenceClipRequest& r) {
   ClipPlan plan{r.look, {}, {}};
-  plan.look.ranges = LegendRangesOf(sequence);
+  plan.look.ranges = QuantityLegend(sequence, r.quantity);
   if (r.arrows) plan.look.ranges.ArrowPixels = r.arrows->pixelsPerMetrePerSecond;
   const VideoFormat format = FormatOf(r.path);
   const PixelSize cells = CellsOf(sequence);
@@ -83,6 +83,7 @@ SequenceClip::SequenceClip(const Workspace& sequence, const SequenceClipRequest&
       arrows_(request.arrows),
       first_(request.first),
       count_(CountOf(sequence, request)),
+      quantity_(request.quantity),
       plan_(PlanClip(sequence, request)),
       composer_(plan_.look, CellsOf(sequence)),
       paddingNote_(qm::PaddingNote(FormatOf(request.path), composer_.Size())),
@@ -100,7 +101,7 @@ void SequenceClip::Write(LoadProgress* progress) {
         const FrameRef none;
         const FrameRef& frame = at < frames.size() ? frames[at] : none;
         // Coloured as it goes: the clip's memory does not grow with its frames.
-        const FramePicture picture = sequence_.PictureOf(index);
+        const FramePicture picture = QuantityPicture(sequence_, quantity_, index);
         composer_.Compose(ColourSampled(picture, composer_.Look().shrink),
                           FrameLabel(composer_.Look().labelFormat, index, total, frame.path,
                                      frame.label, sequence_.Times().Text(index)),

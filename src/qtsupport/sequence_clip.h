@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/raster/quantity.h"
 #include "core/sequence/workspace.h"
 #include "core/video/video_writer.h"
 #include "qtsupport/clip_frame.h"
@@ -20,7 +21,8 @@ struct SequenceClipRequest {
   // everywhere. Otherwise it is kept, with a warning when it is too big.
   bool fitPlayable = false;
   int32_t first = 0;
-  int32_t count = -1;  // -1: to the last frame
+  int32_t count = -1;                   // -1: to the last frame
+  Quantity quantity = Quantity::Depth;  // what its frames show
   // Velocity arrows over each frame, laid out in the clip's pixels as on
   // screen, with the legend's scale arrow; none without.
   std::optional<ArrowStyle> arrows;
@@ -60,6 +62,7 @@ class SequenceClip {
   std::optional<ArrowStyle> arrows_;
   int32_t first_;
   int32_t count_;
+  Quantity quantity_;
   ClipPlan plan_;
   ClipComposer composer_;
   std::string paddingNote_;

@@ -290,11 +290,11 @@ TEST_F(ExportRefusals, HelpNamesEveryOption) {
   const ProgramResult r = Export({"--help"});
   ASSERT_EQ(r.status, 0);
   for (const char* option :
-       {"--dem",          "--out",          "--variable", "--time-unit", "--time-step",
-        "--cache-memory", "--video",        "--fps",      "--scale",     "--legend",
-        "--label",        "--label-format", "--follow",   "--until",     "--idle",
-        "--settle",       "--max",          "--arrival",  "--duration",  "--grids",
-        "--series",       "--profile",      "--frame",    "--help",      "--version"})
+       {"--dem",          "--quantity", "--out",   "--variable", "--time-unit", "--time-step",
+        "--cache-memory", "--video",    "--fps",   "--scale",    "--legend",    "--label",
+        "--label-format", "--follow",   "--until", "--idle",     "--settle",    "--max",
+        "--arrival",      "--duration", "--grids", "--series",   "--profile",   "--frame",
+        "--help",         "--version"})
     EXPECT_NE(r.out.find(std::string(option) + " "), std::string::npos) << option;
 }
 

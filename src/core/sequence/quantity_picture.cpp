@@ -9,20 +9,20 @@ namespace qm {
 
 namespace {
 
-// The frames' own depth is drawn as it always was, by the sequence itself.
-bool OwnPicture(const Workspace& sequence, Quantity q) {
-  const RunQuantities& quantities = sequence.Quantities();
-  return !quantities.Has(q) || (q == Quantity::Depth && quantities.Primary() == Quantity::Depth);
-}
-
 std::string TitleWithUnit(Quantity q) {
   return std::string(QuantityTitle(q)) + " (" + std::string(QuantityUnit(q)) + ")";
 }
 
 }  // namespace
 
+// The frames' own depth is drawn as it always was, by the sequence itself.
+bool DrawnAsFrame(const Workspace& sequence, Quantity q) {
+  const RunQuantities& quantities = sequence.Quantities();
+  return !quantities.Has(q) || (q == Quantity::Depth && quantities.Primary() == Quantity::Depth);
+}
+
 FramePicture QuantityPicture(const Workspace& sequence, Quantity q, int32_t k) {
-  if (OwnPicture(sequence, q) || sequence.TerrainOnly()) return sequence.PictureOf(k);
+  if (DrawnAsFrame(sequence, q) || sequence.TerrainOnly()) return sequence.PictureOf(k);
   const RunQuantities& quantities = sequence.Quantities();
   RenderParams params = sequence.ColourParams();
   const ValueRange range = quantities.Range(q);
@@ -35,7 +35,7 @@ FramePicture QuantityPicture(const Workspace& sequence, Quantity q, int32_t k) {
 
 LegendRanges QuantityLegend(const Workspace& sequence, Quantity q) {
   LegendRanges ranges = LegendRangesOf(sequence);
-  if (OwnPicture(sequence, q)) return ranges;
+  if (DrawnAsFrame(sequence, q)) return ranges;
   const ValueRange range = sequence.Quantities().Range(q);
   ranges.HasDepth = range.Min <= range.Max;
   ranges.HMin = range.Min;
@@ -45,7 +45,7 @@ LegendRanges QuantityLegend(const Workspace& sequence, Quantity q) {
 }
 
 std::string QuantityRangeText(const Workspace& sequence, Quantity q) {
-  if (OwnPicture(sequence, q)) return sequence.HRangeText();
+  if (DrawnAsFrame(sequence, q)) return sequence.HRangeText();
   const ValueRange range = sequence.Quantities().Range(q);
   if (range.Min > range.Max) return std::string(QuantityTitle(q)) + ": no data";
   return RangeText(std::string(QuantityTitle(q)) + " Range: ", range.Min, range.Max) + " " +

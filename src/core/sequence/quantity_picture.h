@@ -12,6 +12,10 @@
 
 namespace qm {
 
+// Whether `q` is drawn as the frame's own picture: the frames' own depth, or
+// a quantity the run does not have.
+bool DrawnAsFrame(const Workspace& sequence, Quantity q);
+
 // Frame k as `q`; the frame's own picture for the frames' own depth or a
 // quantity the run does not have. Throws LoadError like PictureOf.
 FramePicture QuantityPicture(const Workspace& sequence, Quantity q, int32_t k);

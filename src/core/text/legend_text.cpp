@@ -44,8 +44,8 @@ std::string BarDescription(const LegendRanges& ranges) {
       return "Wet for " + Whole(ranges.HMin) + " (violet) to " + Whole(ranges.HMax) +
              " frames (yellow).";
   }
-  return std::string(LegendTitle(ranges)) + " from " + LegendValueText(ranges.HMin) + " (blue) to " +
-         LegendValueText(ranges.HMax) + " (red).";
+  return std::string(LegendTitle(ranges)) + " from " + LegendValueText(ranges.HMin) +
+         " (blue) to " + LegendValueText(ranges.HMax) + " (red).";
 }
 
 }  // namespace
