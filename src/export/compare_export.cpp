@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/compare/depth_change.h"
 #include "core/compare/diverging_ramp.h"
 #include "core/compare/ensemble.h"
+#include "core/compare/frame_pairs.h"
 #include "core/compare/grid_alignment.h"
 #include "core/compare/member_maps.h"
 #include "core/compare/run_depths.h"
@@ -110,10 +112,12 @@ std::string FrameStem(int32_t k) {
   return name;
 }
 
-// Two runs laid on the first one's grid.
+// Two runs laid on the first one's grid, and which of B's frames goes with
+// each of A's.
 struct RunPair {
   Workspace a, b;
   GridAlignment alignment;
+  FramePairs pairs;
 };
 
 RunPair LoadPair(const ExportOptions& options, const StoreSettings& settings, ThreadPool& pool,
@@ -131,17 +135,31 @@ RunPair LoadPair(const ExportOptions& options, const StoreSettings& settings, Th
                     "'s grid: they share no cell");
   const std::string note = AlignmentNote(alignment, other, names[0], names[1]);
   if (!note.empty()) err << "quillmere-export: " << note << '\n';
-  if (a.FrameCount() != b.FrameCount()) {
+  FramePairs pairs = PairFrames(a.Times(), a.FrameCount(), b.Times(), b.FrameCount());
+  if (pairs.byTime) {
+    for (std::size_t k = 0; k < pairs.b.size(); ++k) {
+      if (pairs.b[k] >= 0) continue;
+      err << "quillmere-export: run " << names[1] << " has no frame at or before run " << names[0]
+          << "'s frame " << k + 1 << " (" << a.Times().Text(static_cast<int32_t>(k))
+          << "); its difference has no data\n";
+    }
+  } else if (a.FrameCount() != b.FrameCount()) {
     err << "quillmere-export: run " << names[0] << " has " << a.FrameCount() << " frames and run "
         << names[1] << " " << b.FrameCount() << "; the first "
         << std::min(a.FrameCount(), b.FrameCount()) << " of each are compared\n";
+    pairs.b.resize(static_cast<std::size_t>(std::min(a.FrameCount(), b.FrameCount())));
   }
-  return RunPair{std::move(a), std::move(b), std::move(alignment)};
+  return RunPair{std::move(a), std::move(b), std::move(alignment), std::move(pairs)};
 }
 
 Grid FrameDifference(const RunPair& p, int32_t k, ThreadPool& pool) {
-  return DepthDifference(FrameDepths(p.a, k), AlignedCells(FrameDepths(p.b, k), p.alignment),
-                         &pool);
+  const int32_t j = p.pairs.b[static_cast<std::size_t>(k)];
+  Grid a = FrameDepths(p.a, k);
+  if (j < 0) {  // nothing to compare with
+    std::fill(a.Data(), a.Data() + a.CellCount(), std::numeric_limits<float>::quiet_NaN());
+    return a;
+  }
+  return DepthDifference(a, AlignedCells(FrameDepths(p.b, j), p.alignment), &pool);
 }
 
 Grid MapDifference(const RunPair& p, FloodMap map, ThreadPool& pool) {
@@ -191,7 +209,7 @@ void ExportDifference(const ExportOptions& options, const StoreSettings& setting
                       std::ostream& out, std::ostream& err) {
   const RunPair p = LoadPair(options, settings, pool, err);
   const fs::path dir(*options.outDir);
-  const int32_t frames = std::min(p.a.FrameCount(), p.b.FrameCount());
+  const int32_t frames = static_cast<int32_t>(p.pairs.b.size());
   const RenderParams terrain = p.a.ColourParams();
   const float tolerance = options.compare.tolerance;
   // One bar for every frame, so that a colour means one depth all through.

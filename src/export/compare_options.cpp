@@ -77,7 +77,8 @@ std::string CompareRequestProblem(const CompareRequest& r, bool hasOut, bool fra
 const char* CompareUsage() {
   return "  --run FILE ...  the files of one run (repeat for each run); the files after\n"
          "              it, up to the next --run, belong to it\n"
-         "  --difference  with two runs A and B and --out: write B - A of each frame,\n"
+         "  --difference  with two runs A and B and --out: write B - A of each frame\n"
+         "              (of B's latest frame at or before it, where both runs have times),\n"
          "              DIR/difference-0001.png ..., of the maximum depths,\n"
          "              DIR/max-difference.png, and of arrival and duration,\n"
          "              DIR/arrival-change.png and DIR/duration-change.png (in frames),\n"

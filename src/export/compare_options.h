@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/compare/depth_change.h"
+
 namespace qm {
 
 struct CompareRequest {
   std::vector<std::vector<std::string>> runs;  // --run FILE ..., each run's files
   bool difference = false;                     // --difference
-  float tolerance = 0.01f;                     // --tolerance
+  float tolerance = kDefaultTolerance;         // --tolerance
   bool toleranceGiven = false;
   bool probability = false;          // --probability
   std::optional<double> percentile;  // --percentile P

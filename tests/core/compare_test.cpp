@@ -13,6 +13,7 @@
 #include "core/compare/depth_change.h"
 #include "core/compare/diverging_ramp.h"
 #include "core/compare/ensemble.h"
+#include "core/compare/frame_pairs.h"
 #include "core/compare/grid_alignment.h"
 #include "core/sources/file_sources.h"
 #include "core/work/thread_pool.h"
@@ -153,6 +154,48 @@ TEST(CompareRamp, WhiteWithinTheToleranceAndFullAtTheLimit) {
   EXPECT_EQ(DifferenceLegendText(range),
             "Difference B - A from -1.01 (blue, shallower) to +1.01 (red, deeper); white within "
             "\u00B10.01.");
+}
+
+TEST(CompareFramePairs, ByModelTimeWhereBothHaveOneElseByPlace) {
+  const auto elapsed = [](std::vector<double> s) {
+    std::vector<ModelTime> t;
+    for (double v : s) t.push_back(ModelTime::Elapsed(v));
+    return TimeAxis(t);
+  };
+  struct Case {
+    const char* what;
+    TimeAxis a, b;
+    int32_t aFrames, bFrames;
+    std::vector<int32_t> pairs;
+    bool byTime;
+  };
+  const Case cases[] = {
+      {"no times", {}, {}, 3, 2, {0, 1, -1}, false},
+      {"the same times", elapsed({0, 60, 120}), elapsed({0, 60, 120}), 3, 3, {0, 1, 2}, true},
+      {"B saves half as often",
+       elapsed({0, 3600, 7200, 10800}),
+       elapsed({0, 7200}),
+       4,
+       2,
+       {0, 0, 1, 1},
+       true},
+      {"B starts later", elapsed({0, 3600, 7200}), elapsed({3600, 7200}), 3, 2, {-1, 0, 1}, true},
+      {"B's names out of time order", elapsed({0, 100}), elapsed({90, 10}), 2, 2, {-1, 0}, true},
+      {"only A has times", elapsed({0, 60}), {}, 2, 2, {0, 1}, false},
+      {"elapsed against dates",
+       elapsed({0, 60}),
+       TimeAxis({ModelTime::Date(0), ModelTime::Date(60)}),
+       2,
+       2,
+       {0, 1},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FramePairs p = PairFrames(c.a, c.aFrames, c.b, c.bFrames);
+    EXPECT_EQ(p.b, c.pairs);
+    EXPECT_EQ(p.byTime, c.byTime);
+  }
 }
 
 TEST(ComparePercentile, LinearBetweenRanksAsNumpy) {

@@ -64,11 +64,18 @@ std::vector<std::string> RunArgs(const std::vector<std::vector<std::string>>& ru
   return args;
 }
 
-// compare_reference.py's verdict on the grids in `out`.
-ProgramResult Reference(const std::vector<std::string>& args, const fs::path& scratch) {
+// compare_reference.py's verdict on the grids in `out`: `head` (the mode,
+// the folder and its numbers), then each run's files, "--" between them.
+ProgramResult Reference(std::vector<std::string> head,
+                        const std::vector<std::vector<std::string>>& runs,
+                        const fs::path& scratch) {
   std::vector<std::string> all = {
       (Paths().fixtures.parent_path() / "compare_reference.py").string()};
-  all.insert(all.end(), args.begin(), args.end());
+  all.insert(all.end(), head.begin(), head.end());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i) all.push_back("--");
+    all.insert(all.end(), runs[i].begin(), runs[i].end());
+  }
   return RunProgram("/usr/bin/python3", all, scratch);
 }
 
@@ -105,13 +112,50 @@ TEST_F(CompareExport, DifferenceGridsEqualNumpyOverGdal) {
     for (const char* png : {"difference-0001.png", "difference-0003.png", "max-difference.png",
                             "arrival-change.png", "duration-change.png"})
       EXPECT_TRUE(fs::is_regular_file(out / png)) << png;
-    std::vector<std::string> ref = {"difference", out.string(), "0.05"};
-    ref.insert(ref.end(), a.begin(), a.end());
-    ref.push_back("--");
-    ref.insert(ref.end(), b.begin(), b.end());
-    const ProgramResult check = Reference(ref, in / "ref");
+    const ProgramResult check = Reference({"difference", out.string(), "0.05"}, {a, b}, in / "ref");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
   }
+}
+
+// Frames named by their model time in seconds: h_0.asc, h_3600.asc ...
+std::vector<std::string> WriteTimedRun(const fs::path& dir, const std::vector<int>& seconds,
+                                       int32_t seed) {
+  fs::create_directories(dir);
+  std::vector<std::string> paths;
+  for (std::size_t k = 0; k < seconds.size(); ++k) {
+    const fs::path path = dir / ("h_" + std::to_string(seconds[k]) + ".asc");
+    WriteGrid(path, kBase, [&](int32_t col, int32_t row) {
+      return Depth(col, row, static_cast<int32_t>(k), seed);
+    });
+    paths.push_back(path.string());
+  }
+  return paths;
+}
+
+TEST_F(CompareExport, FramesArePairedByModelTime) {
+  // B saves every two hours, A every hour: A's frames 1 and 2 go with B's
+  // first, 3 and 4 with its second.
+  const auto a = WriteTimedRun(dir_ / "base", {0, 3600, 7200, 10800}, 1);
+  const auto b = WriteTimedRun(dir_ / "scheme", {0, 7200}, 2);
+  const fs::path out = dir_ / "out";
+  std::vector<std::string> args = RunArgs({a, b});
+  args.insert(args.end(), {"--time-unit", "s", "--difference", "--grids", "--out", out.string()});
+  const ProgramResult r = Export(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(out / "difference-0004.asc"));
+  const ProgramResult check =
+      Reference({"difference", out.string(), "0.01"}, {a, {b[0], b[0], b[1], b[1]}}, dir_ / "ref");
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  // A frame before B's first has nothing to be compared with, and says so.
+  const auto later = WriteTimedRun(dir_ / "later", {3600, 7200}, 2);
+  args = RunArgs({a, later});
+  args.insert(args.end(), {"--time-unit", "s", "--difference", "--out", (dir_ / "o2").string()});
+  const ProgramResult l = Export(args);
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_NE(l.err.find("run later has no frame at or before run base's frame 1 (0 s); its "
+                       "difference has no data"),
+            std::string::npos)
+      << l.err;
 }
 
 // LISFLOOD-FP's depth (.wd) with its velocity (.Vx, .Vy) beside it.
@@ -143,11 +187,7 @@ TEST_F(CompareExport, SpeedAndHazardDifferencesEqualNumpyOverGdal) {
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* png : {"max-speed-difference.png", "max-hazard-difference.png"})
     EXPECT_TRUE(fs::is_regular_file(out / png)) << png;
-  std::vector<std::string> ref = {"flow", out.string(), "0.5"};
-  ref.insert(ref.end(), a.begin(), a.end());
-  ref.push_back("--");
-  ref.insert(ref.end(), b.begin(), b.end());
-  const ProgramResult check = Reference(ref, dir_ / "ref");
+  const ProgramResult check = Reference({"flow", out.string(), "0.5"}, {a, b}, dir_ / "ref");
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   // Runs without velocity have no such maps.
   const fs::path plain = dir_ / "plain";
@@ -204,13 +244,8 @@ TEST_F(CompareExport, EnsembleOfEightGridsEqualNumpyOverGdal) {
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* png : {"probability.png", "members-max.png", "members-mean.png"})
       EXPECT_TRUE(fs::is_regular_file(out / png)) << png;
-    std::vector<std::string> ref = {"ensemble", out.string(), c.percentile,
-                                    *c.frame ? c.frame : "0"};
-    for (std::size_t m = 0; m < members.size(); ++m) {
-      if (m) ref.push_back("--");
-      ref.insert(ref.end(), members[m].begin(), members[m].end());
-    }
-    const ProgramResult check = Reference(ref, out / "ref");
+    const ProgramResult check = Reference(
+        {"ensemble", out.string(), c.percentile, *c.frame ? c.frame : "0"}, members, out / "ref");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
   }
 }
