@@ -358,6 +358,19 @@ std::string RefusalOf(const std::string& path) {
   return "";
 }
 
+// A vector dataset of the case's velocity, in the same layout.
+std::string DatVector(const MeshCase& s) {
+  std::ostringstream out;
+  out << "DATASET\nOBJTYPE \"mesh2d\"\nBEGVEC\nND " << s.x.size() << "\nNC " << s.faces.size()
+      << "\nNAME \"Velocity\"\nTIMEUNITS Minutes\n";
+  for (std::size_t t = 0; t < s.vx.size(); ++t) {
+    out << "TS 0 " << s.times[t] / 60 << "\n";
+    for (std::size_t n = 0; n < s.x.size(); ++n) out << s.vx[t][n] << " " << s.vy[t][n] << "\n";
+  }
+  out << "ENDDS\n";
+  return out.str();
+}
+
 struct Format {
   const char* name;
   MeshCase mesh;
@@ -543,9 +556,9 @@ TEST(MeshFiles, BadMeshesAreRefusedWithTheFileAndTheReason) {
 
 // Velocity x and y read at the places of the depths, each cell the value at
 // its centre: ANUGA's momentum over depth (none in water too shallow to
-// carry it), UGRID's ucx and ucy, an XMDF vector dataset.
+// carry it), UGRID's ucx and ucy, an XMDF vector dataset, an SMS vector .dat.
 TEST(MeshFiles, VelocityIsReadWhereTheDepthIs) {
-  for (const char* file : {"run.sww", "nodes.nc", "run.xmdf"}) {
+  for (const char* file : {"run.sww", "nodes.nc", "run.xmdf", "run_v.dat"}) {
     SCOPED_TRACE(file);
     TempDir dir;
     const std::string name = file;
@@ -556,6 +569,10 @@ TEST(MeshFiles, VelocityIsReadWhereTheDepthIs) {
     if (name.ends_with(".xmdf")) {
       dir.Write("run.2dm", TwoDm(mesh));
       H5Py(Xmdf(mesh, false), path);
+    }
+    if (name.ends_with(".dat")) {
+      dir.Write("run.2dm", TwoDm(mesh));
+      dir.Write(name, DatVector(mesh));
     }
     if (name.ends_with(".sww"))
       for (std::size_t t = 0; t < mesh.depth.size(); ++t)

@@ -214,13 +214,22 @@ MeshLayout SmsFormat::ReadLayout(const std::string& path, const std::string& nam
   layout.steps = static_cast<int32_t>(layout.stepAt.size());
   layout.timeUnits = units;
   layout.vector = vector;
+  layout.velocity = vector;
   layout.bedIsGround = true;  // the .2dm's elevations; a .2dm alone is its own frame
   return layout;
 }
 
-MeshStep SmsFormat::ReadDepth(const std::string& path, const std::string& name,
-                              const MeshLayout& layout, int32_t step) const {
-  if (NameEnds(path, ".2dm")) return {layout.bed, {}};
+namespace {
+
+// A step of a .dat as its lines hold it: the first (or only) component per
+// node, the second of a vector, the elements' flags when it has them.
+struct DatStep {
+  MeshStep first;
+  std::vector<float> second;
+};
+
+DatStep ReadDatStep(const std::string& path, const std::string& name, const MeshLayout& layout,
+                    int32_t step) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw GridError(name + " cannot be opened");
   in.seekg(static_cast<std::streamoff>(layout.stepAt[static_cast<std::size_t>(step)]));
@@ -230,20 +239,21 @@ MeshStep SmsFormat::ReadDepth(const std::string& path, const std::string& name,
   int istat = 0;
   if (ts.Size() < 3 || ts[0] != "TS" || !ts.Number(1, istat))
     throw GridError(name + ": step " + std::to_string(step + 1) + " has moved; the file changed");
-  MeshStep out;
+  DatStep out;
   const auto faces = static_cast<std::size_t>(layout.mesh.FaceCount());
   const auto nodes = static_cast<std::size_t>(layout.mesh.NodeCount());
   if (istat != 0) {
-    out.active.resize(faces);
+    out.first.active.resize(faces);
     for (std::size_t f = 0; f < faces; ++f) {
       int flag = 0;
       if (!std::getline(in, line) || !Words(line).Number(0, flag))
         throw GridError(name + ": step " + std::to_string(step + 1) + ": element " +
                         std::to_string(f + 1) + " has no status flag");
-      out.active[f] = flag != 0;
+      out.first.active[f] = flag != 0;
     }
   }
-  out.values.resize(nodes);
+  out.first.values.resize(nodes);
+  if (layout.vector) out.second.resize(nodes);
   for (std::size_t n = 0; n < nodes; ++n) {
     if (!std::getline(in, line))
       throw GridError(name + ": step " + std::to_string(step + 1) + " ends at node " +
@@ -253,16 +263,38 @@ MeshStep SmsFormat::ReadDepth(const std::string& path, const std::string& name,
     if (!words.Number(0, a))
       throw GridError(name + ": step " + std::to_string(step + 1) + ": node " +
                       std::to_string(n + 1) + " has no value");
-    // A vector's value is drawn as its length.
     if (layout.vector) {
       if (!words.Number(1, b))
         throw GridError(name + ": step " + std::to_string(step + 1) + ": node " +
                         std::to_string(n + 1) + " has one component of two");
-      a = std::hypot(a, b);
+      out.second[n] = b;
     }
-    out.values[n] = a;
+    out.first.values[n] = a;
   }
   return out;
+}
+
+}  // namespace
+
+MeshStep SmsFormat::ReadDepth(const std::string& path, const std::string& name,
+                              const MeshLayout& layout, int32_t step) const {
+  if (NameEnds(path, ".2dm")) return {layout.bed, {}};
+  DatStep read = ReadDatStep(path, name, layout, step);
+  // A vector's value is drawn as its length.
+  if (layout.vector)
+    for (std::size_t n = 0; n < read.second.size(); ++n)
+      read.first.values[n] = std::hypot(read.first.values[n], read.second[n]);
+  return std::move(read.first);
+}
+
+// A vector dataset's components are its velocity x and y.
+std::array<std::vector<float>, 2> SmsFormat::ReadVelocity(const std::string& path,
+                                                          const std::string& name,
+                                                          const MeshLayout& layout,
+                                                          int32_t step) const {
+  if (!layout.vector) throw GridError(name + " holds no velocity");
+  DatStep read = ReadDatStep(path, name, layout, step);
+  return {std::move(read.first.values), std::move(read.second)};
 }
 
 }  // namespace qm

@@ -15,6 +15,9 @@ class SmsFormat : public MeshFormat {
   MeshLayout ReadLayout(const std::string& path, const std::string& name) const override;
   MeshStep ReadDepth(const std::string& path, const std::string& name, const MeshLayout& layout,
                      int32_t step) const override;
+  std::array<std::vector<float>, 2> ReadVelocity(const std::string& path, const std::string& name,
+                                                 const MeshLayout& layout,
+                                                 int32_t step) const override;
 };
 
 // The mesh of a .2dm and its nodes' elevations. Throws GridError naming the file.
