@@ -124,7 +124,7 @@ void FrameView::SetNote(const QString& note) {
   update();
 }
 
-void FrameView::SetFlow(BesideVelocity velocity) {
+void FrameView::SetFlow(VelocityCells velocity) {
   velocity_ = std::move(velocity);
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/render/frame_picture.h"
-#include "core/sequence/velocity_beside.h"
+#include "core/sequence/run_quantities.h"
 #include "core/view/arrow_layout.h"
 #include "core/view/flow_traces.h"
 #include "core/work/thread_pool.h"
@@ -50,7 +50,7 @@ class FrameView : public QWidget {
 
   // The velocity of the picture shown, for its arrows and traces (null
   // cells: none, as for a flood map). Takes effect at the next paint.
-  void SetFlow(BesideVelocity velocity);
+  void SetFlow(VelocityCells velocity);
   // Arrows over the water, one every `ArrowStyle().spacing` view pixels.
   void ShowArrows(bool on);
   bool ArrowsShown() const { return arrows_; }
@@ -88,7 +88,7 @@ class FrameView : public QWidget {
   std::optional<QPoint> mark_;
   QImage pixels_;                      // the exposed area being painted, kept for the next paint
   std::unique_ptr<ThreadPool> bands_;  // colours a big area's rows in parallel
-  BesideVelocity velocity_;
+  VelocityCells velocity_;
   bool arrows_ = false;
   bool tracesOn_ = false;
   ArrowStyle arrowStyle_;

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <new>
 
 #include "app/flood_docks.h"
@@ -34,6 +35,7 @@ namespace qm {
 
 namespace {
 
+constexpr float kNoCell = std::numeric_limits<float>::quiet_NaN();
 constexpr int kHRangePanel = 0;
 constexpr int kZRangePanel = 1;
 constexpr int kFilePanel = 2;
@@ -287,6 +289,8 @@ void TMainWin::AnnounceNotes() {
   std::string text;
   for (const std::string& note : FileSources().TakeNotes())
     text += (text.empty() ? "" : "; ") + note;
+  for (const std::string& note : sequence_.Quantities().Notes())
+    text += (text.empty() ? "" : "; ") + note;
   if (!text.empty()) Announce(text);
 }
 
@@ -386,7 +390,7 @@ void TMainWin::QuantityPicked(int index) {
 void TMainWin::FormPaint() {
   SyncQuantities();
   std::shared_ptr<const FramePicture> map = FloodMapShown();
-  MainImage->SetFlow(map ? BesideVelocity{} : ShownVelocity());
+  MainImage->SetFlow(map ? VelocityCells{} : ShownVelocity());
   MainImage->Display(map ? map : QuantityShown(), zoomSixteenths_);
   ShowBeside();
   if (flood_) flood_->Update();
@@ -452,12 +456,26 @@ void TMainWin::TracesClick() {
   FormPaint();
 }
 
-BesideVelocity TMainWin::ShownVelocity() {
+// The depth the hazard is of: the frames' own, or level - terrain; none
+// without depth.
+float TMainWin::DepthAt(int32_t col, int32_t row) {
+  const RunQuantities& run = sequence_.Quantities();
+  if (!run.Has(Quantity::Depth)) return kNoCell;
+  if (run.Primary() == Quantity::Depth) return cursor_.Picture()->h->At(row, col);
+  try {
+    const QuantityCells depth = run.CellsOf(Quantity::Depth, cursor_.Frame());
+    return depth && depth->Covers(row, col) ? depth->At(row, col) : kNoCell;
+  } catch (const std::runtime_error&) {
+    return kNoCell;  // said when the frame was drawn
+  }
+}
+
+VelocityCells TMainWin::ShownVelocity() {
   if (!(MainImage->ArrowsShown() || MainImage->TracesShown())) return {};
   return VelocityOfShown();
 }
 
-BesideVelocity TMainWin::VelocityOfShown() {
+VelocityCells TMainWin::VelocityOfShown() {
   const FramePicture* picture = cursor_.Picture();
   const int32_t k = cursor_.Frame();
   if (!picture || !picture->h || k < 0 || k >= sequence_.FrameCount()) return {};
@@ -466,7 +484,7 @@ BesideVelocity TMainWin::VelocityOfShown() {
   velocityOf_ = which;
   shownVelocity_ = {};
   try {
-    shownVelocity_ = FrameVelocity(sequence_, k, picture);
+    shownVelocity_ = FrameVelocity(sequence_, k);
   } catch (const LoadError& e) {
     Announce(e.what());  // the frame is shown without its velocity
   }
@@ -476,12 +494,12 @@ BesideVelocity TMainWin::VelocityOfShown() {
 std::string TMainWin::FlowReadoutAt(int32_t col, int32_t row) {
   const FramePicture* picture = cursor_.Picture();
   if (!picture || !picture->h || !picture->h->Covers(row, col)) return {};
-  const BesideVelocity v = VelocityOfShown();
+  const VelocityCells v = VelocityOfShown();
   if (!v.vx || !v.vy) return {};
   const float vx = v.vx->At(row, col), vy = v.vy->At(row, col);
   const std::string flow = FlowText(vx, vy);
   if (flow.empty()) return {};
-  const std::string hazard = HazardText(picture->h->At(row, col), SpeedOfPair(vx, vy),
+  const std::string hazard = HazardText(DepthAt(col, row), SpeedOf(vx, vy, kNoCell, kNoCell),
                                         Workspace::kWetThreshold, debrisFactor_, hazardScheme_);
   return "  " + flow + (hazard.empty() ? std::string() : "  " + hazard);
 }

@@ -256,11 +256,12 @@ class TMainWin : public QMainWindow {
   void PointerLeft();  // no cell is under the pointer: the readout is cleared
   void ShowPlaybackFrame(int32_t frame);
   // The velocity of the frame shown, when arrows or traces are on.
-  BesideVelocity ShownVelocity();
+  VelocityCells ShownVelocity();
   // The velocity of the frame shown, read once for each frame.
-  BesideVelocity VelocityOfShown();
+  VelocityCells VelocityOfShown();
   // The readout's speed, direction, rating and class of the cell, if any.
   std::string FlowReadoutAt(int32_t col, int32_t row);
+  float DepthAt(int32_t col, int32_t row);
   // The flood map shown in place of the frame, picked from the frame list.
   std::shared_ptr<const FramePicture> FloodMapShown();
   // The current frame as the quantity chosen under "Show:".
@@ -313,7 +314,7 @@ class TMainWin : public QMainWindow {
   FrameCursor cursor_{sequence_};
   LinkedViews beside_;  // the views beside the first, one run each
   // The velocity read for the frame shown, and which frame of which load.
-  BesideVelocity shownVelocity_;
+  VelocityCells shownVelocity_;
   double debrisFactor_ = kDefaultDebrisFactor;
   HazardScheme hazardScheme_ = HazardScheme::Uk;
   std::pair<int32_t, uint64_t> velocityOf_{-1, 0};

@@ -21,7 +21,7 @@
 #include "core/flood/map_grid_file.h"
 #include "core/raster/coordinate_system.h"
 #include "core/render/sequential_ramp.h"
-#include "core/sequence/velocity_beside.h"
+#include "core/sequence/frame_velocity.h"
 #include "core/sources/file_sources.h"
 #include "core/text/exact_number.h"
 #include "core/text/message_text.h"
@@ -166,10 +166,9 @@ Grid MapDifference(const RunPair& p, FloodMap map, ThreadPool& pool) {
   return DepthDifference(p.a.Maps().Of(map), AlignedCells(p.b.Maps().Of(map), p.alignment), &pool);
 }
 
+// The hazard is of the frames' own depth.
 bool HasVelocity(const Workspace& run) {
-  const std::vector<std::string>& files = run.FileNames();
-  return std::all_of(files.begin(), files.end(),
-                     [](const std::string& f) { return HasVelocityBeside(f); });
+  return RunHasVelocity(run) && run.Quantities().Primary() == Quantity::Depth;
 }
 
 // The largest speed and hazard rating of each run, B - A, where both runs
@@ -180,8 +179,8 @@ void AddFlowDifferences(const RunPair& p, const ExportOptions& options, const Re
   HazardRequest request;
   request.maps = {HazardMap::MaxSpeed, HazardMap::MaxRating};
   request.debrisFactor = options.hazard.debrisFactor;
-  const HazardMaps a = ComputeRequestedHazard(p.a, ReadVelocityBeside(p.a), request, pool);
-  const HazardMaps b = ComputeRequestedHazard(p.b, ReadVelocityBeside(p.b), request, pool);
+  const HazardMaps a = ComputeRequestedHazard(p.a, ReadRunVelocity(p.a), request, pool);
+  const HazardMaps b = ComputeRequestedHazard(p.b, ReadRunVelocity(p.b), request, pool);
   grids.push_back(DepthDifference(a.maxSpeed, AlignedCells(b.maxSpeed, p.alignment), &pool));
   grids.push_back(DepthDifference(a.maxRating, AlignedCells(b.maxRating, p.alignment), &pool));
   const char* stems[] = {"max-speed-difference", "max-hazard-difference"};

@@ -227,7 +227,7 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
     const std::vector<FrameImage> mapImages = ColourRequestedMaps(sequence, options.flood, pool);
     const HazardRequest& hazard = options.hazard;
     std::optional<FramesVelocity> velocity;
-    if (hazard.NeedsVelocity()) velocity = ReadVelocityBeside(sequence);
+    if (hazard.NeedsVelocity()) velocity = ReadRunVelocity(sequence);
     std::optional<HazardMaps> hazardMaps;
     std::vector<FrameImage> hazardImages;
     if (!hazard.maps.empty()) {

@@ -9,6 +9,7 @@
 #include "core/flood/map_grid_file.h"
 #include "core/raster/coordinate_system.h"
 #include "core/raster/no_data.h"
+#include "core/raster/quantity.h"
 #include "core/render/frame_picture.h"
 #include "core/sequence/frame_velocity.h"
 #include "core/sequence/load_command.h"
@@ -21,13 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+
 // Speed of every frame, from the velocity: worked out in double, rounded once.
 std::vector<Grid> SpeedOfFrames(const FramesVelocity& v) {
   std::vector<Grid> speed;
   for (std::size_t k = 0; k < v.vx.size(); ++k) {
     Grid s(v.vx[k]->Cols(), v.vx[k]->Rows());
-    for (std::size_t i = 0; i < s.CellCount(); ++i)
-      s.Data()[i] = SpeedOfPair(v.vx[k]->Data()[i], v.vy[k]->Data()[i]);
+    SpeedCells({v.vx[k]->Data(), s.CellCount()}, {v.vy[k]->Data(), s.CellCount()}, kNone, kNone,
+               {s.Data(), s.CellCount()});
     speed.push_back(std::move(s));
   }
   return speed;
@@ -35,15 +38,19 @@ std::vector<Grid> SpeedOfFrames(const FramesVelocity& v) {
 
 }  // namespace
 
-FramesVelocity ReadVelocityBeside(const Workspace& sequence) {
+FramesVelocity ReadRunVelocity(const Workspace& sequence) {
+  const RunQuantities& run = sequence.Quantities();
+  if (!run.Has(Quantity::VelocityX) || !run.Has(Quantity::VelocityY)) {
+    for (Quantity q : {Quantity::VelocityX, Quantity::VelocityY})
+      if (!run.WhyNot(q).empty()) throw LoadError(run.WhyNot(q));
+    const std::string first = sequence.HasFrames() ? sequence.FrameRefs().front().path : "";
+    throw LoadError(DisplayName(first) +
+                    ": no velocity beside it (a .Vx and a .Vy, or a vx_ and a vy_ file of "
+                    "its name, a two-band velocity file, or velocity variables)");
+  }
   FramesVelocity v;
   for (int32_t k = 0; k < sequence.FrameCount(); ++k) {
-    const std::string& path = sequence.FrameRefs()[static_cast<std::size_t>(k)].path;
-    BesideVelocity pair = FrameVelocity(sequence, k);
-    if (!pair.vx || !pair.vy)
-      throw LoadError(DisplayName(path) +
-                      ": no velocity beside it (a .Vx and a .Vy of the same "
-                      "name)");
+    VelocityCells pair = FrameVelocity(sequence, k);
     v.vx.push_back(std::move(pair.vx));
     v.vy.push_back(std::move(pair.vy));
   }
@@ -52,6 +59,11 @@ FramesVelocity ReadVelocityBeside(const Workspace& sequence) {
 
 HazardMaps ComputeRequestedHazard(const Workspace& sequence, const FramesVelocity& velocity,
                                   const HazardRequest& request, ThreadPool& pool) {
+  // The maps are folded over the frames' own cells, which must be depth.
+  const Quantity own = sequence.Quantities().Primary();
+  if (own != Quantity::Depth && sequence.HasFrames())
+    throw LoadError(DisplayName(sequence.FrameRefs().front().path) + ": the frames hold " +
+                    std::string(QuantityName(own)) + ", and the hazard is of depth");
   const std::vector<Grid> speed = SpeedOfFrames(velocity);
   std::vector<const Grid*> grids;
   for (const Grid& g : speed) grids.push_back(&g);
@@ -92,17 +104,17 @@ void WriteHazardGrids(const Workspace& sequence, const HazardMaps& maps,
 
 void AddFlowSeries(const Workspace& sequence, Hydrograph& series, double debrisFactor) {
   if (!RunHasVelocity(sequence)) return;
-  constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+  const bool ownDepth = sequence.Quantities().Primary() == Quantity::Depth;  // as the series' h
   for (int32_t k = 0; k < sequence.FrameCount(); ++k) {
-    const BesideVelocity v = FrameVelocity(sequence, k);
+    const VelocityCells v = FrameVelocity(sequence, k);
     const int32_t row = series.cell.row, col = series.cell.col;
     const float s = v.vx && v.vx->Covers(row, col)
-                        ? SpeedOfPair(v.vx->At(row, col), v.vy->At(row, col))
+                        ? SpeedOf(v.vx->At(row, col), v.vy->At(row, col), kNone, kNone)
                         : kNone;
     const float d = static_cast<std::size_t>(k) < series.h.size()
                         ? series.h[static_cast<std::size_t>(k)]
                         : kNone;
-    const bool rated = d > Workspace::kWetThreshold && std::isfinite(s);
+    const bool rated = d > Workspace::kWetThreshold && std::isfinite(s) && ownDepth;
     series.speed.push_back(s);
     series.hr.push_back(rated ? HazardRatingOf(d, s, debrisFactor) : kNone);
   }

@@ -21,10 +21,11 @@ struct FramesVelocity {
   std::vector<std::shared_ptr<const Grid>> vx, vy;
 };
 
-// The velocity from the files beside each frame's depth file (LISFLOOD-FP's
-// .Vx and .Vy beside its .wd), each of the frames' size. Throws
-// LoadError naming the frame whose velocity is missing or of another size.
-FramesVelocity ReadVelocityBeside(const Workspace& sequence);
+// The run's velocity (from LISFLOOD-FP's .Vx and .Vy beside its .wd, vx_
+// and vy_ files, two-band velocity files or NetCDF variables), each frame's
+// of the frames' size. Throws LoadError naming the frame whose velocity is
+// missing, or the file of another size.
+FramesVelocity ReadRunVelocity(const Workspace& sequence);
 
 // The maps asked for, over the whole run, in the request's order.
 HazardMaps ComputeRequestedHazard(const Workspace& sequence, const FramesVelocity& velocity,

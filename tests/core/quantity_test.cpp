@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "core/raster/cell_rule.h"
@@ -173,6 +175,38 @@ TEST(QuantityNames, LisfloodFramesFindTheirVelocityBesideThem) {
   // Another folder's file is another run's.
   EXPECT_FALSE(run.frames[0].Has(Quantity::Level));
   EXPECT_FALSE(run.frames[0].Has(Quantity::Speed));
+}
+
+TEST(QuantityNames, EachFamilyOfNamesFindsItsSiblings) {
+  struct Case {
+    std::string frame;
+    std::vector<std::string> folder;
+    std::array<const char*, 5> siblings;  // depth, level, vx, vy, speed; "" for none
+    bool bands;
+  };
+  const Case cases[] = {
+      {"/r/res-0001.wd",
+       {"/r/res-0001.Vx", "/r/res-0001.Vy", "/r/res-0001.elev", "/r/res-0002.Vx", "/r/res.max"},
+       {"/r/res-0001.wd", "/r/res-0001.elev", "/r/res-0001.Vx", "/r/res-0001.Vy", ""},
+       false},
+      {"/r/h_3600.asc",
+       {"/r/vx_3600.asc", "/r/vy_3600.asc", "/r/wse_3600.asc", "/r/vx_7200.asc", "/r/h_7200.asc"},
+       {"/r/h_3600.asc", "/r/wse_3600.asc", "/r/vx_3600.asc", "/r/vy_3600.asc", ""},
+       false},
+      {"/r/run1_depth_0001.tif",
+       {"/r/run1_velocity_0001.tif", "/r/run2_velocity_0001.tif", "/r/run1_velocity_0002.tif"},
+       {"/r/run1_depth_0001.tif", "", "", "", "/r/run1_velocity_0001.tif"},
+       true},
+  };
+  for (const Case& c : cases) {
+    const RunQuantityFiles run = FilesOfRun(std::vector<std::string>{c.frame}, c.folder);
+    ASSERT_EQ(run.frames.size(), 1u) << c.frame;
+    EXPECT_EQ(run.primary, Quantity::Depth) << c.frame;
+    for (Quantity q : kQuantities)
+      EXPECT_EQ(run.frames[0].Of(q), c.siblings[static_cast<std::size_t>(q)])
+          << c.frame << ": " << QuantityName(q);
+    EXPECT_EQ(run.frames[0].velocityBands, c.bands) << c.frame;
+  }
 }
 
 TEST(QuantityNames, ChoosingEveryFileOfARunGivesOneFramePerStep) {

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/sequence/quantity_picture.h"
 #include "core/sequence/workspace.h"
+#include "netcdf_fixture.h"
 #include "sequence_fixture.h"
 
 namespace qm {
@@ -194,17 +197,21 @@ TEST(RunQuantities, AQuantityThatDoesNotFitIsLeftOutAndSaidSo) {
          d.Write("res-0002.Vx", GridSpec{3, 3, std::vector<float>(9, 1.0f)});
        },
        {Quantity::Depth, Quantity::VelocityY},
-       "res-0002.Vx: 3 x 3 cells"},
+       "res-0002.Vx: 3 x 3 cells, but its depth res-0002.wd has 4 x 3"},
       {"placed elsewhere",
        [](const TempDir& d) {
          d.Write("res-0001.Vy", GridSpec{4, 3, std::vector<float>(12, 1.0f), 50.0f});
        },
        {Quantity::Depth, Quantity::VelocityX},
-       "res-0001.Vy: 4 x 3 cells, or placed otherwise"},
-      {"missing for a frame",
+       "res-0001.Vy: placed elsewhere than its depth res-0001.wd"},
+      {"missing for the last frame",
        [](const TempDir& d) { d.Remove("res-0002.Vy"); },
        {Quantity::Depth, Quantity::VelocityX},
-       "velocity y is not shown: only 1 of the 2 frames have it"},
+       "res-0002.wd: no velocity beside it (no vy file of its name); velocity y is not shown"},
+      {"missing for the first frame",
+       [](const TempDir& d) { d.Remove("res-0001.Vx"); },
+       {Quantity::Depth, Quantity::VelocityY},
+       "res-0001.wd: no velocity beside it (no vx file of its name)"},
       {"not a grid",
        [](const TempDir& d) { d.Write("res-0001.Vx", "ncols 4\nnrows x\n"); },
        {Quantity::Depth, Quantity::VelocityY},
@@ -244,6 +251,90 @@ TEST(RunQuantities, ATwoBandVelocityFileIsVxAndVy) {
   EXPECT_EQ(q.CellsOf(Quantity::VelocityY, 0)->Data()[0], -4.0f);
   EXPECT_EQ(q.CellsOf(Quantity::Speed, 0)->Data()[0], 5.0f);
   EXPECT_TRUE(std::isnan(q.CellsOf(Quantity::Speed, 0)->Data()[1]));  // dry
+}
+
+// A NetCDF run of two steps, 3 x 2, with its depth and velocity under the
+// names and standard names given ("" for none); `vySteps` of them for vy.
+std::string NetcdfRun(const std::array<std::pair<const char*, const char*>, 3>& vars,
+                      int vySteps = 2) {
+  const char* values[] = {"0, 0.5, 1.25, 0.0005, -9999, 2,  0.3, 0, 1.5, 0.7, 0.002, 2.5",
+                          "0.1, -0.2, 1.2, 3, 0.5, -2,  -0.3, 0.4, 0, 1, 0.25, -1",
+                          "0.2, 0.3, -1.6, 4, 0.1, 0,  0.4, -0.8, 2, -1, 0, 1.5"};
+  std::string cdl =
+      "netcdf run {\ndimensions: time = 2 ; one = 1 ; y = 2 ; x = 3 ;\nvariables:\n"
+      "  double time(time) ; time:units = \"seconds since 2020-01-01\" ;\n"
+      "  double y(y) ; double x(x) ;\n";
+  for (std::size_t i = 0; i < vars.size(); ++i) {
+    const std::string name = vars[i].first;
+    const char* steps = i == 2 && vySteps == 1 ? "one" : "time";
+    cdl += "  float " + name + "(" + steps + ", y, x) ; " + name + ":_FillValue = -9999.f ;\n";
+    if (*vars[i].second) cdl += "  " + name + ":standard_name = \"" + vars[i].second + "\" ;\n";
+  }
+  cdl += "data: time = 0, 3600 ; y = 1.5, 0.5 ; x = 0.5, 1.5, 2.5 ;\n";
+  for (std::size_t i = 0; i < vars.size(); ++i) {
+    std::string v = values[i];
+    if (i == 2 && vySteps == 1) v = v.substr(0, v.find(",  "));
+    cdl += std::string(" ") + vars[i].first + " = " + v + " ;\n";
+  }
+  return cdl + "}\n";
+}
+
+TEST(RunQuantities, NetcdfVariablesGiveVelocityEqualToNumpy) {
+  using Vars = std::array<std::pair<const char*, const char*>, 3>;
+  const Vars cases[] = {
+      // D-Flow FM's names with their standard names.
+      {{{"waterdepth", "sea_floor_depth_below_sea_surface"},
+        {"ucx", "sea_water_x_velocity"},
+        {"ucy", "sea_water_y_velocity"}}},
+      // Names alone.
+      {{{"waterdepth", ""}, {"ucx", ""}, {"ucy", ""}}},
+      {{{"h", ""}, {"u", ""}, {"v", ""}}},
+      // Standard names alone, whatever the names.
+      {{{"h", ""},
+        {"cur_e", "eastward_sea_water_velocity"},
+        {"cur_n", "surface_northward_sea_water_velocity"}}},
+  };
+  for (const Vars& vars : cases) {
+    SCOPED_TRACE(std::string(vars[1].first) + " " + vars[1].second);
+    TempDir dir;
+    const std::string path = dir.Path("run.nc");
+    testing::NcGen(NetcdfRun(vars), path);
+    Workspace seq;
+    seq.SetVariable(vars[0].first);
+    seq.Open({path}, kOrder);
+    const RunQuantities& q = seq.Quantities();
+    ASSERT_EQ(q.Available(), (std::vector<Quantity>{Quantity::Depth, Quantity::VelocityX,
+                                                    Quantity::VelocityY, Quantity::Speed}))
+        << (q.Notes().empty() ? "" : q.Notes()[0]);
+    const auto numpy = NumpyOf(
+        "netcdf '" + path + "' " + vars[0].first + " " + vars[1].first + " " + vars[2].first + " 2",
+        2);
+    ASSERT_EQ(numpy.size(), 4u);
+    for (Quantity quantity : {Quantity::VelocityX, Quantity::VelocityY, Quantity::Speed}) {
+      const Reference& r = numpy.at(std::string(QuantityName(quantity)));
+      EXPECT_EQ(q.Range(quantity).Min, r.min) << QuantityName(quantity);
+      EXPECT_EQ(q.Range(quantity).Max, r.max) << QuantityName(quantity);
+      for (int32_t k = 0; k < 2; ++k)
+        EXPECT_PRED2(SameCells, *q.CellsOf(quantity, k), r.frames[static_cast<std::size_t>(k)])
+            << QuantityName(quantity) << " step " << k;
+    }
+  }
+}
+
+TEST(RunQuantities, ANetcdfVariableShortOfStepsIsLeftOutAndNamed) {
+  TempDir dir;
+  const std::string path = dir.Path("run.nc");
+  testing::NcGen(NetcdfRun({{{"waterdepth", ""}, {"ucx", ""}, {"ucy", ""}}}, 1), path);
+  Workspace seq;
+  seq.SetVariable("waterdepth");
+  seq.Open({path}, kOrder);
+  const RunQuantities& q = seq.Quantities();
+  EXPECT_EQ(q.Available(), (std::vector<Quantity>{Quantity::Depth, Quantity::VelocityX}));
+  ASSERT_EQ(q.Notes().size(), 1u);
+  EXPECT_NE(q.Notes()[0].find("run.nc"), std::string::npos) << q.Notes()[0];
+  EXPECT_NE(q.Notes()[0].find("its variable ucy has no such step; velocity y is not shown"),
+            std::string::npos)
+      << q.Notes()[0];
 }
 
 }  // namespace

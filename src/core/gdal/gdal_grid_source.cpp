@@ -69,6 +69,11 @@ std::vector<std::string> GdalGridSource::Variables(const std::string& path) cons
   return GdalVariables(path);
 }
 
+std::string GdalGridSource::StandardName(const std::string& path,
+                                         const std::string& variable) const {
+  return GdalStandardName(path, variable);
+}
+
 GridHeader GdalGridSource::ReadFrameHeader(const std::string& path, const FrameKey& key) const {
   const DatasetLease dataset =
       BorrowDataset(GdalSourceOf(path, key.variable), path, DisplayName(path));

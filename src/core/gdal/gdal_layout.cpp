@@ -233,6 +233,12 @@ std::vector<std::string> GdalVariables(const std::string& path) {
   return variables;
 }
 
+std::string GdalStandardName(const std::string& path, const std::string& variable) {
+  // The NetCDF driver gives a variable's attributes as "<variable>#<name>".
+  const DatasetLease dataset = BorrowDataset(GdalSourceOf(path, variable), path, DisplayName(path));
+  return dataset->Item(variable + "#standard_name");
+}
+
 GridHeader GdalHeader(const GdalDataset& dataset, int band, const std::string& name, bool& flip) {
   GridHeader h;
   h.Cols = dataset.Cols();

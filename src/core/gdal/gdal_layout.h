@@ -27,6 +27,9 @@ struct GdalLayout {
 // order; empty when GDAL opens the file as one raster.
 std::vector<std::string> GdalVariables(const std::string& path);
 
+// The CF standard_name of `variable` of the file; "" when it has none.
+std::string GdalStandardName(const std::string& path, const std::string& variable);
+
 // The variables Band1 ... BandN of a file that holds only those, of one
 // shape (gdal_translate's NetCDF of a stack of bands), in band order; empty
 // for any other file. Their bands are the file's frames.

@@ -57,6 +57,12 @@ class GridSource {
     (void)path;
     return {};
   }
+  // A variable's CF standard_name; "" when it states none.
+  virtual std::string StandardName(const std::string& path, const std::string& variable) const {
+    (void)path;
+    (void)variable;
+    return "";
+  }
   // One frame's header and cells; for a file of one grid, the whole file.
   virtual GridHeader ReadFrameHeader(const std::string& path, const FrameKey& key) const {
     (void)key;

@@ -1,22 +1,25 @@
 #include "core/sequence/frame_velocity.h"
 
+#include "core/sequence/load_command.h"
 #include "core/sequence/workspace.h"
 
 namespace qm {
 
 bool RunHasVelocity(const Workspace& run) {
-  return run.HasFrames() && HasVelocityBeside(run.FrameRefs().front().path);
+  const RunQuantities& q = run.Quantities();
+  return run.HasFrames() && q.Has(Quantity::VelocityX) && q.Has(Quantity::VelocityY);
 }
 
-BesideVelocity FrameVelocity(const Workspace& run, int32_t k, const FramePicture* shown) {
+VelocityCells FrameVelocity(const Workspace& run, int32_t k) {
   if (k < 0 || k >= run.FrameCount()) return {};
-  const FramePicture picture = shown ? *shown : run.PictureOf(k);
-  if (!picture.h) return {};
-  return ReadVelocityBeside(run.FrameRefs()[static_cast<std::size_t>(k)].path, *picture.h,
-                            picture.params.HNoData, Workspace::kWetThreshold);
+  try {
+    return run.Quantities().VelocityOf(k);
+  } catch (const GridError& e) {
+    throw LoadError(e.what());
+  }
 }
 
-std::optional<FlowCells> FlowCellsOf(const FramePicture& picture, const BesideVelocity& velocity) {
+std::optional<FlowCells> FlowCellsOf(const FramePicture& picture, const VelocityCells& velocity) {
   if (!picture.h || !velocity.vx || !velocity.vy) return std::nullopt;
   const std::size_t n = picture.PixelCount();
   if (velocity.vx->CellCount() != n || velocity.vy->CellCount() != n) return std::nullopt;

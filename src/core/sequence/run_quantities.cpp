@@ -1,8 +1,10 @@
 #include "core/sequence/run_quantities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -74,55 +76,125 @@ std::vector<std::string> FilesBeside(std::span<const std::string> paths) {
   return files;
 }
 
+RunQuantities::RunQuantities(Quantity primary, const GridHeader& frames, FrameInputs inputs,
+                             const GridSources& sources)
+    : primary_(primary), sources_(&sources), inputs_(std::move(inputs)), frames_(frames) {}
+
 RunQuantities RunQuantities::Read(const RunQuantityFiles& files, const GridHeader& frames,
                                   FrameInputs inputs, const GridSources& sources) {
-  RunQuantities r;
-  r.primary_ = files.primary;
-  r.sources_ = &sources;
-  r.inputs_ = std::move(inputs);
-  r.frames_ = frames;
+  RunQuantities r(files.primary, frames, std::move(inputs), sources);
+  if (files.frames.size() != static_cast<std::size_t>(r.inputs_.count)) return r;
   for (Quantity q : kQuantities) {
-    if (q == r.primary_ || files.frames.empty()) continue;
-    Sources found;
-    std::string why;
-    for (const QuantityFiles& f : files.frames) {
+    if (q == r.primary_) continue;
+    const auto locate = [&](std::size_t i) {
+      const QuantityFiles& f = files.frames[i];
       Source source;
       source.path = f.Of(q);
       // A "velocity" file: its two bands are vx and vy, or its one is speed.
       const bool band = source.path.empty() && f.velocityBands && q != Quantity::Speed;
       if (band) source.path = f.Of(Quantity::Speed);
-      if (source.path.empty()) break;
-      try {
-        const GridSource& reader = sources.For(source.path);
-        if (f.velocityBands && (band || q == Quantity::Speed)) {
-          const std::vector<FrameRef> bands = reader.FramesIn(source.path, "");
-          const std::size_t wanted = q == Quantity::Speed ? 1 : 2;
-          if (bands.size() != wanted) break;
-          source.key = bands[q == Quantity::VelocityY ? 1 : 0].key;
-        }
-        const GridHeader header = reader.ReadFrameHeader(source.path, source.key);
-        if (!LiesAs(header, frames)) {
-          why = reader.Name(source.path) + ": " + SizeText(header) +
-                " cells, or placed otherwise, not as the frames (" + SizeText(frames) + ")";
-          break;
-        }
-        found.push_back(std::move(source));
-      } catch (const GridError& e) {
-        why = e.what();
-        break;
-      }
-    }
-    if (found.size() == files.frames.size()) {
-      r.read_[Index(q)] = std::move(found);
-    } else if (!why.empty()) {
-      r.notes_.push_back(why + "; " + Lower(q) + " is not shown");
-    } else if (!found.empty()) {
-      r.notes_.push_back(Lower(q) + " is not shown: only " + std::to_string(found.size()) +
-                         " of the " + std::to_string(files.frames.size()) + " frames have it");
-    }
+      if (source.path.empty() || !f.velocityBands || !(band || q == Quantity::Speed)) return source;
+      const std::vector<FrameRef> bands = sources.For(source.path).FramesIn(source.path, "");
+      if (bands.size() != (q == Quantity::Speed ? 1u : 2u)) return Source{};
+      source.key = bands[q == Quantity::VelocityY ? 1 : 0].key;
+      return source;
+    };
+    const auto missing = [q](std::size_t) {
+      return IsVelocity(q) && q != Quantity::Speed
+                 ? "no velocity beside it (no " + std::string(QuantityName(q)) +
+                       " file of its name)"
+                 : "no " + Lower(q) + " beside it";
+    };
+    r.Take(q, locate, missing);
   }
   r.RangeAll();
   return r;
+}
+
+RunQuantities RunQuantities::ReadVariables(std::span<const FrameRef> frames,
+                                           const GridHeader& georef, FrameInputs inputs,
+                                           const GridSources& sources) {
+  if (frames.empty() || frames.front().key.variable.empty())
+    return RunQuantities(Quantity::Depth, georef, std::move(inputs), sources);
+  const std::string& path = frames.front().path;
+  const std::string& own = frames.front().key.variable;
+  const GridSource& reader = sources.For(path);
+  std::vector<VariableName> names;
+  for (std::string& v : reader.Variables(path))
+    names.push_back(VariableName{v, reader.StandardName(path, v)});
+  std::array<std::string, kQuantities.size()> found = QuantityVariables(names);
+  Quantity primary = Quantity::Depth;  // a variable of no known name is depth, as a file is
+  for (Quantity q : kQuantities)
+    if (found[Index(q)] == own) primary = q;
+  RunQuantities r(primary, georef, std::move(inputs), sources);
+  for (Quantity q : kQuantities) {
+    const std::string& variable = found[Index(q)];
+    if (q == primary || variable.empty() || variable == own) continue;
+    std::map<std::string, std::size_t> steps;  // of the variable, in each file
+    const auto locate = [&](std::size_t i) {
+      const FrameRef& frame = frames[i];
+      auto [at, fresh] = steps.try_emplace(frame.path, 0);
+      if (fresh) at->second = sources.For(frame.path).FramesIn(frame.path, variable).size();
+      Source source;
+      if (static_cast<std::size_t>(frame.key.index) >= at->second) return source;
+      source.path = frame.path;
+      source.key.index = frame.key.index;
+      source.key.variable = variable;
+      return source;
+    };
+    const auto missing = [&](std::size_t) {
+      return "its variable " + variable + " has no such step";
+    };
+    r.Take(q, locate, missing);
+  }
+  r.RangeAll();
+  return r;
+}
+
+void RunQuantities::Note(Quantity q, const std::string& why) {
+  whyNot_[Index(q)] = why + "; " + Lower(q) + " is not shown";
+  notes_.push_back(whyNot_[Index(q)]);
+}
+
+void RunQuantities::Take(Quantity q, const Locate& locate, const Missing& missing) {
+  const auto count = static_cast<std::size_t>(inputs_.count);
+  Sources found(count);
+  std::size_t have = 0;
+  std::optional<std::size_t> lacking;
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      Source source = locate(i);
+      if (source.path.empty()) {
+        if (!lacking) lacking = i;
+        continue;
+      }
+      const GridSource& reader = sources_->For(source.path);
+      const GridHeader header = reader.ReadFrameHeader(source.path, source.key);
+      if (!LiesAs(header, frames_)) {
+        const std::string frame = i < inputs_.names.size() ? inputs_.names[i] : "the frame";
+        const std::string name = reader.Name(source.path);
+        if (header.Cols != frames_.Cols || header.Rows != frames_.Rows)
+          return Note(q, name + ": " + SizeText(header) + " cells, but its " + Lower(primary_) +
+                             " " + frame + " has " + SizeText(frames_));
+        return Note(q, name + ": placed elsewhere than its " + Lower(primary_) + " " + frame +
+                           " (another corner or cell size)");
+      }
+      found[i] = std::move(source);
+      ++have;
+    } catch (const GridError& e) {
+      return Note(q, e.what());
+    }
+  }
+  if (have == 0) return;
+  if (lacking) {
+    const std::string frame = *lacking < inputs_.names.size() ? inputs_.names[*lacking] : "a frame";
+    return Note(q, frame + ": " + missing(*lacking));
+  }
+  read_[Index(q)] = std::move(found);
+}
+
+std::string RunQuantities::WhyNot(Quantity q) const {
+  return whyNot_[Index(q)];
 }
 
 void RunQuantities::RangeAll() {
@@ -135,7 +207,7 @@ void RunQuantities::RangeAll() {
     try {
       for (int32_t k = 0; k < count; ++k) ScanGridRange(*CellsOf(q, k), none, range);
     } catch (const std::runtime_error& e) {  // a file changed or gone since
-      notes_.push_back(std::string(e.what()) + "; " + Lower(q) + " is not shown");
+      Note(q, e.what());
       read_[Index(q)].clear();
       range = ValueRange{};
     }
@@ -193,7 +265,23 @@ QuantityCells RunQuantities::CellsOf(Quantity q, int32_t k) const {
 
 VelocityCells RunQuantities::VelocityOf(int32_t k) const {
   if (!Has(Quantity::VelocityX) || !Has(Quantity::VelocityY)) return {};
-  return {CellsOf(Quantity::VelocityX, k), CellsOf(Quantity::VelocityY, k)};
+  VelocityCells v{CellsOf(Quantity::VelocityX, k), CellsOf(Quantity::VelocityY, k)};
+  if (!v.vx || !v.vy) return {};
+  // A direction needs both components.
+  const std::size_t n = v.vx->CellCount();
+  const auto half = [&](std::size_t i) {
+    return std::isnan(v.vx->Data()[i]) != std::isnan(v.vy->Data()[i]);
+  };
+  std::size_t i = 0;
+  while (i < n && !half(i)) ++i;
+  if (i == n) return v;
+  auto vx = std::make_shared<Grid>(v.vx->Cols(), v.vx->Rows());
+  auto vy = std::make_shared<Grid>(v.vy->Cols(), v.vy->Rows());
+  std::copy(v.vx->Data(), v.vx->Data() + n, vx->Data());
+  std::copy(v.vy->Data(), v.vy->Data() + n, vy->Data());
+  for (; i < n; ++i)
+    if (half(i)) vx->Data()[i] = vy->Data()[i] = kNone;
+  return {std::move(vx), std::move(vy)};
 }
 
 QuantityCells RunQuantities::ReadCells(Quantity q, int32_t k) const {

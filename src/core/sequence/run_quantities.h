@@ -40,6 +40,7 @@ struct VelocityCells {
 // (with their NODATA) and the terrain under them (NaN where none), or none.
 struct FrameInputs {
   int32_t count = 0;
+  std::vector<std::string> names;  // each frame's name in messages
   std::function<std::shared_ptr<const Grid>(int32_t)> frame;
   std::function<float(int32_t)> frameNoData;
   ValueRange ownRange;  // of the frames' own cells, as the frames were ranged
@@ -64,6 +65,11 @@ class RunQuantities {
   // size or unreadable is left out, with a note naming the file.
   static RunQuantities Read(const RunQuantityFiles& files, const GridHeader& frames,
                             FrameInputs inputs, const GridSources& sources);
+  // The same for `frames` of a file's variable: the file's other variables
+  // at the same steps, found by CF standard name or by common names. The
+  // frames hold the quantity their variable is found as, else depth.
+  static RunQuantities ReadVariables(std::span<const FrameRef> frames, const GridHeader& georef,
+                                     FrameInputs inputs, const GridSources& sources);
 
   int32_t FrameCount() const;
   // The quantity the frames themselves hold.
@@ -84,6 +90,8 @@ class RunQuantities {
   VelocityCells VelocityOf(int32_t k) const;
   // Why a quantity found by name was left out, one sentence each.
   const std::vector<std::string>& Notes() const { return notes_; }
+  // The note on why `q` was left out; "" when it was not.
+  std::string WhyNot(Quantity q) const;
 
  private:
   struct Source {
@@ -92,7 +100,19 @@ class RunQuantities {
   };
   using Sources = std::vector<Source>;  // one per frame, or none
 
+  // Where frame i's cells of a quantity are: an empty path where the frame
+  // has none. Throws GridError naming what is wrong with a file.
+  using Locate = std::function<Source(std::size_t)>;
+  // Why frame i has none, after its name.
+  using Missing = std::function<std::string(std::size_t)>;
+
   static std::size_t Index(Quantity q) { return static_cast<std::size_t>(q); }
+  RunQuantities(Quantity primary, const GridHeader& frames, FrameInputs inputs,
+                const GridSources& sources);
+  // Takes `q` when every frame has it where it lies as the frames; else
+  // notes why not, naming the file.
+  void Take(Quantity q, const Locate& locate, const Missing& missing);
+  void Note(Quantity q, const std::string& why);
   void RangeAll();
   QuantityCells ReadCells(Quantity q, int32_t k) const;
   QuantityCells Derive(Quantity q, int32_t k) const;
@@ -105,6 +125,7 @@ class RunQuantities {
   FrameInputs inputs_;
   GridHeader frames_;
   std::vector<std::string> notes_;
+  std::array<std::string, kQuantities.size()> whyNot_;
   // The last cells asked for of each quantity, for a frame drawn again.
   struct Recent {
     int32_t k = -1;

@@ -211,13 +211,19 @@ void Workspace::FindQuantities() {
   inputs.terrain = under_.grid;
   inputs.terrainNoData = NoDataOrNaN(terrain_.NoData());
   inputs.ownRange = run_.H();
-  // Siblings only of frames that are files of their own.
-  std::vector<std::string> files = run_.Paths();
-  files.erase(std::unique(files.begin(), files.end()), files.end());
-  RunQuantityFiles found;
-  if (files.size() == run_.Frames().size()) found = FilesOfRun(files, FilesBeside(files));
-  if (found.frames.size() != run_.Frames().size()) found.frames.clear();
+  for (const FrameRef& f : run_.Frames()) inputs.names.push_back(FrameName(f, *sources_));
+  const std::vector<FrameRef>& frames = run_.Frames();
   try {
+    if (!frames.front().key.variable.empty()) {
+      run_.SetQuantities(
+          RunQuantities::ReadVariables(frames, run_.Georef(), std::move(inputs), *sources_));
+      return;
+    }
+    // Siblings only of frames that are files of their own.
+    std::vector<std::string> files = run_.Paths();
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    RunQuantityFiles found;
+    if (files.size() == frames.size()) found = FilesOfRun(files, FilesBeside(files));
     run_.SetQuantities(RunQuantities::Read(found, run_.Georef(), std::move(inputs), *sources_));
   } catch (const std::exception&) {
     // The frames stay as they are, drawn as depth.

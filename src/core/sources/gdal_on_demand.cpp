@@ -109,6 +109,10 @@ std::vector<std::string> GdalOnDemand::Variables(const std::string& path) const 
   return Loaded(path).Variables(path);
 }
 
+std::string GdalOnDemand::StandardName(const std::string& path, const std::string& variable) const {
+  return Loaded(path).StandardName(path, variable);
+}
+
 GridHeader GdalOnDemand::ReadFrameHeader(const std::string& path, const FrameKey& key) const {
   return Loaded(path).ReadFrameHeader(path, key);
 }

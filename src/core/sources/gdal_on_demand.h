@@ -44,6 +44,7 @@ class GdalOnDemand : public GridSource {
   std::vector<FrameRef> FramesIn(const std::string& path,
                                  const std::string& variable) const override;
   std::vector<std::string> Variables(const std::string& path) const override;
+  std::string StandardName(const std::string& path, const std::string& variable) const override;
   GridHeader ReadFrameHeader(const std::string& path, const FrameKey& key) const override;
   GridFile ReadFrame(const std::string& path, const FrameKey& key,
                      const ReadOptions& options) const override;
