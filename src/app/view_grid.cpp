@@ -42,7 +42,8 @@ ViewGrid::Pane ViewGrid::MakePane(QScrollArea* area) {
   Pane pane;
   pane.area = area;
   pane.view = qobject_cast<FrameView*>(area->widget());
-  pane.header = new QWidget;
+  pane.header = new QWidget(this);  // the grid's until a layout takes it
+  pane.header->hide();
   auto* row = new QHBoxLayout(pane.header);
   row->setContentsMargins(0, 0, 0, 0);
   pane.title = new QLabel;

@@ -125,7 +125,8 @@ FrameImage FrameWithArrows(const Workspace& sequence, const FramesVelocity& velo
   const FramePicture picture = sequence.PictureOf(k);
   FrameImage image = ColourPicture(picture, pool);
   const auto i = static_cast<std::size_t>(k);
-  const std::optional<FlowCells> flow = FlowCellsOf(picture, {velocity.vx[i], velocity.vy[i]});
+  const VelocityCells pair{velocity.vx[i], velocity.vy[i]};
+  const std::optional<FlowCells> flow = FlowCellsOf(picture, pair);
   if (flow)
     DrawArrows({image.Words(), image.Width(), image.Height(), image.Width()},
                LayOutPictureArrows(*flow, 1, 1, ArrowStyleFor(request.arrowSpacing)));

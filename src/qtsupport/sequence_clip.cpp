@@ -112,7 +112,8 @@ void SequenceClip::Write(LoadProgress* progress) {
 
 std::vector<Arrow> SequenceClip::ArrowsOf(int32_t index, const FramePicture& picture) const {
   if (!arrows_ || index >= sequence_.FrameCount()) return {};
-  const std::optional<FlowCells> flow = FlowCellsOf(picture, FrameVelocity(sequence_, index));
+  const VelocityCells velocity = FrameVelocity(sequence_, index);
+  const std::optional<FlowCells> flow = FlowCellsOf(picture, velocity);
   if (!flow) return {};
   return LayOutPictureArrows(*flow, composer_.Look().scale, composer_.Look().shrink, *arrows_);
 }

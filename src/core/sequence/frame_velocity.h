@@ -23,7 +23,9 @@ bool RunHasVelocity(const Workspace& run);
 VelocityCells FrameVelocity(const Workspace& run, int32_t k);
 
 // The picture's depth with its velocity as arrows and traces read them;
-// none without a velocity of the picture's size.
+// none without a velocity of the picture's size. The cells are the
+// velocity's own: it must outlive what is made of them.
 std::optional<FlowCells> FlowCellsOf(const FramePicture& picture, const VelocityCells& velocity);
+std::optional<FlowCells> FlowCellsOf(const FramePicture&, VelocityCells&&) = delete;
 
 }  // namespace qm
