@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "core/gdal/remote_files.h"
+#include "core/platform/remote_path.h"
 #include "core/raster/grid_file.h"
 #include "core/raster/read_notes.h"
 #include "core/text/ascii_case.h"
@@ -27,6 +29,7 @@ void EnsureGdal() {
     const char* skipped = CPLGetConfigOption("GDAL_SKIP", nullptr);
     const std::string skip = skipped && *skipped ? std::string(skipped) + " NDF" : "NDF";
     CPLSetConfigOption("GDAL_SKIP", skip.c_str());
+    SetNetworkDefaults();
     GDALAllRegister();
   });
 }
@@ -38,7 +41,7 @@ namespace {
 void CPL_STDCALL NoteWarnings(CPLErr kind, CPLErrorNum, const char* message) {
   const auto* name = static_cast<const std::string*>(CPLGetErrorHandlerUserData());
   if (kind == CE_Warning && name != nullptr && !name->empty() && message != nullptr)
-    NoteOnce(*name + ": " + message);
+    NoteOnce(*name + ": " + PlainNetworkText(message));
 }
 
 }  // namespace
@@ -60,7 +63,7 @@ GdalQuiet::~GdalQuiet() {
 
 std::string GdalQuiet::LastError() {
   const char* text = CPLGetLastErrorMsg();
-  return text ? text : "";
+  return text ? PlainNetworkText(text) : "";
 }
 
 namespace {
@@ -136,6 +139,9 @@ GdalDataset::GdalDataset(const std::string& source, const std::string& name) {
   if (handle_ == nullptr) {
     if (owner_) GDALClose(owner_);
     std::string why = GdalQuiet::LastError();
+    // GDAL may know from the folder's listing that the file is not there.
+    if (why.empty() && IsRemotePath(source) && !RemoteIdentity(source))
+      why = WhyRemoteFileMissing(source);
     if (why.empty()) why = "not a grid file that the ASCII reader or GDAL can read";
     throw GridError(name + ": " + why);
   }

@@ -4,6 +4,8 @@
 
 #include "core/gdal/gdal_layout.h"
 #include "core/gdal/gdal_reader.h"
+#include "core/gdal/remote_files.h"
+#include "core/platform/remote_path.h"
 
 namespace qm {
 
@@ -84,7 +86,19 @@ GridHeader GdalGridSource::ReadFrameHeader(const std::string& path, const FrameK
 
 GridFile GdalGridSource::ReadFrame(const std::string& path, const FrameKey& key,
                                    const ReadOptions& options) const {
-  return ReadGdalFrame(GdalSourceOf(path, key.variable), path, key.index + 1, options);
+  if (!IsRemotePath(path))
+    return ReadGdalFrame(GdalSourceOf(path, key.variable), path, key.index + 1, options);
+  // Its parts come in requests of their own: a file replaced between two of
+  // them would give a picture of both.
+  const std::optional<FileIdentity> before = IdentityOf(path);
+  if (!before) throw GridError(DisplayName(path) + ": " + WhyRemoteFileMissing(path));
+  GridFile file = ReadGdalFrame(GdalSourceOf(path, key.variable), path, key.index + 1, options);
+  const std::optional<FileIdentity> after = IdentityOf(path);
+  if (after != before)
+    throw GridError(
+        DisplayName(path) + ": " +
+        (after ? "changed on its server while it was read" : WhyRemoteFileMissing(path)));
+  return file;
 }
 
 std::string GdalGridSource::CrsWkt(const std::string& path) const {

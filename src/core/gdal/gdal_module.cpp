@@ -3,10 +3,12 @@
 #include "core/gdal/coordinate_system.h"
 #include "core/gdal/gdal_grid_source.h"
 #include "core/gdal/hec_ras_format.h"
+#include "core/gdal/remote_files.h"
 #include "core/gdal/sww_format.h"
 #include "core/gdal/ugrid_format.h"
 #include "core/gdal/xmdf_format.h"
 #include "core/meshfiles/mesh_grid_source.h"
+#include "core/platform/remote_path.h"
 #include "core/raster/grid_module.h"
 
 namespace qm {
@@ -34,6 +36,15 @@ class GdalGridModule final : public GridModule {
                                                   const std::string& name) const override {
     return std::make_unique<const ProjCoordinateSystem>(wkt, name);
   }
+  std::optional<FileIdentity> RemoteIdentity(const std::string& path) const override {
+    return qm::RemoteIdentity(path);
+  }
+  std::string WhyRemoteMissing(const std::string& path) const override {
+    return WhyRemoteFileMissing(path);
+  }
+  std::vector<std::string> ListRemoteFolder(const std::string& folder) const override {
+    return qm::ListRemoteFolder(folder);
+  }
 
  private:
   GdalGridSource source_;
@@ -47,5 +58,7 @@ class GdalGridModule final : public GridModule {
 extern "C" __attribute__((visibility("default"))) const qm::GridModule* quillmere_grid_module(
     int version) {
   static const qm::GdalGridModule module;
+  // The module's own copy of the core asks the server through GDAL directly.
+  qm::SetRemoteFiles({&qm::RemoteIdentity, &qm::WhyRemoteFileMissing});
   return version == qm::kGridModuleVersion ? &module : nullptr;
 }

@@ -1,6 +1,7 @@
 // A file's identity by its path, the clock that stamps it, and read-ahead hints:
 // POSIX stat, clock_gettime and madvise, or std::filesystem and nothing.
 #include "core/platform/platform.h"
+#include "core/platform/remote_path.h"
 
 #if !defined(QM_PORTABLE) && defined(__unix__)
 #include <sys/mman.h>
@@ -23,6 +24,7 @@ namespace qm {
 #if QM_HAVE_POSIX_STAT
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  if (IsRemotePath(path)) return RemoteIdentityOf(path);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return IdentityOfStat(st);
@@ -46,6 +48,7 @@ int64_t Nanoseconds(std::filesystem::file_time_type t) {
 }  // namespace
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  if (IsRemotePath(path)) return RemoteIdentityOf(path);
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec) || ec) return std::nullopt;
@@ -69,6 +72,15 @@ std::string IdentityText(const FileIdentity& file) {
   return std::to_string(file.size) + ' ' + std::to_string(file.modifiedNs) + ' ' +
          std::to_string(file.inode) + ' ' + std::to_string(file.device) + ' ' +
          std::to_string(file.changedNs);
+}
+
+uint64_t Fnv1a(std::string_view text, uint64_t basis) {
+  uint64_t h = basis;
+  for (const char ch : text) {
+    h ^= static_cast<unsigned char>(ch);
+    h *= 0x100000001b3ull;
+  }
+  return h;
 }
 
 bool IsSettled(const FileIdentity& file) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(__SSE2__) && !defined(QM_PORTABLE)
@@ -70,11 +71,19 @@ struct FileIdentity {
 // it is something else. Only the device and inode tell a file replaced by
 // another of the same size and time, and they have no portable form: the
 // portable build asks stat() for them too where there is one, and elsewhere
-// knows none (both 0).
+// knows none (both 0). A remote file's is asked of its server (remote_path.h).
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 // The identity in words, for keys made of it.
 std::string IdentityText(const FileIdentity& file);
+
+// Whether the file name `name` matches the shell pattern `pattern` (*, ?
+// and [...]; a leading dot only by a dot).
+bool NameMatches(const std::string& pattern, const std::string& name);
+
+// 64-bit FNV-1a of `text` from `basis`: the same in every build, for keys
+// kept on disk.
+uint64_t Fnv1a(std::string_view text, uint64_t basis = 0xcbf29ce484222325ull);
 
 // A file's time is kept to a clock tick of some milliseconds, so a file
 // rewritten at the same size within a tick keeps its identity. Only a file

@@ -1,8 +1,12 @@
 #include "core/raster/grid_file.h"
 
+#include "core/platform/remote_path.h"
+
 namespace qm {
 
 std::string DisplayName(std::string_view path) {
+  // A name alone would not say which server failed.
+  if (IsRemotePath(path)) return RemoteAddressOf(path);
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos || slash + 1 == path.size()) return std::string(path);

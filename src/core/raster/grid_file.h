@@ -86,7 +86,8 @@ inline double CellHeightOf(const GridHeader& h) {
   return h.CellHeight != 0 ? h.CellHeight : h.CellSize;
 }
 
-// The name used in messages: the file name without its folder.
+// The name used in messages: the file name without its folder; a remote
+// file's address.
 std::string DisplayName(std::string_view path);
 // `name` (the file's name in messages), or when another of `all` ends in the
 // same file name, as many of its folders as tell them apart: "run1/h-1.asc".

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 
+#include "core/platform/remote_path.h"
 #include "core/raster/no_data.h"
 #include "core/sequence/frame_check.h"
 #include "core/sequence/memory_budget.h"
@@ -187,7 +187,7 @@ FileOutcome ReadOneFile(const FrameRef& ref, std::size_t k, const FrameSize& siz
   StoredFrame& frame = out.frame;
   static_cast<FrameRef&>(frame) = ref;
   const std::optional<FileIdentity> before = IdentityOf(path);
-  frame.Key.Path = std::filesystem::absolute(path).lexically_normal().string();
+  frame.Key.Path = AbsoluteLocation(path);
   // Variables of one file are frames of different files for the cache.
   if (!ref.key.variable.empty()) frame.Key.Path += "\n" + ref.key.variable;
   frame.Key.FrameIndex = static_cast<uint32_t>(ref.key.index);

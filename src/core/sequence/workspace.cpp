@@ -6,6 +6,7 @@
 #include <span>
 
 #include "core/flood/flood_map_readout.h"
+#include "core/platform/remote_path.h"
 #include "core/raster/no_data.h"
 #include "core/raster/read_notes.h"
 #include "core/sequence/cached_maps.h"
@@ -13,9 +14,23 @@
 #include "core/sequence/frame_times.h"
 #include "core/sequence/memory_budget.h"
 #include "core/sequence/sequence_reading.h"
+#include "core/sources/remote_runs.h"
 #include "core/work/big_blocks.h"
 
 namespace qm {
+
+namespace {
+
+// Addresses as GDAL reads them, remote patterns as their files.
+std::vector<std::string> Located(const std::vector<std::string>& given) {
+  try {
+    return ResolveLocations(given);
+  } catch (const GridError& e) {
+    throw LoadError(e.what());
+  }
+}
+
+}  // namespace
 
 namespace {
 
@@ -262,9 +277,10 @@ const FloodMaps& Workspace::Maps() const {
   return maps_;
 }
 
-std::optional<ShownFrame> Workspace::Open(const std::vector<std::string>& paths,
+std::optional<ShownFrame> Workspace::Open(const std::vector<std::string>& given,
                                           const NameOrder& order, LoadProgress* progress) {
-  if (paths.empty()) return std::nullopt;  // a cancelled dialog
+  if (given.empty()) return std::nullopt;  // a cancelled dialog
+  const std::vector<std::string> paths = Located(given);
   const auto nameOf = [this](const std::string& path) { return NameOf(path); };
   const std::string what = FilesPhrase("open", paths, nameOf);
   std::vector<FrameRef> frames;
@@ -436,9 +452,10 @@ ShownFrame Workspace::CommitTerrain(NewTerrain&& loaded) noexcept {
   return std::move(loaded.shown);
 }
 
-ShownFrame Workspace::LoadTerrain(const std::string& path, LoadProgress* progress,
+ShownFrame Workspace::LoadTerrain(const std::string& given, LoadProgress* progress,
                                   const ShownFrame& shown) {
   terrainOfRun_ = false;
+  const std::string path = GdalPathOf(given);
   const std::string what = "load the terrain " + NameOf(path);
   const FilesKeptOpen open(*sources_);
   ShownFrame now = CommitTerrain(

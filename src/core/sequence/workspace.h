@@ -69,6 +69,8 @@ class Workspace {
   // Reads and ranges `paths` (sorted by `order`) into a new sequence, then
   // replaces the old one; the first frame is shown. Throws LoadError (or
   // ReadCancelled) and keeps everything as it was. None for no paths.
+  // Addresses (https://..., s3://...) and remote patterns are taken as
+  // ResolveLocations takes them.
   std::optional<ShownFrame> Open(const std::vector<std::string>& paths, const NameOrder& order,
                                  LoadProgress* progress = nullptr);
   // Re-reads every file of the sequence that changed, all or nothing; a file

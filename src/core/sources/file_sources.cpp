@@ -38,6 +38,7 @@ struct Sources {
   AsciiGridSource ascii;
   GdalOnDemand gdal;
   SourceRegistry registry{{&ascii, &textMeshes}, gdal, ModuleMeshes};
+  Sources() { SetRemoteFiles(RemoteFilesThroughModule()); }
 };
 
 }  // namespace

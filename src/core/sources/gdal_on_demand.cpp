@@ -65,6 +65,29 @@ const GridSource* ModuleMeshSource(const std::string& path, const std::string& s
   }
 }
 
+RemoteFiles RemoteFilesThroughModule() {
+  RemoteFiles files;
+  files.identity = [](const std::string& path) -> std::optional<FileIdentity> {
+    try {
+      return GdalModule(DisplayName(path)).RemoteIdentity(path);
+    } catch (const GridError&) {
+      return std::nullopt;
+    }
+  };
+  files.whyMissing = [](const std::string& path) -> std::string {
+    try {
+      return GdalModule(DisplayName(path)).WhyRemoteMissing(path);
+    } catch (const GridError& e) {
+      return e.what();
+    }
+  };
+  return files;
+}
+
+std::vector<std::string> ListRemoteFolder(const std::string& folder) {
+  return GdalModule(DisplayName(folder)).ListRemoteFolder(folder);
+}
+
 std::unique_ptr<const CoordinateSystem> ReadCoordinateSystem(const std::string& wkt,
                                                              const std::string& name) {
   return GdalModule(name).ReadCrs(wkt, name);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/platform/remote_path.h"
 #include "core/raster/grid_module.h"
 
 namespace qm {
@@ -32,6 +33,13 @@ const GridSource* ModuleMeshSource(const std::string& path, const std::string& s
 // `wkt` read by the GDAL module. Throws GridError naming `name`.
 std::unique_ptr<const CoordinateSystem> ReadCoordinateSystem(const std::string& wkt,
                                                              const std::string& name);
+
+// Remote files (remote_path.h) asked of their servers through the module,
+// loaded for them; SetRemoteFiles takes these.
+RemoteFiles RemoteFilesThroughModule();
+
+// The names in a remote folder. Throws GridError naming it.
+std::vector<std::string> ListRemoteFolder(const std::string& folder);
 
 // The GDAL grid source, loaded on its first call. Every call the GDAL source
 // answers itself is passed on (Name and IsPlainText it leaves as they are).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/platform/remote_path.h"
+
 namespace qm {
 
 namespace {
@@ -38,6 +40,8 @@ const GridSource& SourceRegistry::Identify(const std::string& path) const {
 // same: the header pass, the read and every later read of one frame ask
 // again, and a look costs an open.
 const GridSource& SourceRegistry::For(const std::string& path) const {
+  // Only GDAL reads through its network file systems; asking costs a request.
+  if (IsRemotePath(path)) return fallback_;
   const std::optional<FileIdentity> file = IdentityOf(path);
   if (file) {
     std::lock_guard lock(mutex_);

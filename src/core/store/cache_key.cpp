@@ -4,19 +4,6 @@
 
 namespace qm {
 
-namespace {
-
-uint64_t Fnv1a(std::string_view text, uint64_t basis) {
-  uint64_t h = basis;
-  for (const char ch : text) {
-    h ^= static_cast<unsigned char>(ch);
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
-}  // namespace
-
 std::string KeyText(const CacheKey& key) {
   return key.Path + '\n' + std::to_string(key.FrameIndex) + '\n' + IdentityText(key.File);
 }

@@ -1,8 +1,8 @@
 #include "core/store/cached_read.h"
 
-#include <filesystem>
 #include <optional>
 
+#include "core/platform/remote_path.h"
 #include "core/raster/value_range.h"
 
 namespace qm {
@@ -12,8 +12,7 @@ namespace {
 // Apart from a frame's copy of the same file: the facts a frame's copy holds
 // beside its cells are not worked out here.
 CacheKey WholeFileKey(const std::string& path, const FileIdentity& file) {
-  return CacheKey{std::filesystem::absolute(path).lexically_normal().string() + "\nwhole grid", 0,
-                  file};
+  return CacheKey{AbsoluteLocation(path) + "\nwhole grid", 0, file};
 }
 
 }  // namespace

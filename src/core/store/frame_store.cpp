@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/platform/platform.h"
+#include "core/platform/remote_path.h"
 #include "core/platform/usable_cores.h"
 #include "core/work/thread_pool.h"
 
@@ -19,7 +20,11 @@ constexpr uint64_t kMostAhead = 16;
 // the sequence's pool may be busy with a load or the flood maps.
 constexpr unsigned kAheadThreads = 4;
 
-[[noreturn]] void Changed(const GridSource& source, const StoredFrame& frame) {
+[[noreturn]] void Changed(const GridSource& source, const StoredFrame& frame,
+                          const std::optional<FileIdentity>& now) {
+  // A server says why it no longer gives the file ("HTTP 404").
+  if (!now && IsRemotePath(frame.path))
+    throw GridError(source.Name(frame.path) + ": " + WhyRemoteMissing(frame.path));
   throw GridError(source.Name(frame.path) +
                   ": the file has changed since it was read; Refresh reads it again");
 }
@@ -125,12 +130,12 @@ std::shared_ptr<const Grid> FrameStore::Load(const StoredFrame& frame, ThreadPoo
   // The file itself, which must still be the one read before.
   const GridSource& source = files_->For(frame.path);
   const std::optional<FileIdentity> before = IdentityOf(frame.path);
-  if (!before || !(*before == frame.Key.File)) Changed(source, frame);
+  if (!before || !(*before == frame.Key.File)) Changed(source, frame, before);
   GridFile file = source.ReadFrame(frame.path, frame.key, ReadOptions{pool, nullptr, cancel});
   const std::optional<FileIdentity> after = IdentityOf(frame.path);
   if (!after || !(*after == frame.Key.File) || file.grid.Cols() != frame.Header.Cols ||
       file.grid.Rows() != frame.Header.Rows)
-    Changed(source, frame);
+    Changed(source, frame, after);
   return std::make_shared<const Grid>(std::move(file.grid));
 }
 
