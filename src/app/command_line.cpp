@@ -1,9 +1,12 @@
 #include "app/command_line.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cmath>
 #include <optional>
 
 #include "core/follow/seconds_text.h"
+#include "core/platform/remote_path.h"
 #include "core/text/memory_size.h"
 #include "core/time/time_options.h"
 
@@ -111,6 +114,11 @@ bool IsVersion(const QString& argument) {
 }
 
 }  // namespace
+
+QString StartLocation(const QString& argument) {
+  if (IsRemotePath(GdalPathOf(QFile::encodeName(argument).toStdString()))) return argument;
+  return QFileInfo(argument).absoluteFilePath();
+}
 
 StartupFiles ParseCommandLine(const QStringList& arguments) {
   StartupFiles files;

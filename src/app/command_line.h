@@ -13,6 +13,10 @@
 
 namespace qm {
 
+// A file given on the command line as it is opened: a local one by its
+// absolute path, an address (https://..., s3://...) as it is.
+QString StartLocation(const QString& argument);
+
 struct StartupFiles {
   bool Help = false;
   bool Version = false;

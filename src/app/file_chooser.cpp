@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QStringList>
 #include <string>
 #include <vector>
@@ -52,6 +54,18 @@ FramesChoice DialogFileChooser::ChooseFramesToOpen(const QString& startDir,
   if (const std::optional<TimeSettings> chosen = choice->Settings(result.problem))
     result.time = *chosen;
   return result;
+}
+
+std::optional<QString> DialogFileChooser::ChooseAddress(const QString& last) {
+  bool ok = false;
+  const QString address =
+      QInputDialog::getText(parent_, QStringLiteral("Open URL"),
+                            QStringLiteral("Frames at (https://host/run/h-*.tif or "
+                                           "s3://bucket/run/h-*.tif):"),
+                            QLineEdit::Normal, last, &ok)
+          .trimmed();
+  if (!ok || address.isEmpty()) return std::nullopt;
+  return address;
 }
 
 std::optional<QString> DialogFileChooser::ChooseTerrain(const QString& startDir) {

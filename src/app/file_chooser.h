@@ -31,6 +31,8 @@ class FileChooser {
   virtual FramesChoice ChooseFramesToOpen(const QString& startDir, const TimeSettings& time) = 0;
   // The chosen terrain file, or none when cancelled.
   virtual std::optional<QString> ChooseTerrain(const QString& startDir) = 0;
+  // The address of File > Open URL (`last` shown first), or none when cancelled.
+  virtual std::optional<QString> ChooseAddress(const QString& last) = 0;
 };
 
 class DialogFileChooser : public FileChooser {
@@ -38,6 +40,7 @@ class DialogFileChooser : public FileChooser {
   explicit DialogFileChooser(QWidget* parent) : parent_(parent) {}
   FramesChoice ChooseFramesToOpen(const QString& startDir, const TimeSettings& time) override;
   std::optional<QString> ChooseTerrain(const QString& startDir) override;
+  std::optional<QString> ChooseAddress(const QString& last) override;
 
  private:
   QWidget* parent_;

@@ -18,6 +18,7 @@
 #include <limits>
 #include <new>
 
+#include "app/command_line.h"
 #include "app/flood_docks.h"
 #include "app/frame_bar.h"
 #include "app/glyphs.h"
@@ -27,7 +28,9 @@
 #include "core/flood/flood_map_image.h"
 #include "core/follow/folder_changes.h"
 #include "core/hazard/flow_readout.h"
+#include "core/platform/remote_path.h"
 #include "core/sequence/frame_velocity.h"
+#include "core/sources/remote_runs.h"
 #include "core/text/rate_text.h"
 #include "core/view/zoom_anchor.h"
 
@@ -46,7 +49,18 @@ std::string LocalPath(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
+// Addresses as GDAL reads them, remote patterns as their files: the
+// variable question looks into the files themselves.
+std::vector<std::string> Located(const std::vector<std::string>& given) {
+  try {
+    return ResolveLocations(given);
+  } catch (const GridError& e) {
+    throw LoadError(e.what());
+  }
+}
+
 QString ShownPath(const std::string& path) {
+  if (IsRemotePath(path)) return QString::fromStdString(RemoteAddressOf(path));
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
@@ -106,13 +120,13 @@ void TMainWin::OpenAtStart(const std::optional<QString>& terrain, const QStringL
 
 void TMainWin::OpenStartFiles(const std::optional<QString>& terrain, const QStringList& frames) {
   if (terrain) {
-    QString path = QFileInfo(*terrain).absoluteFilePath();
+    QString path = StartLocation(*terrain);
     Remember(path, Dialog::Terrain);
     Guarded([this, &path] { LoadTerrainFrom(path); });
   }
   if (!frames.isEmpty()) {
     QStringList paths;
-    for (const QString& frame : frames) paths << QFileInfo(frame).absoluteFilePath();
+    for (const QString& frame : frames) paths << StartLocation(frame);
     Remember(paths.front(), Dialog::Frames);
     Guarded([this, &paths] { OpenFrames(paths); });
   }
@@ -174,6 +188,7 @@ bool TMainWin::OpenFrames(const QStringList& paths) {
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(paths.size()));
   for (const QString& path : paths) names.push_back(LocalPath(path));
+  names = Located(names);
   if (!ChooseVariable(names)) return false;
   if (!RunLoad([this, &names](LoadProgress& progress) {
         if (auto shown = sequence_.Open(names, order_, &progress)) cursor_.Set(std::move(*shown));
@@ -244,6 +259,13 @@ void TMainWin::RefreshBtnClick() {
   Announce(RefreshText(merge.joined.size(), changes.gone.size(), merge.refused));
 }
 
+void TMainWin::OpenUrlClick() {
+  const std::optional<QString> address = services_.Chooser->ChooseAddress(lastAddress_);
+  if (!address) return;
+  lastAddress_ = *address;
+  OpenFrames({*address});
+}
+
 void TMainWin::LoadDEMClick() {
   std::optional<QString> path = services_.Chooser->ChooseTerrain(StartFolder(Dialog::Terrain));
   if (!path) return;
@@ -295,6 +317,7 @@ void TMainWin::AnnounceNotes() {
 }
 
 void TMainWin::Remember(const QString& chosenFile, Dialog dialog) {
+  if (IsRemotePath(GdalPathOf(LocalPath(chosenFile)))) return;  // no folder of ours
   lastChosen_ = chosenFile;
   settings_.SetFolder(dialog, QFileInfo(chosenFile).absolutePath());
 }

@@ -127,6 +127,7 @@ class TMainWin : public QMainWindow {
   void ZoomInButtonClick();
   void ZoomOutButtonClick();
   void LoadDEMClick();
+  void OpenUrlClick();  // File > Open URL...
   void MainImageMouseMove(int32_t x, int32_t y);
   void FileListBoxChange();
   void BackBtnClick();
@@ -154,6 +155,7 @@ class TMainWin : public QMainWindow {
   QMenuBar* MainMenu;
   QMenu* File;
   QAction* Open1;
+  QAction* OpenUrl1;
   QAction* LoadDEM;
   QAction* ExportAnimation1;
   QAction* Exit1;
@@ -327,6 +329,7 @@ class TMainWin : public QMainWindow {
   int32_t zoomSixteenths_ = FrameView::kUnitZoom;
   float frameRate_ = 10.0f;
   QString lastChosen_;
+  QString lastAddress_;  // of File > Open URL, shown by it again
   PlaybackTimer* playback_ = nullptr;
   // Where the readout was last taken, in the scroll box's viewport: the place
   // on screen stays while the picture zooms or scrolls beneath it.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/command_line.h"
 #include "app/main_win.h"
 #include "app/status_line.h"
 #include "core/follow/folder_follower.h"
@@ -26,7 +27,7 @@ void TMainWin::OpenFollowingAtStart(const std::optional<QString>& terrain, QStri
   OpenStartFiles(terrain, {});
   if (frames.size() > 1) {
     QStringList paths;
-    for (const QString& frame : frames) paths << QFileInfo(frame).absoluteFilePath();
+    for (const QString& frame : frames) paths << StartLocation(frame);
     std::vector<std::string> names;
     for (const QString& path : paths) names.push_back(QFile::encodeName(path).toStdString());
     const StepOrder steps(names, order_);

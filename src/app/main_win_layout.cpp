@@ -129,6 +129,8 @@ void TMainWin::BuildMenu() {
   Open1 = File->addAction(QStringLiteral("&Open\u2026"));
   Open1->setShortcut(QKeySequence::Open);
   Open1->setObjectName(QStringLiteral("Open1"));
+  OpenUrl1 = File->addAction(QStringLiteral("Open &URL\u2026"));
+  OpenUrl1->setObjectName(QStringLiteral("OpenUrl1"));
   LoadDEM = File->addAction(QStringLiteral("&Load DEM\u2026"));
   LoadDEM->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   LoadDEM->setObjectName(QStringLiteral("LoadDEM"));
@@ -270,6 +272,7 @@ void TMainWin::SetTabOrder() {
 
 void TMainWin::BindEvents() {
   Bind(Open1, &QAction::triggered, &TMainWin::LoadFile);
+  Bind(OpenUrl1, &QAction::triggered, &TMainWin::OpenUrlClick);
   Bind(LoadDEM, &QAction::triggered, &TMainWin::LoadDEMClick);
   Bind(ExportAnimation1, &QAction::triggered, &TMainWin::ExportAnimationClick);
   Bind(Exit1, &QAction::triggered, &TMainWin::ExitClick);

@@ -34,6 +34,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::MainToolBar;
   using TMainWin::NoticeStatus;
   using TMainWin::Open1;
+  using TMainWin::OpenUrl1;
   using TMainWin::PlayBtn;
   using TMainWin::RefreshBtn;
   using TMainWin::ScrollBox;

@@ -26,6 +26,13 @@ FramesChoice ScriptedChooser::ChooseFramesToOpen(const QString& startDir,
   return answer;
 }
 
+std::optional<QString> ScriptedChooser::ChooseAddress(const QString&) {
+  if (Addresses.empty()) return std::nullopt;
+  QString answer = Addresses.front();
+  Addresses.pop_front();
+  return answer;
+}
+
 std::optional<QString> ScriptedChooser::ChooseTerrain(const QString& startDir) {
   StartFolders << startDir;
   if (Terrains.empty()) return std::nullopt;

@@ -23,11 +23,13 @@ class ScriptedChooser : public FileChooser {
   std::deque<QStringList> Frames;  // answers of the Open dialog
   std::deque<TimeSettings> Times;  // its time setting; none: as shown
   std::vector<TimeSettings> ShownTimes;
-  std::deque<QString> Terrains;  // answers of Load DEM; empty: cancel
-  QStringList StartFolders;      // where each dialog started
+  std::deque<QString> Terrains;   // answers of Load DEM; empty: cancel
+  std::deque<QString> Addresses;  // answers of Open URL; none: cancel
+  QStringList StartFolders;       // where each dialog started
 
   FramesChoice ChooseFramesToOpen(const QString& startDir, const TimeSettings& time) override;
   std::optional<QString> ChooseTerrain(const QString& startDir) override;
+  std::optional<QString> ChooseAddress(const QString& last) override;
 };
 
 // Answers the variable question with the names queued; none: cancel.

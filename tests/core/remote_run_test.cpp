@@ -59,8 +59,8 @@ TEST(RemotePath, AddressesAsGdalReadsThemAndAsMessagesNameThem) {
 
 void WriteTiff(const fs::path& path, float base) {
   GDALAllRegister();
-  GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), 4, 3, 1, GDT_Float32,
-                               nullptr);
+  GDALDatasetH ds =
+      GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), 4, 3, 1, GDT_Float32, nullptr);
   ASSERT_NE(ds, nullptr);
   double transform[6] = {500000, 10, 0, 4000030, 0, -10};
   GDALSetGeoTransform(ds, transform);
@@ -84,7 +84,8 @@ class RemoteRun : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(root_ / "run");
     // Named so that only number order gives h-1, h-2, h-10.
-    for (const auto& [name, base] : {std::pair{"h-10.tif", 3.0f}, {"h-2.tif", 2.0f}, {"h-1.tif", 1.0f}}) {
+    for (const auto& [name, base] :
+         {std::pair{"h-10.tif", 3.0f}, {"h-2.tif", 2.0f}, {"h-1.tif", 1.0f}}) {
       WriteTiff(root_ / "run" / name, base);
       SetTime(root_ / "run" / name, 1'700'000'000);
     }
@@ -150,8 +151,8 @@ TEST_F(RemoteRun, RefusalsNameTheAddressAndWhatTheServerSaid) {
       {Url("q-*.tif"), Url("q-*.tif") + ": no file of the folder matches q-*.tif"},
       {server_->Url("gone/h-*.tif"),
        server_->Url("gone/") + ": the folder cannot be listed: HTTP 404"},
-      {server_->Url("r*/h-1.tif"), server_->Url("r*/h-1.tif") +
-                                       ": only the file name may hold a pattern, not its folders"},
+      {server_->Url("r*/h-1.tif"),
+       server_->Url("r*/h-1.tif") + ": only the file name may hold a pattern, not its folders"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);

@@ -98,7 +98,8 @@ class WebServer {
            << ";\n    autoindex on;\n  }\n}\n";
     }
     auto server = std::make_unique<ChildProcess>(
-        QM_NGINX, std::vector<std::string>{"-p", s, "-c", s + "/nginx.conf", "-e", s + "/error.log"});
+        QM_NGINX,
+        std::vector<std::string>{"-p", s, "-c", s + "/nginx.conf", "-e", s + "/error.log"});
     for (int i = 0; i < 500; ++i) {
       if (Answers(port)) {
         server_ = std::move(server);

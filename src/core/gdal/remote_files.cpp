@@ -56,9 +56,7 @@ std::optional<FileIdentity> RemoteIdentity(const std::string& path) {
   const GdalQuiet quiet;
   VSICurlPartialClearCache(path.c_str());
   VSIStatBufL stat{};
-  if (VSIStatExL(path.c_str(), &stat, kAsked) != 0 ||
-      VSI_ISDIR(stat.st_mode))
-    return std::nullopt;
+  if (VSIStatExL(path.c_str(), &stat, kAsked) != 0 || VSI_ISDIR(stat.st_mode)) return std::nullopt;
   char** headers = VSIGetFileMetadata(path.c_str(), "HEADERS", nullptr);
   const std::string etag = Header(headers, "ETag");
   CSLDestroy(headers);
@@ -79,8 +77,7 @@ std::string StatFailure(const std::string& path) {
   CPLPushErrorHandlerEx(KeepLast, &said);
   VSICurlPartialClearCache(path.c_str());
   VSIStatBufL stat{};
-  const bool there =
-      VSIStatExL(path.c_str(), &stat, kAsked | VSI_STAT_SET_ERROR_FLAG) == 0;
+  const bool there = VSIStatExL(path.c_str(), &stat, kAsked | VSI_STAT_SET_ERROR_FLAG) == 0;
   CPLPopErrorHandler();
   if (there) return "";
   // GDAL says nothing of a file its server does not have.

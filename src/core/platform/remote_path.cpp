@@ -10,8 +10,8 @@ namespace qm {
 namespace {
 
 constexpr std::array<std::string_view, 8> kRemoteSystems = {
-    "/vsicurl/", "/vsicurl_streaming/", "/vsis3/",   "/vsis3_streaming/",
-    "/vsigs/",   "/vsiaz/",             "/vsiadls/", "/vsiswift/"};
+    "/vsicurl/", "/vsicurl_streaming/", "/vsis3/",   "/vsis3_streaming/", "/vsigs/",
+    "/vsiaz/",   "/vsiadls/",           "/vsiswift/"};
 
 bool StartsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
@@ -55,7 +55,8 @@ std::string RemoteAddressOf(std::string_view path) {
   if (scheme != std::string::npos) {
     const std::size_t hostStart = scheme + 3;
     const std::size_t hostEnd = address.find('/', hostStart);
-    const std::size_t at = address.rfind('@', hostEnd == std::string::npos ? address.size() : hostEnd);
+    const std::size_t at =
+        address.rfind('@', hostEnd == std::string::npos ? address.size() : hostEnd);
     if (at != std::string::npos && at >= hostStart) address.erase(hostStart, at + 1 - hostStart);
   }
   return address;
