@@ -4,6 +4,7 @@
 #include <gdal.h>
 #include <ogr_srs_api.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -218,6 +219,13 @@ std::string InAxisOrder(const std::string& path, const GdalDataset& dataset,
   return reordered.empty() ? source : reordered;
 }
 
+// A store of chunked arrays: GDAL's raster view of it splits each array by
+// its time steps, so it is read through the multidimensional one.
+bool IsZarr(const GdalDataset& dataset) {
+  GDALDriverH driver = GDALGetDatasetDriver(dataset.Handle());
+  return driver != nullptr && std::string(GDALGetDriverShortName(driver)) == "Zarr";
+}
+
 void RefuseMeshOf(const std::string& path, const GdalDataset& dataset) {
   RefuseMesh(path, dataset, IsNetCdf(dataset), DisplayName(path));
 }
@@ -227,6 +235,10 @@ void RefuseMeshOf(const std::string& path, const GdalDataset& dataset) {
 std::vector<std::string> GdalVariables(const std::string& path) {
   const DatasetLease dataset = BorrowDataset(path, path, DisplayName(path));
   RefuseMeshOf(path, *dataset);
+  if (IsZarr(*dataset)) {
+    std::vector<std::string> arrays = GridArrays(path);
+    return arrays.size() > 1 ? arrays : std::vector<std::string>{};
+  }
   if (dataset->BandCount() > 0 || !BandStack(*dataset).empty()) return {};
   std::vector<std::string> variables;
   for (const std::string& name : SubdatasetNames(*dataset)) variables.push_back(VariableOf(name));
@@ -282,6 +294,24 @@ GridHeader GdalHeader(const GdalDataset& dataset, int band, const std::string& n
 
 namespace {
 
+// The array of a Zarr store asked for, or its only one.
+std::string ZarrSource(const std::string& path, const std::string& variable, std::string& chosen) {
+  const std::string name = DisplayName(path);
+  const std::vector<std::string> arrays = GridArrays(path);
+  if (arrays.empty())
+    throw GridError(name + ": the store holds no array of two dimensions or more");
+  if (variable.empty()) {
+    if (arrays.size() > 1)
+      throw GridError(name + " holds several variables (" + Joined(arrays) +
+                      "): choose one with --variable NAME");
+    return ArrayGridSource(path, arrays.front());
+  }
+  if (std::find(arrays.begin(), arrays.end(), variable) == arrays.end())
+    throw GridError(name + " has no variable '" + variable + "' (it holds " + Joined(arrays) + ")");
+  chosen = variable;
+  return ArrayGridSource(path, variable);
+}
+
 // What GDAL opens for `variable` of `path`: the path, or for a file of
 // several variables the one asked for; `chosen` is the variable read.
 std::string SourceOf(const std::string& path, const std::string& variable, std::string& chosen) {
@@ -289,6 +319,7 @@ std::string SourceOf(const std::string& path, const std::string& variable, std::
   chosen.clear();
   const DatasetLease dataset = BorrowDataset(path, path, name);
   RefuseMeshOf(path, *dataset);
+  if (IsZarr(*dataset)) return ZarrSource(path, variable, chosen);
   if (dataset->BandCount() == 0) {
     const std::vector<std::string> subdatasets = SubdatasetNames(*dataset);
     std::vector<std::string> variables;
@@ -327,9 +358,16 @@ DatasetLease OpenFirstRaster(const std::string& path) {
   {
     DatasetLease dataset = BorrowDataset(path, path, DisplayName(path));
     if (dataset->BandCount() > 0) return dataset;
-    const std::vector<std::string> subdatasets = SubdatasetNames(*dataset);
-    if (subdatasets.empty()) throw GridError(DisplayName(path) + ": the file holds no raster");
-    first = subdatasets.front();
+    if (IsZarr(*dataset)) {
+      const std::vector<std::string> arrays = GridArrays(path);
+      if (arrays.empty()) throw GridError(DisplayName(path) + ": the store holds no raster");
+      first = ArrayGridSource(path, arrays.front());
+    }
+    if (first.empty()) {
+      const std::vector<std::string> subdatasets = SubdatasetNames(*dataset);
+      if (subdatasets.empty()) throw GridError(DisplayName(path) + ": the file holds no raster");
+      first = subdatasets.front();
+    }
   }  // given back before the next is asked for
   return BorrowDataset(first, path, DisplayName(path));
 }

@@ -173,6 +173,35 @@ void RefuseMesh(const std::string& path, const GdalDataset& root, bool netCdf,
   if (mesh) throw GridError(name + " holds an unstructured mesh, not a grid");
 }
 
+std::vector<std::string> GridArrays(const std::string& path) {
+  const GdalQuiet quiet;
+  const Multidimensional file(path);
+  std::vector<std::string> out;
+  if (file.Root() == nullptr) return out;
+  char** names = GDALGroupGetMDArrayNames(file.Root(), nullptr);
+  for (char** name = names; name && *name; ++name) {
+    GDALMDArrayH array = GDALGroupOpenMDArray(file.Root(), *name, nullptr);
+    if (array == nullptr) continue;
+    if (GDALMDArrayGetDimensionCount(array) >= 2) out.emplace_back(*name);
+    GDALMDArrayRelease(array);
+  }
+  CSLDestroy(names);
+  return out;
+}
+
+std::string ArrayGridSource(const std::string& path, const std::string& array) {
+  const GdalQuiet quiet;
+  const Multidimensional file(path);
+  GDALMDArrayH opened =
+      file.Root() ? GDALGroupOpenMDArray(file.Root(), array.c_str(), nullptr) : nullptr;
+  if (opened == nullptr) return ArraySource(path, array, 1, 0);
+  const std::size_t n = GDALMDArrayGetDimensionCount(opened);
+  const auto places = XyPlaces(opened);
+  GDALMDArrayRelease(opened);
+  return places ? ArraySource(path, array, places->first, places->second)
+                : ArraySource(path, array, n - 1, n - 2);
+}
+
 std::vector<std::string> BandStack(const GdalDataset& root) {
   std::vector<std::pair<int, std::string>> bands;
   std::string shape;

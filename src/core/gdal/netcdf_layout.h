@@ -28,4 +28,13 @@ std::vector<std::string> BandStack(const GdalDataset& root);
 // What a file holds is looked at once while it is unchanged.
 std::string ReorderedSource(const std::string& path, const std::string& variable);
 
+// The arrays of a store of chunked arrays (Zarr) that can be drawn: those
+// of two dimensions or more, in the store's order.
+std::vector<std::string> GridArrays(const std::string& path);
+
+// What to open for `array` of such a store: x and y by their dimensions'
+// axes, else its last two dimensions (xarray's order: time, y, x); every
+// other dimension gives the bands, so that each time step is a frame.
+std::string ArrayGridSource(const std::string& path, const std::string& array);
+
 }  // namespace qm

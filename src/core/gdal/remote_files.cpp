@@ -52,6 +52,7 @@ std::string PlainAddresses(const std::string& text) {
 }  // namespace
 
 std::optional<FileIdentity> RemoteIdentity(const std::string& path) {
+  if (IsChunkStore(path)) return RemoteFileIdentity(0, "", 0);
   EnsureGdal();
   const GdalQuiet quiet;
   VSICurlPartialClearCache(path.c_str());

@@ -1,5 +1,7 @@
 // A file's identity by its path, the clock that stamps it, and read-ahead hints:
 // POSIX stat, clock_gettime and madvise, or std::filesystem and nothing.
+#include <limits>
+
 #include "core/platform/platform.h"
 #include "core/platform/remote_path.h"
 
@@ -21,12 +23,27 @@
 
 namespace qm {
 
+namespace {
+
+// The same while the store is there, and never settled, so that no copy of
+// its frames is kept.
+FileIdentity StoreIdentity(FileIdentity folder) {
+  folder.size = 0;
+  folder.modifiedNs = std::numeric_limits<int64_t>::max();
+  folder.changedNs = 0;
+  return folder;
+}
+
+}  // namespace
+
 #if QM_HAVE_POSIX_STAT
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
   if (IsRemotePath(path)) return RemoteIdentityOf(path);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (S_ISDIR(st.st_mode) && IsChunkStore(path)) return StoreIdentity(IdentityOfStat(st));
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
   return IdentityOfStat(st);
 }
 
@@ -51,6 +68,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   if (IsRemotePath(path)) return RemoteIdentityOf(path);
   namespace fs = std::filesystem;
   std::error_code ec;
+  if (fs::is_directory(path, ec) && IsChunkStore(path)) return StoreIdentity(FileIdentity{});
   if (!fs::is_regular_file(path, ec) || ec) return std::nullopt;
   FileIdentity file;
   file.size = static_cast<uint64_t>(fs::file_size(path, ec));

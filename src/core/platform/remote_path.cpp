@@ -62,6 +62,12 @@ std::string RemoteAddressOf(std::string_view path) {
   return address;
 }
 
+bool IsChunkStore(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  constexpr std::string_view kZarr = ".zarr";
+  return path.size() > kZarr.size() && path.substr(path.size() - kZarr.size()) == kZarr;
+}
+
 std::string AbsoluteLocation(const std::string& path) {
   if (IsRemotePath(path)) return path;
   return std::filesystem::absolute(path).lexically_normal().string();

@@ -23,6 +23,11 @@ std::string GdalPathOf(std::string_view location);
 // password, no query (where signed addresses keep their keys).
 std::string RemoteAddressOf(std::string_view path);
 
+// Whether `path` names a store of chunked arrays (a Zarr folder, local or
+// remote): GDAL reads it whole, and nothing tells one version of it from
+// another short of reading every chunk.
+bool IsChunkStore(std::string_view path);
+
 // An absolute local path, lexically normal; a remote path as it is (its
 // "//" is part of the address).
 std::string AbsoluteLocation(const std::string& path);

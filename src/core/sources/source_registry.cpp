@@ -28,7 +28,8 @@ SourceRegistry::SourceRegistry(std::vector<const GridSource*> sources, const Gri
 
 const GridSource& SourceRegistry::Identify(const std::string& path) const {
   const std::optional<std::string> start = FileStart(path);
-  if (!start) return sources_.empty() ? fallback_ : *sources_.front();
+  // A folder of chunks (Zarr) is GDAL's to read.
+  if (!start) return sources_.empty() || IsChunkStore(path) ? fallback_ : *sources_.front();
   for (const GridSource* source : sources_)
     if (source->Identify(path, *start)) return *source;
   if (further_)
