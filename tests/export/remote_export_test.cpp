@@ -29,7 +29,8 @@ class RemoteExport : public ExportTest {
     for (std::size_t first = 0; first < 4; ++first)
       makers.emplace_back([first] {
         for (std::size_t i = first; i < local_.size(); i += 4) {
-          const fs::path cog = www_ / "run" / fs::path(local_[i]).filename().replace_extension(".tif");
+          const fs::path cog =
+              www_ / "run" / fs::path(local_[i]).filename().replace_extension(".tif");
           RunProgram(QM_GDAL_TRANSLATE, {"-q", "-of", "COG", local_[i], cog.string()},
                      www_ / ("tool" + std::to_string(first)));
         }
@@ -92,7 +93,8 @@ TEST_F(RemoteExport, RefusesAMissingFrameNamingItsAddress) {
   fs::rename(frame, www_ / "h-0007.tif");
   std::vector<std::string> remote;
   for (const std::string& asc : local_)
-    remote.push_back(server_->Url("run/" + fs::path(asc).filename().replace_extension(".tif").string()));
+    remote.push_back(
+        server_->Url("run/" + fs::path(asc).filename().replace_extension(".tif").string()));
   const ProgramResult r = ExportTo("png", remote, {});
   fs::rename(www_ / "h-0007.tif", frame);
   EXPECT_EQ(r.status, 1);
