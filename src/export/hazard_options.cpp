@@ -69,8 +69,8 @@ bool TakeHazardOption(const std::vector<std::string>& args, std::size_t& i, Haza
 
 const char* HazardUsage() {
   return "  --max-speed with --out: write DIR/max-speed.png, the largest speed (m/s) of\n"
-         "              every cell while it is wet; needs the velocity beside the depth\n"
-         "              (LISFLOOD-FP's .Vx and .Vy)\n"
+         "              every cell while it is wet; needs the run's velocity (.Vx and\n"
+         "              .Vy, vx_ and vy_ files, two-band files or NetCDF variables)\n"
          "  --max-hazard\n"
          "              with --out: write DIR/max-hazard.png, the largest hazard rating\n"
          "              HR = d x (v + 0.5) + DF of every cell (UK, Defra/EA FD2320)\n"
