@@ -41,10 +41,11 @@ bool SameFrame(const FrameRef& ref, const StoredFrame& frame) {
 
 MergeResult Workspace::MergeFrames(std::vector<FrameGrid>&& files, const NameOrder& order,
                                    const ShownFrame& shown) {
+  const Run& lead = Lead().run;
   MergeResult result;
   result.shown = shown;
   std::vector<TakenFrame> taken;
-  ValueRange range = run_.H();
+  ValueRange range = lead.H();
   const FrameSize size{GridCols(), GridRows(), "the sequence"};
   for (FrameGrid& f : files) {
     try {
@@ -71,17 +72,17 @@ MergeResult Workspace::MergeFrames(std::vector<FrameGrid>&& files, const NameOrd
 
   std::vector<std::ptrdiff_t> slots;  // the frame each replaces, or -1
   for (const TakenFrame& t : taken) {
-    const auto it = std::find_if(run_.Frames().begin(), run_.Frames().end(),
+    const auto it = std::find_if(lead.Frames().begin(), lead.Frames().end(),
                                  [&](const FrameRef& ref) { return SameFrame(ref, t.frame); });
-    slots.push_back(it == run_.Frames().end() ? -1 : it - run_.Frames().begin());
+    slots.push_back(it == lead.Frames().end() ? -1 : it - lead.Frames().begin());
   }
-  result.rangeWidened = range.Min < run_.H().Min || range.Max > run_.H().Max;
+  result.rangeWidened = range.Min < lead.H().Min || range.Max > lead.H().Max;
 
   // The merged run is a new one whose store shares the unchanged frames'
   // cells with the open one; it replaces the open run in one move, once its
   // frames colour over the new range (every frame when the scale moved).
-  NewFrames merged{nullptr, range, run_.Georef(), {}, under_};
-  std::vector<FrameRef> frames = run_.Frames();
+  NewFrames merged{nullptr, range, lead.Georef(), {}, Lead().under};
+  std::vector<FrameRef> frames = lead.Frames();
   std::vector<bool> fresh(frames.size(), false);
   const FrameRef currentRef =
       frames[static_cast<std::size_t>(std::clamp(shown.frame, 0, FrameCount() - 1))];
@@ -89,7 +90,7 @@ MergeResult Workspace::MergeFrames(std::vector<FrameGrid>&& files, const NameOrd
   try {
     const uint64_t cells = static_cast<uint64_t>(GridCols()) * static_cast<uint64_t>(GridRows());
     RequireMemory(cells * taken.size() * sizeof(float), "show the new frames");
-    merged.store = run_.Store()->Sharing();
+    merged.store = lead.Store()->Sharing();
     // Replacements first: an insertion moves the frames after it.
     for (std::size_t k = 0; k < taken.size(); ++k) {
       if (slots[k] < 0) continue;
@@ -119,8 +120,8 @@ MergeResult Workspace::MergeFrames(std::vector<FrameGrid>&& files, const NameOrd
     params.HMax = range.Max;
     const auto nameOf = [&](std::size_t i) { return NameOf(frames[i].path); };
     const auto unchanged = [&](std::size_t i) { return !result.rangeWidened && !fresh[i]; };
-    CheckColourings(ChecksOfStore(*merged.store, nameOf, pool_, unchanged), params, under_.ground,
-                    pool_, nullptr);
+    CheckColourings(ChecksOfStore(*merged.store, nameOf, pool_, unchanged), params,
+                    Lead().under.ground, pool_, nullptr);
   } catch (...) {
     const std::string why = MessageOf(std::current_exception());
     for (const TakenFrame& t : taken) result.refused.emplace_back(t.frame.path, why);
@@ -135,14 +136,14 @@ MergeResult Workspace::MergeFrames(std::vector<FrameGrid>&& files, const NameOrd
                                                               ref.key.index == currentRef.key.index;
                                                      }) -
                                         frames.begin());
-  NamedCrs crs = run_.Crs();
-  CommitFrames(std::move(merged), std::move(frames), std::move(crs));
+  NamedCrs crs = lead.Crs();
+  CommitFrames(0, std::move(merged), std::move(frames), std::move(crs));
   // Without the cells shown, the view asks for the frame's picture itself.
   result.shown = ShownFrame{now, shownCells ? std::make_shared<const FramePicture>(FramePicture{
-                                                  shownCells, under_.grid,
+                                                  shownCells, Lead().under.grid,
                                                   ForFrameFile(ColourParams(), FrameHeader(now))})
                                             : nullptr};
-  FindQuantities();
+  FindQuantities(Lead());
   return result;
 }
 

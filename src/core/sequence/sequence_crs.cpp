@@ -49,4 +49,9 @@ void RequireSameCrs(const NamedCrs& frames, const NamedCrs& terrain) {
                          "frames and terrain must be in one coordinate system"));
 }
 
+void RequireSameRunCrs(const NamedCrs& run, const NamedCrs& open) {
+  if (!run.crs || !open.crs || run.crs->SameAs(*open.crs)) return;
+  throw LoadError(Differ(run, open, "every run must be in one coordinate system"));
+}
+
 }  // namespace qm

@@ -25,4 +25,7 @@ NamedCrs SharedCrs(const std::vector<std::string>& paths, const GridSources& sou
 // system and they differ.
 void RequireSameCrs(const NamedCrs& frames, const NamedCrs& terrain);
 
+// The same for a run beside another that is open.
+void RequireSameRunCrs(const NamedCrs& run, const NamedCrs& open);
+
 }  // namespace qm

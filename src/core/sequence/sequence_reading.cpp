@@ -274,7 +274,8 @@ FrameFiles ReadFrameFiles(std::span<const FrameRef> paths, const FrameSize& size
   });
   copies.Finish();
   FrameFiles out;
-  out.store = std::make_unique<FrameStore>(sources.cache, sources.budget, *sources.files);
+  out.store = std::make_unique<FrameStore>(
+      sources.cache, sources.storeBudget ? sources.storeBudget : sources.budget, *sources.files);
   for (FileOutcome& o : outcomes) {
     out.range.Min = std::min(out.range.Min, o.frame.Range.Min);
     out.range.Max = std::max(out.range.Max, o.frame.Range.Max);

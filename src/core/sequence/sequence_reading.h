@@ -67,9 +67,10 @@ struct FrameFiles {
 // Where the frames go, and what may spare reading a file again.
 struct FrameSources {
   const GridSources* files = nullptr;
-  std::shared_ptr<GridCache> cache;  // or none
-  uint64_t budget = 0;     // of the new store, and of the load's reads, copies and cells kept
-  uint64_t keepBytes = 0;  // cells kept in memory as they are read
+  std::shared_ptr<GridCache> cache;      // or none
+  uint64_t budget = 0;                   // of the load's reads, copies and cells kept
+  uint64_t storeBudget = 0;              // of the new store; 0: `budget`
+  uint64_t keepBytes = 0;                // cells kept in memory as they are read
   const FrameStore* previous = nullptr;  // frames whose unchanged files need no reading
   float wetThreshold = 0.0f;
   std::span<const PreparedFrame> prepared;  // the frames checked, or none

@@ -1,12 +1,15 @@
 #include "core/sequence/workspace.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <new>
 #include <span>
+#include <stdexcept>
 
 #include "core/flood/flood_map_readout.h"
 #include "core/platform/remote_path.h"
+#include "core/raster/cell_rule.h"
 #include "core/raster/no_data.h"
 #include "core/raster/read_notes.h"
 #include "core/sequence/cached_maps.h"
@@ -62,6 +65,11 @@ auto AllOrNothing(const std::string& what, const LoadProgress* progress, Work&& 
   }
 }
 
+// A run's system, named in messages by its file and the run.
+NamedCrs OfRun(const NamedCrs& crs, const std::string& run) {
+  return NamedCrs{crs.crs, crs.file + " of the run " + run};
+}
+
 // Without a figure for the memory available, what the frames may hold.
 constexpr uint64_t kFallbackBudget = uint64_t{2} << 30;
 
@@ -77,7 +85,8 @@ Workspace::Workspace(ThreadPool* pool, const GridSources& sources, const StoreSe
     : pool_(pool),
       sources_(&sources),
       settings_(settings),
-      cache_(std::make_shared<GridCache>(settings.CacheFolder, settings.CacheCapBytes)) {
+      cache_(std::make_shared<GridCache>(settings.CacheFolder, settings.CacheCapBytes)),
+      runs_(1) {
   MapBigBlocks();  // so that the frames a command replaces leave memory with it
   cacheNote_ = cache_->Refusal();
   if (!cache_->Enabled()) cache_.reset();
@@ -93,20 +102,55 @@ std::string Workspace::NameOf(const std::string& path) const {
   return sources_->For(path).Name(path);
 }
 
-RenderParams Workspace::ColourParams() const {
+const Workspace::RunSlot& Workspace::Slot(int32_t run) const {
+  if (run < 0 || run >= RunCount())
+    throw std::out_of_range("no run " + std::to_string(run) + " is open");
+  return runs_[static_cast<std::size_t>(run)];
+}
+
+int32_t Workspace::RunCount() const {
+  return Lead().run.Empty() ? 0 : static_cast<int32_t>(runs_.size());
+}
+
+void Workspace::SetRunName(int32_t run, std::string name) {
+  Slot(run);
+  runs_[static_cast<std::size_t>(run)].name = std::move(name);
+}
+
+std::string Workspace::DefaultName(std::size_t run, const std::vector<std::string>& paths) const {
+  const std::filesystem::path folder =
+      std::filesystem::absolute(paths.front()).lexically_normal().parent_path();
+  const auto taken = [&](const std::string& name) {
+    for (std::size_t i = 0; i < runs_.size(); ++i)
+      if (i != run && !runs_[i].run.Empty() && runs_[i].name == name) return true;
+    return false;
+  };
+  std::string name = folder.filename().string();
+  if (name.empty()) name = folder.string();
+  // Runs of folders of one name (a/out, b/out) are told apart by the folder above.
+  if (taken(name) && folder.has_parent_path() && !folder.parent_path().filename().empty())
+    name = (folder.parent_path().filename() / folder.filename()).string();
+  const std::string base = name;
+  for (int n = 2; taken(name); ++n) name = base + " " + std::to_string(n);
+  return name;
+}
+
+RenderParams Workspace::ColourParams(const RunSlot& slot) const {
   RenderParams params;
-  params.HMin = run_.H().Min;
-  params.HMax = run_.H().Max;
+  params.HMin = slot.run.H().Min;
+  params.HMax = slot.run.H().Max;
   params.WetThreshold = kWetThreshold;
-  params.Dem = DemGrid();
-  params.ZMin = under_.z.Min;
-  params.ZMax = under_.z.Max;
+  params.Dem = slot.under.grid.get();
+  params.ZMin = slot.under.z.Min;
+  params.ZMax = slot.under.z.Max;
   params.DemNoData = terrain_.NoData().value_or(std::numeric_limits<float>::quiet_NaN());
   return params;
 }
 
 uint64_t Workspace::HeldBytes() const {
-  uint64_t bytes = run_.Store() ? run_.Store()->ResidentBytes() : 0;
+  uint64_t bytes = 0;
+  for (const RunSlot& slot : runs_)
+    if (slot.run.Store()) bytes = SaturatingAdd(bytes, slot.run.Store()->ResidentBytes());
   if (terrainView_) bytes = SaturatingAdd(bytes, CellsBytes(*terrainView_));
   return bytes;
 }
@@ -141,11 +185,13 @@ void Workspace::RequireFileMemory(const std::vector<std::string>& paths,
   }
 }
 
-Workspace::NewFrames Workspace::LoadFrames(const std::vector<FrameRef>& paths, bool keepSize,
-                                           int32_t shown, const std::string& what,
+Workspace::NewFrames Workspace::LoadFrames(std::size_t run, const std::vector<FrameRef>& paths,
+                                           bool keepSize, int32_t shown, const std::string& what,
                                            LoadProgress* progress) const {
+  const Run* before = run < runs_.size() ? &runs_[run].run : nullptr;
   std::optional<FrameSize> size;
-  if (keepSize) size = FrameSize{GridCols(), GridRows(), "the sequence"};
+  if (keepSize && before)
+    size = FrameSize{before->Georef().Cols, before->Georef().Rows, "the sequence"};
   const HeaderCheck check =
       CheckHeaders(paths, size, *sources_, pool_, progress ? &progress->cancel : nullptr);
   // Only the frame on display must be in memory, and the flood maps; the
@@ -158,6 +204,8 @@ Workspace::NewFrames Workspace::LoadFrames(const std::vector<FrameRef>& paths, b
   RequireMemory(needed, what);
   SetProgressTotal(progress, WorkUnits(check));
 
+  // The reads and the cells they keep stay within the budget beside every
+  // run's frames; the new run's store then holds its share.
   const uint64_t budget = MemoryBudget();
   const uint64_t held = HeldBytes();
   FrameSources sources;
@@ -165,8 +213,9 @@ Workspace::NewFrames Workspace::LoadFrames(const std::vector<FrameRef>& paths, b
   sources.cache = cache_;
   const ReadPlan plan = PlanReads(check, budget, held);
   sources.budget = budget;
+  sources.storeBudget = budget / std::max(run + 1, static_cast<std::size_t>(RunCount()));
   sources.keepBytes = plan.keepBytes;
-  sources.previous = run_.Store();
+  sources.previous = before ? before->Store() : nullptr;
   sources.wetThreshold = kWetThreshold;
   sources.prepared = check.prepared;
   sources.inputBytes = check.heldBytes;
@@ -175,7 +224,7 @@ Workspace::NewFrames Workspace::LoadFrames(const std::vector<FrameRef>& paths, b
   if (check.firstError) std::rethrow_exception(check.firstError);
 
   TerrainCells under = UnderFrames(files.last, what);
-  RenderParams params = ColourParams();
+  RenderParams params = ColourParams(Lead());
   params.HMin = files.range.Min;
   params.HMax = files.range.Max;
   params.Dem = under.grid.get();
@@ -200,89 +249,118 @@ Workspace::NewFrames Workspace::LoadFrames(const std::vector<FrameRef>& paths, b
   return out;
 }
 
-ShownFrame Workspace::CommitFrames(NewFrames&& loaded, std::vector<FrameRef>&& frames,
-                                   NamedCrs&& crs) noexcept {
+ShownFrame Workspace::CommitFrames(std::size_t run, NewFrames&& loaded,
+                                   std::vector<FrameRef>&& frames, NamedCrs&& crs) noexcept {
   // The old frames go only now.
-  run_ = Run(std::move(frames), std::move(loaded.store), loaded.h, loaded.last, std::move(crs));
+  if (run == runs_.size()) runs_.emplace_back();
+  RunSlot& slot = runs_[run];
+  slot.run = Run(std::move(frames), std::move(loaded.store), loaded.h, loaded.last, std::move(crs));
   terrainView_.reset();
-  ForgetMaps();
+  ForgetMaps(slot);
   terrainOnly_ = false;
-  under_ = std::move(loaded.under);
+  slot.under = std::move(loaded.under);
   hRangeSet_ = true;
+  if (runs_.size() > 1) ShareBudget();
   return std::move(loaded.shown);
 }
 
-void Workspace::FindQuantities() {
-  run_.SetQuantities(RunQuantities());
-  if (!run_.Store() || terrainOnly_ || !HasFrames()) return;
+void Workspace::FindQuantities(RunSlot& slot) {
+  Run& run = slot.run;
+  run.SetQuantities(RunQuantities());
+  if (!run.Store() || terrainOnly_ || run.Empty()) return;
   FrameInputs inputs;
-  inputs.count = FrameCount();
-  FrameStore* store = run_.Store();
+  inputs.count = run.FrameCount();
+  FrameStore* store = run.Store();
   ThreadPool* pool = pool_;
   inputs.frame = [store, pool](int32_t k) { return store->Pin(static_cast<std::size_t>(k), pool); };
   std::vector<float> noData;
-  for (int32_t k = 0; k < FrameCount(); ++k) noData.push_back(ColouringNoData(FrameHeader(k)));
+  for (int32_t k = 0; k < run.FrameCount(); ++k)
+    noData.push_back(ColouringNoData(FrameHeader(slot, k)));
   inputs.frameNoData = [noData](int32_t k) { return noData[static_cast<std::size_t>(k)]; };
-  inputs.terrain = under_.grid;
+  inputs.terrain = slot.under.grid;
   inputs.terrainNoData = NoDataOrNaN(terrain_.NoData());
-  inputs.ownRange = run_.H();
-  for (const FrameRef& f : run_.Frames()) inputs.names.push_back(FrameName(f, *sources_));
-  const std::vector<FrameRef>& frames = run_.Frames();
+  inputs.ownRange = run.H();
+  for (const FrameRef& f : run.Frames()) inputs.names.push_back(FrameName(f, *sources_));
+  const std::vector<FrameRef>& frames = run.Frames();
   try {
     if (!frames.front().key.variable.empty()) {
-      run_.SetQuantities(
-          RunQuantities::ReadVariables(frames, run_.Georef(), std::move(inputs), *sources_));
+      run.SetQuantities(
+          RunQuantities::ReadVariables(frames, run.Georef(), std::move(inputs), *sources_));
       return;
     }
     // Siblings only of frames that are files of their own.
-    std::vector<std::string> files = run_.Paths();
+    std::vector<std::string> files = run.Paths();
     files.erase(std::unique(files.begin(), files.end()), files.end());
     RunQuantityFiles found;
     if (files.size() == frames.size()) found = FilesOfRun(files, FilesBeside(files));
-    run_.SetQuantities(RunQuantities::Read(found, run_.Georef(), std::move(inputs), *sources_));
+    run.SetQuantities(RunQuantities::Read(found, run.Georef(), std::move(inputs), *sources_));
   } catch (const std::exception&) {
     // The frames stay as they are, drawn as depth.
   }
 }
 
-const TimeAxis& Workspace::Times() const {
-  if (timesGeneration_ != generation_) {
-    times_ = TimesOf(run_.Frames(), timeSettings_);
-    timesGeneration_ = generation_;
+void Workspace::ShareBudget() noexcept {
+  const uint64_t share = MemoryBudget() / runs_.size();
+  for (RunSlot& slot : runs_)
+    if (slot.run.Store()) slot.run.Store()->SetBudget(share);
+}
+
+const TimeAxis& Workspace::Times(int32_t run) const {
+  const RunSlot& slot = run == 0 ? Lead() : Slot(run);
+  if (slot.timesGeneration != generation_) {
+    slot.times = TimesOf(slot.run.Frames(), timeSettings_);
+    slot.timesGeneration = generation_;
   }
-  return times_;
+  return slot.times;
 }
 
 void Workspace::SetTimeSettings(const TimeSettings& settings) {
   timeSettings_ = settings;
-  timesGeneration_.reset();
+  for (RunSlot& slot : runs_) slot.timesGeneration.reset();
 }
 
-void Workspace::ForgetMaps() noexcept {
-  maps_ = FloodMaps();
-  mapsMade_ = false;
+void Workspace::ForgetMaps(RunSlot& slot) noexcept {
+  slot.maps = FloodMaps();
+  slot.mapsMade = false;
   ++generation_;
 }
 
-const FloodMaps& Workspace::Maps() const {
-  if (mapsMade_) return maps_;
+const FloodMaps& Workspace::Maps(int32_t run) const {
+  const RunSlot& slot = run == 0 ? Lead() : Slot(run);
+  if (slot.mapsMade) return slot.maps;
   try {
-    maps_ = run_.Store()
-                ? MapsThroughCache(*run_.Store(), cache_, run_.Georef(), kWetThreshold, pool_)
-                : ComputeFloodMaps(Cells(), run_.Georef(), kWetThreshold, pool_);
+    slot.maps =
+        slot.run.Store()
+            ? MapsThroughCache(*slot.run.Store(), cache_, slot.run.Georef(), kWetThreshold, pool_)
+            : ComputeFloodMaps(StoreFrames(nullptr), slot.run.Georef(), kWetThreshold, pool_);
   } catch (const std::bad_alloc&) {
     throw LoadError("Not enough memory to make the flood maps");
   }
-  mapsMade_ = true;
-  return maps_;
+  slot.mapsMade = true;
+  return slot.maps;
 }
 
 std::optional<ShownFrame> Workspace::Open(const std::vector<std::string>& given,
                                           const NameOrder& order, LoadProgress* progress) {
   if (given.empty()) return std::nullopt;  // a cancelled dialog
-  const std::vector<std::string> paths = Located(given);
+  return WithOwnTerrain(LoadRun(0, Located(given), order, {}, progress), progress);
+}
+
+int32_t Workspace::AddRun(const std::vector<std::string>& given, const NameOrder& order,
+                          std::string name, LoadProgress* progress) {
+  if (given.empty()) throw LoadError("A run needs at least one file");
+  const std::size_t run = HasFrames() ? runs_.size() : 0;
+  const ShownFrame shown = LoadRun(run, Located(given), order, std::move(name), progress);
+  // A mesh run opened first brings its own bed, as Open would.
+  if (run == 0) WithOwnTerrain(shown, progress);
+  return static_cast<int32_t>(run);
+}
+
+ShownFrame Workspace::LoadRun(std::size_t run, const std::vector<std::string>& paths,
+                              const NameOrder& order, std::string name, LoadProgress* progress) {
   const auto nameOf = [this](const std::string& path) { return NameOf(path); };
   const std::string what = FilesPhrase("open", paths, nameOf);
+  if (name.empty()) name = DefaultName(run, paths);
   std::vector<FrameRef> frames;
   NamedCrs crs;
   const FilesKeptOpen open(*sources_);
@@ -301,16 +379,21 @@ std::optional<ShownFrame> Workspace::Open(const std::vector<std::string>& given,
     });
     crs = SharedCrs(sorted, *sources_);
     RequireSameCrs(crs, terrain_.Crs());
-    return LoadFrames(frames, false, 0, what, progress);
+    // Every run is compared with the others on one map.
+    for (std::size_t i = 0; i < runs_.size(); ++i)
+      if (i != run && !runs_[i].run.Empty())
+        RequireSameRunCrs(OfRun(crs, name), OfRun(runs_[i].run.Crs(), runs_[i].name));
+    return LoadFrames(run, frames, false, 0, what, progress);
   });
-  ShownFrame shown = CommitFrames(std::move(loaded), std::move(frames), std::move(crs));
-  FindQuantities();
-  return WithOwnTerrain(std::move(shown), progress);
+  ShownFrame shown = CommitFrames(run, std::move(loaded), std::move(frames), std::move(crs));
+  runs_[run].name = std::move(name);
+  FindQuantities(runs_[run]);
+  return shown;
 }
 
 ShownFrame Workspace::WithOwnTerrain(ShownFrame shown, LoadProgress* progress) {
   if ((terrain_.Loaded() && !terrainOfRun_) || !HasFrames()) return shown;
-  const std::string& path = run_.Frames().front().path;
+  const std::string& path = Lead().run.Frames().front().path;
   try {
     if (!sources_->For(path).TerrainIn(path)) return shown;
   } catch (const GridError&) {
@@ -329,29 +412,45 @@ ShownFrame Workspace::WithOwnTerrain(ShownFrame shown, LoadProgress* progress) {
 
 ShownFrame Workspace::Refresh(LoadProgress* progress, const ShownFrame& shown) {
   if (!HasFrames()) return shown;
-  std::vector<std::string> files = run_.Paths();
+  return RefreshRun(0, progress, shown);
+}
+
+ShownFrame Workspace::RefreshRun(int32_t run, LoadProgress* progress, const ShownFrame& shown) {
+  const Run& open = Slot(run).run;
+  std::vector<std::string> files = open.Paths();
   files.erase(std::unique(files.begin(), files.end()), files.end());
   const std::string what =
       FilesPhrase("refresh", files, [this](const std::string& path) { return NameOf(path); });
-  const FilesKeptOpen open(*sources_);
+  const FilesKeptOpen kept(*sources_);
   std::vector<FrameRef> frames;
+  const auto at = static_cast<std::size_t>(run);
   NewFrames loaded = AllOrNothing(what, progress, [&] {
-    frames = FramesNow(run_.Frames(), *sources_);
+    frames = FramesNow(open.Frames(), *sources_);
     // A refresh reads the same files again: the user stays on the frame shown.
-    return LoadFrames(frames, true, shown.frame, what, progress);
+    return LoadFrames(at, frames, true, shown.frame, what, progress);
   });
-  NamedCrs crs = run_.Crs();
-  ShownFrame now = CommitFrames(std::move(loaded), std::move(frames), std::move(crs));
-  FindQuantities();
+  NamedCrs crs = open.Crs();
+  ShownFrame now = CommitFrames(at, std::move(loaded), std::move(frames), std::move(crs));
+  FindQuantities(runs_[at]);
   return now;
 }
 
+void Workspace::RemoveRun(int32_t run) {
+  Slot(run);
+  if (RunCount() < 2) throw LoadError("The only run open cannot be closed; Open replaces it");
+  runs_.erase(runs_.begin() + run);
+  ++generation_;
+  ShareBudget();
+}
+
 TerrainCells Workspace::UnderFrames(const GridHeader& frames, const std::string& what) const {
-  if (!terrain_.Loaded()) return {nullptr, under_.z, under_.ground, std::nullopt};
-  // Frames that lie as the ones before (a refresh) keep the terrain under them.
-  if (under_.grid && HasFrames() && !terrainOnly_ &&
-      GridGeometry::Of(frames) == GridGeometry::Of(run_.Georef()))
-    return under_;
+  if (!terrain_.Loaded()) return {nullptr, Lead().under.z, Lead().under.ground, std::nullopt};
+  // Frames that lie as a run's (a refresh, or runs on one grid) share the
+  // terrain under them.
+  for (const RunSlot& slot : runs_)
+    if (slot.under.grid && !slot.run.Empty() && !terrainOnly_ &&
+        GridGeometry::Of(frames) == GridGeometry::Of(slot.run.Georef()))
+      return slot.under;
   if (!terrain_.LiesAs(frames))
     RequireMemory(CellBytes(frames.Cols, frames.Rows, sizeof(float)), what);
   return terrain_.Under(frames, pool_);
@@ -359,10 +458,21 @@ TerrainCells Workspace::UnderFrames(const GridHeader& frames, const std::string&
 
 struct Workspace::NewTerrain {
   Terrain terrain;
-  TerrainCells under;                // under the frames
+  std::vector<TerrainCells> under;   // under each run's frames
   std::shared_ptr<const Grid> view;  // the terrain-only frame, without a sequence
   ShownFrame shown;
 };
+
+namespace {
+
+// The first of `headers` before `i` that lies as headers[i], or i.
+std::size_t FirstLyingAs(const std::vector<GridHeader>& headers, std::size_t i) {
+  for (std::size_t j = 0; j < i; ++j)
+    if (GridGeometry::Of(headers[j]) == GridGeometry::Of(headers[i])) return j;
+  return i;
+}
+
+}  // namespace
 
 Workspace::NewTerrain Workspace::LoadTerrainFile(const std::string& path, const ShownFrame& shown,
                                                  const std::string& what,
@@ -382,15 +492,20 @@ Workspace::NewTerrain Workspace::LoadTerrainFile(const std::string& path, const 
     RethrowAsLoadError(name);
   }
   NamedCrs crs = SharedCrs({path}, *sources_);
-  if (HasFrames()) RequireSameCrs(run_.Crs(), crs);
-  // The terrain, and the terrain-only frame's grid without a sequence.
+  if (HasFrames()) RequireSameCrs(Lead().run.Crs(), crs);
+  // The terrain, and the terrain-only frame's grid without a sequence; under
+  // each grid of the runs that lies otherwise, a grid of its size besides.
+  std::vector<GridHeader> grids;
+  for (int32_t i = 0; i < RunCount(); ++i) grids.push_back(RunGeoref(i));
   const uint64_t demCells = CellBytes(header.Cols, header.Rows, 1);
-  const uint64_t checkCells =
-      HasFrames() ? CellBytes(GridCols(), GridRows(), run_.Store()->Count()) : demCells;
-  // Under frames that lie otherwise, a grid of the frames' size besides.
-  const bool placed = HasFrames() && !(GridGeometry::Of(header) == GridGeometry::Of(run_.Georef()));
-  const uint64_t viewCells =
-      HasFrames() ? (placed ? CellBytes(GridCols(), GridRows(), 1) : 0) : demCells;
+  uint64_t checkCells = HasFrames() ? 0 : demCells;
+  uint64_t viewCells = HasFrames() ? 0 : demCells;
+  for (std::size_t i = 0; i < grids.size(); ++i) {
+    checkCells = SaturatingAdd(
+        checkCells, CellBytes(grids[i].Cols, grids[i].Rows, runs_[i].run.Store()->Count()));
+    if (FirstLyingAs(grids, i) == i && !(GridGeometry::Of(header) == GridGeometry::Of(grids[i])))
+      viewCells = SaturatingAdd(viewCells, CellBytes(grids[i].Cols, grids[i].Rows, 1));
+  }
   RequireMemory(SaturatingMul(SaturatingAdd(demCells, viewCells), sizeof(float)), what);
   SetProgressTotal(progress, SaturatingAdd(fileBytes, checkCells));
 
@@ -400,31 +515,42 @@ Workspace::NewTerrain Workspace::LoadTerrainFile(const std::string& path, const 
                                 ReadOptions{pool_, progress ? &progress->done : nullptr,
                                             progress ? &progress->cancel : nullptr},
                                 pool_, ground);
-    out.under = HasFrames() ? out.terrain.Under(run_.Georef(), pool_) : out.terrain.Cells();
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+      const std::size_t same = FirstLyingAs(grids, i);
+      out.under.push_back(same < i ? out.under[same] : out.terrain.Under(grids[i], pool_));
+    }
+    if (grids.empty()) out.under.push_back(out.terrain.Cells());
   } catch (...) {
     RethrowAsLoadError(name);
   }
-  RenderParams params = ColourParams();
-  params.Dem = out.under.grid.get();
-  params.ZMin = out.under.z.Min;
-  params.ZMax = out.under.z.Max;
-  params.DemNoData = ColouringNoData(out.terrain.Header());
+  const auto paramsOf = [&](std::size_t i) {
+    RenderParams params = ColourParams(runs_[i]);
+    params.Dem = out.under[i].grid.get();
+    params.ZMin = out.under[i].z.Min;
+    params.ZMax = out.under[i].z.Max;
+    params.DemNoData = ColouringNoData(out.terrain.Header());
+    return params;
+  };
   if (HasFrames()) {
     const auto nameOf = [&](std::size_t) { return name; };
-    CheckColourings(ChecksOfStore(*run_.Store(), nameOf, pool_), params, out.under.ground, pool_,
-                    progress);
+    for (std::size_t i = 0; i < grids.size(); ++i)
+      CheckColourings(ChecksOfStore(*runs_[i].run.Store(), nameOf, pool_), paramsOf(i),
+                      out.under[i].ground, pool_, progress);
+    const Run& lead = Lead().run;
     out.shown.frame = std::clamp(shown.frame, 0, FrameCount() - 1);
     std::shared_ptr<const Grid> cells = shown.picture ? shown.picture->h : nullptr;
     try {
-      if (!cells) cells = run_.Store()->Pin(static_cast<std::size_t>(out.shown.frame), pool_);
+      if (!cells) cells = lead.Store()->Pin(static_cast<std::size_t>(out.shown.frame), pool_);
     } catch (...) {
       RethrowAsLoadError(
-          FrameName(run_.Frames()[static_cast<std::size_t>(out.shown.frame)], *sources_));
+          FrameName(lead.Frames()[static_cast<std::size_t>(out.shown.frame)], *sources_));
     }
-    out.shown.picture = std::make_shared<const FramePicture>(FramePicture{
-        std::move(cells), out.under.grid, ForFrameFile(params, FrameHeader(out.shown.frame))});
+    out.shown.picture = std::make_shared<const FramePicture>(
+        FramePicture{std::move(cells), out.under[0].grid,
+                     ForFrameFile(paramsOf(0), FrameHeader(out.shown.frame))});
     return out;
   }
+  const RenderParams params = paramsOf(0);
   try {
     const Grid& dem = *out.terrain.Cells().grid;
     out.view = std::make_shared<const Grid>(Grid::Zeros(dem.Cols(), dem.Rows(), pool_));
@@ -442,12 +568,16 @@ Workspace::NewTerrain Workspace::LoadTerrainFile(const std::string& path, const 
 
 ShownFrame Workspace::CommitTerrain(NewTerrain&& loaded) noexcept {
   terrain_ = std::move(loaded.terrain);
-  under_ = std::move(loaded.under);
   // Under frames, positions stay the frames' own.
-  if (HasFrames()) return std::move(loaded.shown);
+  if (HasFrames()) {
+    for (std::size_t i = 0; i < runs_.size(); ++i) runs_[i].under = std::move(loaded.under[i]);
+    return std::move(loaded.shown);
+  }
   terrainView_ = std::move(loaded.view);
-  run_ = Run();
-  ForgetMaps();
+  runs_.resize(1);
+  Lead().run = Run();
+  Lead().under = std::move(loaded.under[0]);
+  ForgetMaps(Lead());
   terrainOnly_ = true;
   return std::move(loaded.shown);
 }
@@ -460,7 +590,7 @@ ShownFrame Workspace::LoadTerrain(const std::string& given, LoadProgress* progre
   const FilesKeptOpen open(*sources_);
   ShownFrame now = CommitTerrain(
       AllOrNothing(what, progress, [&] { return LoadTerrainFile(path, shown, what, progress); }));
-  FindQuantities();  // depth from level needs the terrain
+  for (RunSlot& slot : runs_) FindQuantities(slot);  // depth from level needs the terrain
   return now;
 }
 
@@ -483,8 +613,10 @@ std::vector<LetGo>& LetGoAtExit() {
 
 void Workspace::ClearForExit() noexcept {
   try {
-    LetGoAtExit().push_back(LetGo{run_.TakeStore(), std::move(terrain_), std::move(under_.grid),
-                                  std::move(terrainView_), std::move(maps_)});
+    for (RunSlot& slot : runs_)
+      LetGoAtExit().push_back(LetGo{slot.run.TakeStore(), std::move(terrain_),
+                                    std::move(slot.under.grid), std::move(terrainView_),
+                                    std::move(slot.maps)});
   } catch (...) {
     // No room to keep them: Clear frees them as usual.
   }
@@ -495,22 +627,22 @@ void Workspace::ClearForExit() noexcept {
 }
 
 void Workspace::Clear() {
-  run_ = Run();
-  ForgetMaps();
+  runs_.clear();
+  runs_.emplace_back();
+  ++generation_;
   terrainView_.reset();
   terrain_ = Terrain();
   terrainOfRun_ = false;
-  under_ = NoTerrain();
   terrainOnly_ = false;
   hRangeSet_ = false;
 }
 
 StoreFrames Workspace::Cells() const {
-  return StoreFrames(terrainOnly_ ? nullptr : run_.Store());
+  return StoreFrames(terrainOnly_ ? nullptr : Lead().run.Store());
 }
 
-const GridHeader& Workspace::FrameHeader(int32_t k) const {
-  return run_.Store()->Info(static_cast<std::size_t>(k)).Header;
+const GridHeader& Workspace::FrameHeader(const RunSlot& slot, int32_t k) {
+  return slot.run.Store()->Info(static_cast<std::size_t>(k)).Header;
 }
 
 int32_t Workspace::PictureCount() const {
@@ -518,34 +650,66 @@ int32_t Workspace::PictureCount() const {
 }
 
 FramePicture Workspace::PictureOf(int32_t k) const {
-  if (terrainView_) return FramePicture{terrainView_, under_.grid, ColourParams()};
+  if (terrainView_) return FramePicture{terrainView_, Lead().under.grid, ColourParams()};
+  return PictureOf(0, k);
+}
+
+FramePicture Workspace::PictureOf(int32_t run, int32_t k) const {
+  const RunSlot& slot = Slot(run);
   try {
-    return FramePicture{run_.Store()->Pin(static_cast<std::size_t>(k), pool_), under_.grid,
-                        ForFrameFile(ColourParams(), FrameHeader(k))};
+    return FramePicture{slot.run.Store()->Pin(static_cast<std::size_t>(k), pool_), slot.under.grid,
+                        ForFrameFile(ColourParams(slot), FrameHeader(slot, k))};
   } catch (...) {
-    RethrowAsLoadError(FrameName(run_.Frames()[static_cast<std::size_t>(k)], *sources_));
+    RethrowAsLoadError(FrameName(slot.run.Frames()[static_cast<std::size_t>(k)], *sources_));
   }
 }
 
 void Workspace::VisitFrames(
     const std::function<void(int32_t, std::span<const float>)>& visit) const {
-  if (!run_.Store()) return;
-  run_.Store()->ForEach(
+  if (!Lead().run.Store()) return;
+  Lead().run.Store()->ForEach(
       [&](std::size_t k, std::span<const float> cells) { visit(static_cast<int32_t>(k), cells); },
       pool_);
 }
 
 void Workspace::Prefetch(int32_t from, int step) const {
-  if (run_.Store() && HasFrames()) run_.Store()->Prefetch(static_cast<std::size_t>(from), step);
+  if (HasFrames()) Prefetch(0, from, step);
+}
+
+void Workspace::Prefetch(int32_t run, int32_t from, int step) const {
+  Slot(run).run.Store()->Prefetch(static_cast<std::size_t>(from), step);
 }
 
 bool Workspace::InMemoryNow(int32_t k) const {
-  return !run_.Store() || terrainOnly_ || run_.Store()->InMemoryNow(static_cast<std::size_t>(k));
+  return !Lead().run.Store() || terrainOnly_ || InMemoryNow(0, k);
+}
+
+bool Workspace::InMemoryNow(int32_t run, int32_t k) const {
+  return Slot(run).run.Store()->InMemoryNow(static_cast<std::size_t>(k));
 }
 
 Readout Workspace::ReadoutAt(const FramePicture* shown, int32_t zoomSixteenths, int32_t x,
                              int32_t y) const {
-  return PointerReadout(ReadoutIn(shown, zoomSixteenths), x, y);
+  return PointerReadout(ReadoutIn(0, shown, zoomSixteenths), x, y);
+}
+
+Readout Workspace::ReadoutAt(int32_t run, const FramePicture* shown, int32_t zoomSixteenths,
+                             int32_t x, int32_t y) const {
+  Slot(run);
+  return PointerReadout(ReadoutIn(run, shown, zoomSixteenths), x, y);
+}
+
+std::optional<Workspace::RunCell> Workspace::CellAt(int32_t run, const FramePicture& shown,
+                                                    MapPoint at) const {
+  const GridHeader& grid = Slot(run).run.Georef();
+  const std::optional<CellIndex> cell = GridGeometry::Of(grid).CellHolding(at);
+  if (!cell) return std::nullopt;
+  RunCell out{cell->col, cell->row, std::nullopt};
+  if (shown.h && shown.h->Covers(cell->row, cell->col)) {
+    const float h = shown.h->At(cell->row, cell->col);
+    if (HasData(h, shown.params.HNoData)) out.h = h;
+  }
+  return out;
 }
 
 std::string Workspace::ElementAt(int32_t k, int32_t col, int32_t row) const {
@@ -562,30 +726,34 @@ std::string Workspace::ElementAt(int32_t k, int32_t col, int32_t row) const {
 }
 
 Readout Workspace::MapReadoutAt(FloodMap map, int32_t zoomSixteenths, int32_t x, int32_t y) const {
-  return FloodMapReadout(ReadoutIn(nullptr, zoomSixteenths), Maps(), map, x, y, Times());
+  return FloodMapReadout(ReadoutIn(0, nullptr, zoomSixteenths), Maps(), map, x, y, Times());
 }
 
-ReadoutInput Workspace::ReadoutIn(const FramePicture* shown, int32_t zoomSixteenths) const {
+ReadoutInput Workspace::ReadoutIn(int32_t run, const FramePicture* shown,
+                                  int32_t zoomSixteenths) const {
+  const RunSlot& slot = runs_[static_cast<std::size_t>(run)];
+  // Run 0 lies as what is shown, the terrain-only view included.
+  const GridHeader& grid = run == 0 ? Placement() : slot.run.Georef();
   ReadoutInput in;
   in.ZoomSixteenths = zoomSixteenths;
-  in.CellSize = CellSize();
-  in.CellHeight = CellHeight();
-  in.XllCorner = XllCorner();
-  in.YllCorner = YllCorner();
-  in.GridCols = GridCols();
-  in.GridRows = GridRows();
+  in.CellSize = grid.CellSize;
+  in.CellHeight = CellHeightOf(grid);
+  in.XllCorner = grid.XllCorner;
+  in.YllCorner = grid.YllCorner;
+  in.GridCols = run == 0 ? GridCols() : grid.Cols;
+  in.GridRows = run == 0 ? GridRows() : grid.Rows;
   in.H = shown ? shown->h.get() : nullptr;
-  in.Dem = DemGrid();
+  in.Dem = slot.under.grid.get();
   if (shown) in.HNoData = shown->params.HNoData;
-  in.DemNoData = ColourParams().DemNoData;
-  in.DemCover = under_.covered;
+  in.DemNoData = ColourParams(slot).DemNoData;
+  in.DemCover = slot.under.covered;
   return in;
 }
 
 std::optional<GeoReadout> Workspace::LonLatAt(const FramePicture* shown, int32_t zoomSixteenths,
                                               int32_t x, int32_t y) const {
   const CoordinateSystem* crs = Crs();
-  const ReadoutInput in = ReadoutIn(shown, zoomSixteenths);
+  const ReadoutInput in = ReadoutIn(0, shown, zoomSixteenths);
   if (!crs || PointerReadout(in, x, y).Map.empty()) return std::nullopt;
   const MapPoint map = PointerMapPoint(in, x, y);
   const std::optional<LonLat> at = crs->ToLonLat(map.x, map.y);
@@ -594,7 +762,7 @@ std::optional<GeoReadout> Workspace::LonLatAt(const FramePicture* shown, int32_t
 }
 
 const CoordinateSystem* Workspace::Crs() const {
-  if (run_.Crs().crs && !terrainOnly_) return run_.Crs().crs.get();
+  if (Lead().run.Crs().crs && !terrainOnly_) return Lead().run.Crs().crs.get();
   return terrain_.Crs().crs.get();
 }
 
@@ -604,11 +772,11 @@ std::string Workspace::CrsName() const {
 }
 
 std::string Workspace::HRangeText() const {
-  return hRangeSet_ ? RangeText("H Range: ", run_.H().Min, run_.H().Max) : std::string();
+  return hRangeSet_ ? RangeText("H Range: ", HMin(), HMax()) : std::string();
 }
 
 std::string Workspace::ZRangeText() const {
-  return terrain_.Loaded() ? RangeText("Z Range: ", under_.z.Min, under_.z.Max) : std::string();
+  return terrain_.Loaded() ? RangeText("Z Range: ", ZMin(), ZMax()) : std::string();
 }
 
 }  // namespace qm

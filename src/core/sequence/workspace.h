@@ -1,6 +1,6 @@
-// What is open: the run of frames, the terrain, the ranges and the
-// shared georeference. Every loading command completes or changes nothing.
-// Frames are held in a store that keeps a bounded set in memory; cells are
+// What is open: one or more runs of frames over one terrain, within one
+// memory budget. Every loading command completes or changes nothing.
+// Frames are held in stores that keep a bounded set in memory; cells are
 // coloured when they are shown.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include "core/flood/frame_cells.h"
 #include "core/raster/cell_rule.h"
 #include "core/raster/grid.h"
+#include "core/raster/grid_geometry.h"
 #include "core/raster/grid_source.h"
 #include "core/raster/value_range.h"
 #include "core/render/colouring.h"
@@ -90,7 +91,49 @@ class Workspace {
   // The open run's quantities (velocity, speed, level, depth from level),
   // found beside the frames' files at each Open, Refresh, joining frame and
   // terrain.
-  const RunQuantities& Quantities() const { return run_.Quantities(); }
+  const RunQuantities& Quantities() const { return Lead().run.Quantities(); }
+  // ---- Several runs. Run 0 is the one Open, Refresh and MergeFrames load
+  // and that every accessor without a run names; more join with AddRun.
+  // Each run is coloured over its own H range, as if it were open alone.
+
+  // 0 while nothing is open (the terrain-only view too), else 1 + the added runs.
+  int32_t RunCount() const;
+  const Run& RunAt(int32_t run) const { return Slot(run).run; }
+  // Its folder's name unless set ("base"; "a/base" when another run has that name).
+  const std::string& RunName(int32_t run) const { return Slot(run).name; }
+  void SetRunName(int32_t run, std::string name);
+  // Reads `paths` (sorted by `order`) as one more run, all or nothing, and
+  // returns its index; with nothing open it becomes run 0. Throws LoadError
+  // naming the file, or both systems when the run is in another coordinate
+  // system than run 0 or the terrain. An empty `name` takes the default.
+  int32_t AddRun(const std::vector<std::string>& paths, const NameOrder& order,
+                 std::string name = {}, LoadProgress* progress = nullptr);
+  // Closes run `run`; those after it move down one. The only run open
+  // cannot be closed this way (Open replaces it).
+  void RemoveRun(int32_t run);
+  // Refresh for run `run`.
+  ShownFrame RefreshRun(int32_t run, LoadProgress* progress = nullptr,
+                        const ShownFrame& shown = {});
+  int32_t FrameCount(int32_t run) const { return Slot(run).run.FrameCount(); }
+  FramePicture PictureOf(int32_t run, int32_t k) const;
+  void Prefetch(int32_t run, int32_t from, int step) const;
+  bool InMemoryNow(int32_t run, int32_t k) const;
+  const TimeAxis& Times(int32_t run) const;
+  const FloodMaps& Maps(int32_t run) const;
+  const GridHeader& RunGeoref(int32_t run) const { return Slot(run).run.Georef(); }
+  // The readout at view pixel x, y of a view that shows `shown`, a picture
+  // of run `run`, on that run's grid.
+  Readout ReadoutAt(int32_t run, const FramePicture* shown, int32_t zoomSixteenths, int32_t x,
+                    int32_t y) const;
+  // Run `run`'s cell at map point `at` and its H in `shown`, a picture of
+  // that run: none beyond the run's grid; no H where the cell is NODATA.
+  struct RunCell {
+    int32_t col = 0;
+    int32_t row = 0;
+    std::optional<float> h;
+  };
+  std::optional<RunCell> CellAt(int32_t run, const FramePicture& shown, MapPoint at) const;
+
   // Releases everything (the window is closing).
   void Clear();
   // Clear for a process about to end: the frames' blocks are not handed back
@@ -141,27 +184,27 @@ class Workspace {
   double YllCorner() const { return Placement().YllCorner; }
   double CellSize() const { return Placement().CellSize; }         // dx, across
   double CellHeight() const { return CellHeightOf(Placement()); }  // dy, down
-  float HMin() const { return run_.H().Min; }
-  float HMax() const { return run_.H().Max; }
-  float ZMin() const { return under_.z.Min; }
-  float ZMax() const { return under_.z.Max; }
-  bool HasTerrain() const { return under_.grid != nullptr; }
+  float HMin() const { return Lead().run.H().Min; }
+  float HMax() const { return Lead().run.H().Max; }
+  float ZMin() const { return Lead().under.z.Min; }
+  float ZMax() const { return Lead().under.z.Max; }
+  bool HasTerrain() const { return Lead().under.grid != nullptr; }
   const Terrain& TerrainRead() const { return terrain_; }  // as its file holds it
   // The terrain under the frames, cell for cell (NaN where none lies under
   // a frame cell), or in the terrain-only view the terrain as read.
-  const Grid* DemGrid() const { return under_.grid.get(); }
-  std::shared_ptr<const Grid> SharedDem() const { return under_.grid; }
+  const Grid* DemGrid() const { return Lead().under.grid.get(); }
+  std::shared_ptr<const Grid> SharedDem() const { return Lead().under.grid; }
   std::optional<float> DemNoData() const { return terrain_.NoData(); }  // the terrain file's
   // The run open now (empty in the terrain-only view).
-  const Run& OpenRun() const { return run_; }
-  int32_t FrameCount() const { return run_.FrameCount(); }
-  const std::vector<std::string>& FileNames() const { return run_.Paths(); }  // one per frame
+  const Run& OpenRun() const { return Lead().run; }
+  int32_t FrameCount() const { return Lead().run.FrameCount(); }
+  const std::vector<std::string>& FileNames() const { return Lead().run.Paths(); }  // one per frame
   // Where each frame comes from: its file and, for files of many frames,
   // its place and label there.
-  const std::vector<FrameRef>& FrameRefs() const { return run_.Frames(); }
+  const std::vector<FrameRef>& FrameRefs() const { return Lead().run.Frames(); }
   // The model time of each frame, from its file or from its name under the
   // time settings (kept for the next Open).
-  const TimeAxis& Times() const;
+  const TimeAxis& Times() const { return Times(0); }
   void SetTimeSettings(const TimeSettings& settings);
   const TimeSettings& TimeSettingsInUse() const { return timeSettings_; }
   // The variable read from files that hold several (NetCDF); kept for the
@@ -178,8 +221,9 @@ class Workspace {
   // Why the cache folder given is not used, in a sentence; empty when it is
   // (or none was given).
   const std::string& CacheNote() const { return cacheNote_; }
-  const FrameStore* Store() const { return run_.Store(); }
-  // The memory for frames' cells that the next load may use.
+  const FrameStore* Store() const { return Lead().run.Store(); }
+  // The memory for frames' cells that the next load may use, all runs
+  // together: each run's store holds its share.
   uint64_t MemoryBudget() const;
   // Sets it (none: a share of the memory available) for the next load.
   void SetMemoryBytes(std::optional<uint64_t> bytes) { settings_.MemoryBytes = bytes; }
@@ -188,13 +232,13 @@ class Workspace {
   StoreFrames Cells() const;
   // Made on first use after each Open, Refresh or joining frame, so that
   // opening pays nothing for them; throws LoadError when memory is short.
-  const FloodMaps& Maps() const;
+  const FloodMaps& Maps() const { return Maps(0); }
   // The frames' size and georeference (of the last file read; no NODATA).
-  const GridHeader& FramesGeoref() const { return run_.Georef(); }
+  const GridHeader& FramesGeoref() const { return Lead().run.Georef(); }
   // Counts the changes of the frames held: a new Open, Refresh or frame.
   uint64_t FramesGeneration() const { return generation_; }
   // The colouring of the frames now: their H range over the terrain.
-  RenderParams ColourParams() const;
+  RenderParams ColourParams() const { return ColourParams(Lead()); }
 
   static constexpr float kWetThreshold = kWetDepth;
 
@@ -207,18 +251,39 @@ class Workspace {
     ShownFrame shown;
     TerrainCells under;
   };
-  // Reads and ranges `paths` without touching the state. With `keepSize`,
-  // every file must have the current GridCols x GridRows.
-  // The frame `shown` is read to be shown (the last one when there are fewer).
-  NewFrames LoadFrames(const std::vector<FrameRef>& paths, bool keepSize, int32_t shown,
-                       const std::string& what, LoadProgress* progress) const;
-  ShownFrame CommitFrames(NewFrames&& loaded, std::vector<FrameRef>&& frames,
+  // A run and what is made for it: its name, the terrain under its frames,
+  // and its flood maps and times, made when first asked for.
+  struct RunSlot {
+    Run run;
+    std::string name;
+    TerrainCells under{nullptr, ValueRange{0.0f, 0.0f}, {}, std::nullopt};
+    mutable FloodMaps maps;
+    mutable bool mapsMade = false;
+    mutable TimeAxis times;
+    mutable std::optional<uint64_t> timesGeneration;  // of the frames times is of
+  };
+  const RunSlot& Slot(int32_t run) const;
+  const RunSlot& Lead() const { return runs_.front(); }
+  RunSlot& Lead() { return runs_.front(); }
+  // Reads and ranges `paths` as run `run` (runs_.size(): a new one) without
+  // touching the state. With `keepSize`, every file must have that run's
+  // size. The frame `shown` is read to be shown (the last one when there are fewer).
+  NewFrames LoadFrames(std::size_t run, const std::vector<FrameRef>& paths, bool keepSize,
+                       int32_t shown, const std::string& what, LoadProgress* progress) const;
+  // Opens `paths` as run `run` (runs_.size(): a new one).
+  ShownFrame LoadRun(std::size_t run, const std::vector<std::string>& paths, const NameOrder& order,
+                     std::string name, LoadProgress* progress);
+  ShownFrame CommitFrames(std::size_t run, NewFrames&& loaded, std::vector<FrameRef>&& frames,
                           NamedCrs&& crs) noexcept;
-  // Finds and ranges the quantities of the frames now held; never throws
+  // Finds and ranges the quantities of the run's frames; never throws
   // for what it cannot read, the frames are then drawn as they are.
-  void FindQuantities();
+  void FindQuantities(RunSlot& slot);
+  // Each run's store holds its share of the budget.
+  void ShareBudget() noexcept;
+  // The name a run of `paths` takes, told apart from the other runs' names.
+  std::string DefaultName(std::size_t run, const std::vector<std::string>& paths) const;
   // The frames changed: the maps are made again when next asked for.
-  void ForgetMaps() noexcept;
+  void ForgetMaps(RunSlot& slot) noexcept;
   struct NewTerrain;
   // Reads a terrain and checks the frames' colouring over it without
   // touching the state.
@@ -229,13 +294,18 @@ class Workspace {
   // (or the one loaded was the last run's bed); the run as it is when the
   // bed cannot be read, with a note why.
   ShownFrame WithOwnTerrain(ShownFrame shown, LoadProgress* progress);
-  // The terrain under frames laid out by `frames`; without a terrain, no grid.
+  // The terrain under frames laid out by `frames`: the one under a run that
+  // lies so, or placed anew; without a terrain, no grid.
   TerrainCells UnderFrames(const GridHeader& frames, const std::string& what) const;
   // Frames or the terrain-only view are loaded.
   bool Loaded() const { return hRangeSet_ || terrainOnly_; }
-  const GridHeader& Placement() const { return terrainOnly_ ? terrain_.Header() : run_.Georef(); }
-  const GridHeader& FrameHeader(int32_t k) const;  // frame k's file's, as read
-  ReadoutInput ReadoutIn(const FramePicture* shown, int32_t zoomSixteenths) const;
+  const GridHeader& Placement() const {
+    return terrainOnly_ ? terrain_.Header() : Lead().run.Georef();
+  }
+  const GridHeader& FrameHeader(int32_t k) const { return FrameHeader(Lead(), k); }
+  static const GridHeader& FrameHeader(const RunSlot& slot, int32_t k);  // its file's, as read
+  RenderParams ColourParams(const RunSlot& slot) const;
+  ReadoutInput ReadoutIn(int32_t run, const FramePicture* shown, int32_t zoomSixteenths) const;
   std::optional<uint64_t> MemoryAvailable() const;
   std::string NameOf(const std::string& path) const;  // in messages
   void RequireMemory(uint64_t needed, const std::string& what) const;
@@ -252,15 +322,10 @@ class Workspace {
   std::string cacheNote_;
   std::string variable_;
   TimeSettings timeSettings_;
-  mutable TimeAxis times_;
-  mutable std::optional<uint64_t> timesGeneration_;  // of the frames times_ is of
   std::map<std::string, std::size_t> stepLimits_;
-  Run run_;
+  std::vector<RunSlot> runs_;                // run 0 always, empty before a load
   std::shared_ptr<const Grid> terrainView_;  // the terrain-only frame's zero grid
   Terrain terrain_;
-  TerrainCells under_ = NoTerrain();  // the terrain under the frames
-  mutable FloodMaps maps_;
-  mutable bool mapsMade_ = false;
   uint64_t generation_ = 0;
   bool terrainOnly_ = false;
   bool terrainOfRun_ = false;  // the terrain is the open run's own bed
