@@ -123,10 +123,21 @@ QString StartLocation(const QString& argument) {
 StartupFiles ParseCommandLine(const QStringList& arguments) {
   StartupFiles files;
   bool optionsEnded = false;
+  // The files before any --run are run 0; each --run starts the next.
+  QList<QStringList> runs{QStringList()};
+  bool runGiven = false;
+  const QString emptyRun = QStringLiteral("The option --run needs the frame files of a run");
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
     if (optionsEnded || !argument.startsWith(u'-') || argument == QLatin1String("-")) {
-      files.Frames << argument;
+      runs.back() << argument;
+    } else if (argument == QLatin1String("--run")) {
+      if (runGiven && runs.back().isEmpty()) {
+        files.Error = emptyRun;
+        return files;
+      }
+      if (!runs.back().isEmpty()) runs.push_back(QStringList());
+      runGiven = true;
     } else if (argument == QLatin1String("--")) {
       optionsEnded = true;
     } else if (IsHelp(argument)) {
@@ -174,6 +185,12 @@ StartupFiles ParseCommandLine(const QStringList& arguments) {
       return files;
     }
   }
+  if (runGiven && runs.back().isEmpty()) {
+    files.Error = emptyRun;
+    return files;
+  }
+  files.Frames = runs.takeFirst();
+  files.MoreRuns = std::move(runs);
   return files;
 }
 
@@ -183,6 +200,7 @@ QString UsageText() {
       "                 [--time-unit UNIT | --time-step STEP]\n"
       "                 [--follow [--settle SECONDS]] [--arrows]\n"
       "                 [--debris-factor DF] [--hazard-classes uk|arr] [FRAME-FILE ...]\n"
+      "                 [--run FRAME-FILE ...]...\n"
       "       quillmere --help | --version\n"
       "\n"
       "Shows flood-model output: a sequence of grids of water depth (Esri ASCII,\n"
@@ -192,6 +210,9 @@ QString UsageText() {
       "  --dem FILE    load FILE as the terrain (as File > Load DEM would)\n"
       "  FRAME-FILE    open these grids as the frames (as File > Open would);\n"
       "                they are sorted by name\n"
+      "  --run FRAME-FILE ...  the files after it, up to the next --run, are one\n"
+      "                run, compared with the others in the window (as File >\n"
+      "                Add Run would); the files before any --run are the first\n"
       "  --variable NAME  the variable shown of files that hold several (NetCDF)\n"
       "  --time-unit UNIT  the step number in the frames' names is a model time\n"
       "                in UNIT: s, min, h or d (h_3600.asc with s is \"1 h\")\n"

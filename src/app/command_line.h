@@ -1,6 +1,6 @@
 // quillmere [--dem FILE] [--variable NAME] [--time-unit UNIT | --time-step STEP]
 // [--cache-memory SIZE] [--follow [--settle SECONDS]] [--arrows] [--debris-factor DF]
-// [--hazard-classes uk|arr] [FRAME-FILE ...], or --help, --version
+// [--hazard-classes uk|arr] [FRAME-FILE ...] [--run FRAME-FILE ...]..., or --help, --version
 #pragma once
 
 #include <QString>
@@ -21,7 +21,8 @@ struct StartupFiles {
   bool Help = false;
   bool Version = false;
   std::optional<QString> Terrain;  // --dem
-  QStringList Frames;
+  QStringList Frames;              // run 0's: the files before any --run, else the first --run's
+  QList<QStringList> MoreRuns;     // each later --run's files
   std::optional<uint64_t> CacheMemory;         // --cache-memory
   std::optional<QString> Variable;             // --variable
   TimeSettings Time;                           // --time-unit, --time-step

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
         window.OpenFollowingAtStart(files.Terrain, files.Frames);
       else
         window.OpenAtStart(files.Terrain, files.Frames);
+      window.AddRunsAtStart(files.MoreRuns);
       if (files.Arrows) window.ShowArrowsAtStart();
     } else {
       window.ShowError(files.Error);

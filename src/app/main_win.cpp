@@ -132,6 +132,14 @@ void TMainWin::OpenStartFiles(const std::optional<QString>& terrain, const QStri
   }
 }
 
+void TMainWin::AddRunsAtStart(const QList<QStringList>& runs) {
+  for (const QStringList& run : runs) {
+    QStringList paths;
+    for (const QString& frame : run) paths << QFileInfo(frame).absoluteFilePath();
+    Guarded([this, &paths] { AddRunFrom(paths); });
+  }
+}
+
 void TMainWin::ExitClick() {
   close();
 }
@@ -184,6 +192,37 @@ void TMainWin::LoadFile() {
   if (!opened) sequence_.SetTimeSettings(before);
 }
 
+void TMainWin::AddRunClick() {
+  const FramesChoice choice = services_.Chooser->ChooseFramesToOpen(StartFolder(Dialog::Frames),
+                                                                    sequence_.TimeSettingsInUse());
+  if (choice.paths.isEmpty()) return;
+  Remember(choice.paths.front(), Dialog::Frames);
+  if (!choice.problem.isEmpty()) {
+    ShowError(choice.problem);
+    return;
+  }
+  AddRunFrom(choice.paths);
+}
+
+// A run beside those open; with none open it is opened as File > Open does.
+bool TMainWin::AddRunFrom(const QStringList& paths) {
+  if (!sequence_.HasFrames()) return OpenFrames(paths);
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(paths.size()));
+  for (const QString& path : paths) names.push_back(LocalPath(path));
+  if (!ChooseVariable(names)) return false;
+  int32_t run = 0;
+  if (!RunLoad([this, &names, &run](LoadProgress& progress) {
+        run = sequence_.AddRun(names, order_, {}, &progress);
+      }))
+    return false;
+  const int32_t frames = sequence_.FrameCount(run);
+  Announce("Added the run " + sequence_.RunName(run) + ": " + std::to_string(frames) +
+           (frames == 1 ? " frame" : " frames"));
+  emit RunsChanged();
+  return true;
+}
+
 bool TMainWin::OpenFrames(const QStringList& paths) {
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(paths.size()));
@@ -201,6 +240,7 @@ bool TMainWin::OpenFrames(const QStringList& paths) {
   SetPanel(kZRangePanel, sequence_.ZRangeText());  // over the terrain under the new frames
   FitImageToGrid();
   FollowNewSequence();
+  emit RunsChanged();
   return true;
 }
 

@@ -80,6 +80,8 @@ class TMainWin : public QMainWindow {
 
   // Start-up: the terrain first, then the frames, as if chosen in the dialogs.
   void OpenAtStart(const std::optional<QString>& terrain, const QStringList& frames);
+  // Start-up: each further run (--run) after the first, as if added by File > Add Run.
+  void AddRunsAtStart(const QList<QStringList>& runs);
   // The memory for frames held at once (none: a share of what is free).
   void SetCacheMemory(std::optional<uint64_t> bytes) { sequence_.SetMemoryBytes(bytes); }
   // Closing the window ends the program: the frames are then let go without
@@ -119,9 +121,14 @@ class TMainWin : public QMainWindow {
   void SetFollowTiming(const FollowTiming& timing);  // --settle
   FolderWatch& FollowWatch() { return *folderWatch_; }
 
+ signals:
+  // A run joined or run 0 was opened anew: views of the runs follow.
+  void RunsChanged();
+
  public slots:
   void ExitClick();
   void LoadFile();
+  void AddRunClick();
   void FormPaint();
   void FitImageToGrid();
   void ZoomInButtonClick();
@@ -156,6 +163,7 @@ class TMainWin : public QMainWindow {
   QMenu* File;
   QAction* Open1;
   QAction* OpenUrl1;
+  QAction* AddRun1;  // File > Add Run
   QAction* LoadDEM;
   QAction* ExportAnimation1;
   QAction* Exit1;
@@ -233,6 +241,7 @@ class TMainWin : public QMainWindow {
   void RefuseWhileAnimating() const;
   // Whether the frames opened; a refusal keeps what was open.
   bool OpenFrames(const QStringList& paths);
+  bool AddRunFrom(const QStringList& paths);
   void LoadTerrainFrom(const QString& path);
   bool RunLoad(const LoadRunner::Command& command);
   void AnnounceNotes();

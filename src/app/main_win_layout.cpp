@@ -131,6 +131,8 @@ void TMainWin::BuildMenu() {
   Open1->setObjectName(QStringLiteral("Open1"));
   OpenUrl1 = File->addAction(QStringLiteral("Open &URL\u2026"));
   OpenUrl1->setObjectName(QStringLiteral("OpenUrl1"));
+  AddRun1 = File->addAction(QStringLiteral("Add &Run\u2026"));
+  AddRun1->setObjectName(QStringLiteral("AddRun1"));
   LoadDEM = File->addAction(QStringLiteral("&Load DEM\u2026"));
   LoadDEM->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   LoadDEM->setObjectName(QStringLiteral("LoadDEM"));
@@ -273,6 +275,7 @@ void TMainWin::SetTabOrder() {
 void TMainWin::BindEvents() {
   Bind(Open1, &QAction::triggered, &TMainWin::LoadFile);
   Bind(OpenUrl1, &QAction::triggered, &TMainWin::OpenUrlClick);
+  Bind(AddRun1, &QAction::triggered, &TMainWin::AddRunClick);
   Bind(LoadDEM, &QAction::triggered, &TMainWin::LoadDEMClick);
   Bind(ExportAnimation1, &QAction::triggered, &TMainWin::ExportAnimationClick);
   Bind(Exit1, &QAction::triggered, &TMainWin::ExitClick);

@@ -12,6 +12,7 @@ class TMainWinTestAccess : public TMainWin {
  public:
   using TMainWin::TMainWin;
 
+  using TMainWin::AddRun1;
   using TMainWin::Arrows1;
   using TMainWin::BackBtn;
   using TMainWin::CacheStatus;

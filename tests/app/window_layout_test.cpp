@@ -67,10 +67,11 @@ void WindowLayoutTest::MenuItems() {
     names << item->objectName();
     texts << item->text();
   }
-  QCOMPARE(names, QStringList({"Open1", "OpenUrl1", "LoadDEM", "ExportAnimation1", "Exit1"}));
+  QCOMPARE(names,
+           QStringList({"Open1", "OpenUrl1", "AddRun1", "LoadDEM", "ExportAnimation1", "Exit1"}));
   // The dialogs' items end in an ellipsis; the mnemonics stay.
-  QCOMPARE(texts, QStringList({"&Open\u2026", "Open &URL\u2026", "&Load DEM\u2026",
-                               "Export &Animation\u2026", "E&xit"}));
+  QCOMPARE(texts, QStringList({"&Open\u2026", "Open &URL\u2026", "Add &Run\u2026",
+                               "&Load DEM\u2026", "Export &Animation\u2026", "E&xit"}));
 }
 
 void WindowLayoutTest::ToolBarOrderAndWidths() {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +22,8 @@ class WindowStartupTest : public QObject {
   void Arguments();
   void TimeOptionsInSeconds();
   void VelocityOptions();
+  void RunOptions();
+  void RunsJoinAtStartAndFromTheMenu();
   void HelpFromTheProgram();
   void TerrainFirstThenFrames();
   void StartupErrorsAreShown();
@@ -116,6 +119,67 @@ void WindowStartupTest::VelocityOptions() {
     QVERIFY2(!ParseCommandLine(wrong).Error.isEmpty(), qPrintable(wrong.join(' ')));
 }
 
+// Each --run starts the files of one run; files before any --run are the first.
+void WindowStartupTest::RunOptions() {
+  const struct {
+    QStringList arguments;
+    QStringList frames;
+    QList<QStringList> more;
+    bool error;
+  } cases[] = {
+      {{"a", "b"}, {"a", "b"}, {}, false},
+      {{"--run", "a", "b", "--run", "c"}, {"a", "b"}, {{"c"}}, false},
+      {{"x", "--run", "a", "--dem", "d", "b", "--run", "c"}, {"x"}, {{"a", "b"}, {"c"}}, false},
+      {{"--run"}, {}, {}, true},
+      {{"a", "--run"}, {}, {}, true},
+      {{"--run", "--run", "a"}, {}, {}, true},
+  };
+  for (const auto& c : cases) {
+    const StartupFiles files = ParseCommandLine(c.arguments);
+    const QString name = c.arguments.join(u' ');
+    QVERIFY2(files.Error.isEmpty() != c.error, qPrintable(name));
+    if (c.error) {
+      QCOMPARE(files.Error, QStringLiteral("The option --run needs the frame files of a run"));
+      continue;
+    }
+    QCOMPARE(files.Frames, c.frames);
+    QCOMPARE(files.MoreRuns, c.more);
+  }
+}
+
+// The runs after the first join beside it, at start and through File > Add
+// Run; the window keeps showing the first, and a run that cannot join is
+// named in a message and changes nothing.
+void WindowStartupTest::RunsJoinAtStartAndFromTheMenu() {
+  GridFolder base, scheme, broken;
+  const QStringList first = ThreeFrames(base);
+  const QStringList second = ThreeFrames(scheme);
+  TestWindow w;
+  w.Win->OpenAtStart(std::nullopt, first);
+  w.Win->AddRunsAtStart({second});
+  QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
+  const Workspace& ws = w.Win->Sequence();
+  QCOMPARE(ws.RunCount(), 2);
+  QCOMPARE(ws.RunName(1), QFileInfo(scheme.Folder()).fileName().toStdString());
+  QCOMPARE(w.ListItems(), first);
+
+  const QStringList third = {broken.Write("h1.asc", GridText(2, 1, {1.0, 0.0})),
+                             broken.Path("gone.asc")};
+  const Snapshot before = TakeSnapshot(w);
+  w.Chooser->Frames.push_back(third);
+  w.Win->AddRun1->trigger();
+  QCOMPARE(w.Messages.size(), 1);
+  QVERIFY2(w.Messages[0].contains(QStringLiteral("gone.asc")), qPrintable(w.Messages[0]));
+  QCOMPARE(ws.RunCount(), 2);
+  QCOMPARE(TakeSnapshot(w), before);
+
+  w.Chooser->Frames.push_back(ThreeFrames(broken));
+  w.Win->AddRun1->trigger();
+  QCOMPARE(ws.RunCount(), 3);
+  QCOMPARE(ws.FrameCount(2), 3);
+  QCOMPARE(w.ListItems(), first);
+}
+
 // --help names every option the viewer takes; --version needs no display.
 void WindowStartupTest::HelpFromTheProgram() {
   const auto run = [](const QString& option) {
@@ -135,7 +199,7 @@ void WindowStartupTest::HelpFromTheProgram() {
   QVERIFY2(help.startsWith(QStringLiteral("Usage: quillmere [--dem FILE]")), qPrintable(help));
   for (const char* option : {"--dem", "--variable", "--cache-memory", "--time-unit", "--time-step",
                              "--follow", "--settle", "--arrows", "--debris-factor",
-                             "--hazard-classes", "--help", "--version", "FRAME-FILE"})
+                             "--hazard-classes", "--run", "--help", "--version", "FRAME-FILE"})
     QVERIFY2(help.contains(QLatin1String(option)), option);
   QCOMPARE(run(QStringLiteral("--version")), QStringLiteral("quillmere " QM_VERSION "\n"));
 }
