@@ -297,6 +297,16 @@ void TMainWin::RefreshBtnClick() {
   SetPanel(kZRangePanel, sequence_.ZRangeText());
   FitImageToGrid();
   Announce(RefreshText(merge.joined.size(), changes.gone.size(), merge.refused));
+  RefreshOtherRuns();
+}
+
+// The runs beside the first are read again too, each all or nothing.
+void TMainWin::RefreshOtherRuns() {
+  if (sequence_.RunCount() < 2) return;
+  for (int32_t run = 1; run < sequence_.RunCount(); ++run)
+    if (!RunLoad([this, run](LoadProgress& progress) { sequence_.RefreshRun(run, &progress); }))
+      break;
+  emit RunsChanged();
 }
 
 void TMainWin::OpenUrlClick() {

@@ -242,6 +242,7 @@ class TMainWin : public QMainWindow {
   // Whether the frames opened; a refusal keeps what was open.
   bool OpenFrames(const QStringList& paths);
   bool AddRunFrom(const QStringList& paths);
+  void RefreshOtherRuns();
   void LoadTerrainFrom(const QString& path);
   bool RunLoad(const LoadRunner::Command& command);
   void AnnounceNotes();

@@ -178,6 +178,12 @@ void WindowStartupTest::RunsJoinAtStartAndFromTheMenu() {
   QCOMPARE(ws.RunCount(), 3);
   QCOMPARE(ws.FrameCount(2), 3);
   QCOMPARE(w.ListItems(), first);
+
+  // Refresh reads every run again.
+  scheme.Write("h2.asc", GridText(2, 1, {7.0, 0.0}));
+  w.Win->RefreshBtn->click();
+  QVERIFY2(w.Messages.size() == 1, qPrintable(w.Messages.join(u'\n')));
+  QCOMPARE(ws.PictureOf(1, 1).h->At(0, 0), 7.0f);
 }
 
 // --help names every option the viewer takes; --version needs no display.
