@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/sequence/workspace.h"
+#include "follow_test_support.h"
 #include "sequence_fixture.h"
 #include "sequence_snapshot.h"
 
@@ -228,6 +229,33 @@ TEST(WorkspaceRuns, RunsShareOneBudgetAndStayExact) {
   ws.RemoveRun(1);
   for (int32_t k = 0; k < 4; ++k) ws.PictureOf(0, k);
   EXPECT_EQ(held(), 4 * kFrameBytes);  // alone again, it holds the whole budget
+}
+
+// Follow's frames join the first run only; a terrain that cannot go under
+// every run goes under none.
+TEST(WorkspaceRuns, FollowAndATerrainKeepToEveryRun) {
+  TempDir dir;
+  Workspace ws;
+  const std::vector<std::string> base = WriteRun(dir, "base", 2, 0.0f, 0.0f, Utm(33));
+  ws.Open(base, kOrder);
+  ws.AddRun(WriteRun(dir, "scheme", 2, 1.0f, 0.0f, Utm(33)), kOrder);
+  const GridSpec written{4, 3, Ramp(4, 3, 9.0f, 0.125f)};
+  std::vector<FrameGrid> later;
+  later.push_back(testing::FrameOf(dir.Write("base/h-2.asc", written), written));
+  const MergeResult merged = ws.MergeFrames(std::move(later), kOrder);
+  EXPECT_EQ(merged.joined.size(), 1u);
+  EXPECT_EQ(ws.FrameCount(0), 3);
+  EXPECT_EQ(ws.FrameCount(1), 2);
+  EXPECT_EQ(ws.RunName(0), "base");
+  EXPECT_EQ(CellsOf(ws.PictureOf(0, 2)), Ramp(4, 3, 9.0f, 0.125f));
+  EXPECT_EQ(CellsOf(ws.PictureOf(1, 1)), Ramp(4, 3, 2.0f, 0.125f));
+
+  const std::string dem = dir.Write("dem.asc", GridSpec{4, 3, Ramp(4, 3, 10.0f, 1.0f)});
+  std::ofstream(dir.Path("dem.prj")) << Utm(32);
+  const testing::Snapshot before = Snap(ws);
+  EXPECT_THROW(ws.LoadTerrain(dem), LoadError);
+  EXPECT_EQ(Snap(ws), before);
+  EXPECT_FALSE(ws.PictureOf(1, 0).dem);
 }
 
 }  // namespace
