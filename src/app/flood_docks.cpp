@@ -17,6 +17,8 @@
 #include "app/frame_cursor.h"
 #include "app/frame_view.h"
 #include "app/plot_view.h"
+#include "core/raster/grid_geometry.h"
+#include "core/sequence/store_frames.h"
 #include "core/sequence/workspace.h"
 #include "core/time/time_scale.h"
 
@@ -34,6 +36,13 @@ const std::array<QColor, PinnedCells::kColours>& PinColours() {
 }
 
 constexpr int kDragPixels = 4;  // a press that moves less is a click
+
+// The runs' lines, told apart where the pins share a colour.
+Qt::PenStyle RunStyle(int32_t run) {
+  static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                             Qt::DashDotLine};
+  return kStyles[static_cast<std::size_t>(run) % std::size(kStyles)];
+}
 
 }  // namespace
 
@@ -208,38 +217,67 @@ std::string FloodDocks::ProfileCsvText() const {
                                  sequence_.DemNoData()));
 }
 
+// Each pinned cell has a line for each run, in the pin's colour and the
+// run's style; the runs are read at the map point of run 0's cell.
 void FloodDocks::ShowHydrograph() {
   if (pins_.Empty()) {
     hydrograph_->SetSeries({});
+    hydrograph_->SetLegend({});
     hydrographDock_->setWindowTitle(QStringLiteral("Hydrograph"));
     return;
   }
-  const StoreFrames cells = sequence_.Cells();
-  const std::optional<TimeScale> time = PlotTimeScale(sequence_.Times());
+  const int32_t runs = std::max<int32_t>(1, sequence_.RunCount());
+  const std::optional<std::vector<TimeScale>> time = RunsTimeScale();
+  const GridGeometry lead = GridGeometry::Of(sequence_.FramesGeoref());
   std::vector<PlotSeries> series;
   for (const Pin& p : pins_.Pins()) {
-    PlotSeries s;
-    s.colour = PinColours()[static_cast<std::size_t>(p.colour)];
-    const std::vector<float> h = HydrographAt(cells, sequence_.FramesGeoref().Cols, p.cell);
-    for (std::size_t k = 0; k < h.size(); ++k) {
-      s.x.push_back(time && k < time->x.size() ? time->x[k] : static_cast<double>(k + 1));
-      s.y.push_back(static_cast<double>(h[k]));
+    for (int32_t r = 0; r < runs; ++r) {
+      const GridHeader& grid = sequence_.RunGeoref(r);
+      const std::optional<CellIndex> cell =
+          r == 0 ? p.cell : GridGeometry::Of(grid).CellHolding(lead.CentreOf(p.cell));
+      if (!cell) continue;
+      PlotSeries s;
+      s.colour = PinColours()[static_cast<std::size_t>(p.colour)];
+      s.style = RunStyle(r);
+      const std::vector<float> h =
+          HydrographAt(StoreFrames(sequence_.RunAt(r).Store()), grid.Cols, *cell);
+      const std::vector<double>* x = time ? &(*time)[static_cast<std::size_t>(r)].x : nullptr;
+      for (std::size_t k = 0; k < h.size(); ++k) {
+        s.x.push_back(x && k < x->size() ? (*x)[k] : static_cast<double>(k + 1));
+        s.y.push_back(static_cast<double>(h[k]));
+      }
+      series.push_back(std::move(s));
     }
-    series.push_back(std::move(s));
   }
+  std::vector<PlotLegendEntry> legend;
+  for (int32_t r = 0; runs > 1 && r < runs; ++r)
+    legend.push_back({QString::fromStdString(sequence_.RunName(r)), RunStyle(r)});
   hydrograph_->SetSeries(std::move(series));
-  hydrograph_->SetAxisTitles(time ? QString::fromStdString(time->title) : QStringLiteral("frame"),
-                             QStringLiteral("H"));
+  hydrograph_->SetLegend(std::move(legend));
+  hydrograph_->SetAxisTitles(
+      time ? QString::fromStdString(time->front().title) : QStringLiteral("frame"),
+      QStringLiteral("H"));
   hydrograph_->SetMarker(CurrentFrameX());
   hydrographDock_->setWindowTitle(QString::fromStdString(
       HydrographTitle(pins_.Pins(), sequence_.DemGrid(), sequence_.DemNoData())));
 }
 
+std::optional<std::vector<TimeScale>> FloodDocks::RunsTimeScale() const {
+  std::vector<TimeAxis> times;
+  for (int32_t r = 0; r < std::max<int32_t>(1, sequence_.RunCount()); ++r)
+    times.push_back(sequence_.Times(r));
+  return SharedTimeScale(times);
+}
+
+void FloodDocks::ShowRuns() {
+  ShowHydrograph();
+}
+
 double FloodDocks::CurrentFrameX() const {
   const int32_t k = cursor_.Frame();
-  const std::optional<TimeScale> time = PlotTimeScale(sequence_.Times());
-  if (time && k >= 0 && static_cast<std::size_t>(k) < time->x.size())
-    return time->x[static_cast<std::size_t>(k)];
+  const std::optional<std::vector<TimeScale>> time = RunsTimeScale();
+  if (time && k >= 0 && static_cast<std::size_t>(k) < time->front().x.size())
+    return time->front().x[static_cast<std::size_t>(k)];
   return static_cast<double>(k) + 1.0;  // frames count from 1
 }
 

@@ -9,9 +9,11 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/flood/pinned_cells.h"
 #include "core/flood/profile.h"
+#include "core/time/time_scale.h"
 
 class QDockWidget;
 class QMainWindow;
@@ -35,6 +37,8 @@ class FloodDocks : public QObject {
 
   // After anything that may have changed the frames or the frame shown.
   void Update();
+  // A run joined or went: the hydrograph has a line for each run.
+  void ShowRuns();
 
   // The user's gestures, in view pixels.
   void TogglePinAt(QPoint pixel);
@@ -61,6 +65,8 @@ class FloodDocks : public QObject {
   // Where the current frame sits on the hydrograph's axis: its model time,
   // else its number from 1.
   double CurrentFrameX() const;
+  // One time axis for every run's lines; none: by frame number.
+  std::optional<std::vector<TimeScale>> RunsTimeScale() const;
   void ShowProfile();
   void MarkTheMap();
 

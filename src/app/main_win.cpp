@@ -25,6 +25,7 @@
 #include "app/hint_text.h"
 #include "app/status_line.h"
 #include "app/user_locale.h"
+#include "app/view_grid.h"
 #include "core/flood/flood_map_image.h"
 #include "core/follow/folder_changes.h"
 #include "core/hazard/flow_readout.h"
@@ -161,6 +162,8 @@ void TMainWin::FormClose() {
   StopFollowing();
   MainImage->Display(nullptr, zoomSixteenths_);
   cursor_.Clear();
+  beside_.Clear();  // the views beside hold their runs' cells
+  Views->SetCount(1);
   if (closeEndsProgram_)
     sequence_.ClearForExit();
   else
@@ -331,6 +334,7 @@ void TMainWin::LoadTerrainFrom(const QString& path) {
     return;
   }
   SetPanel(kZRangePanel, sequence_.ZRangeText());
+  ViewRuns();        // every run's pictures have the new terrain beneath
   FitImageToGrid();  // every load shows scale 1, so view and readout agree
 }
 
@@ -497,7 +501,9 @@ void TMainWin::ShowReadoutAt(int32_t x, int32_t y) {
   // On every pointer move and frame: the texts first, the bar fitted once.
   SetPanelText(kFilePanel, readout.File);
   SetPanelText(kMapPanel, readout.Map);
-  if (!shownMap_ && readout.Col >= 0) {
+  if (!shownMap_ && readout.Col >= 0 && beside_.Count() > 0) {
+    readout.Value = RunsReadoutAt(readout.Col, readout.Row, x, y);
+  } else if (!shownMap_ && readout.Col >= 0) {
     readout.Value += FlowReadoutAt(readout.Col, readout.Row);
     const std::string element = sequence_.ElementAt(cursor_.Frame(), readout.Col, readout.Row);
     if (!element.empty()) readout.Value += "  " + element;

@@ -306,6 +306,12 @@ class TMainWin : public QMainWindow {
   // Each view beside the first takes its run's frame for the cursor's and
   // shows it at the first view's size and zoom.
   void ShowBeside();
+  // A run joined or run 0 was opened anew: one view for each run, up to
+  // four, shown at the next paint.
+  void ViewRuns();
+  // Every run's depth at the cell of run 0 under the pointer, one line per
+  // run (the panel's tip), then the terrain.
+  std::string RunsReadoutAt(int32_t col, int32_t row, int32_t x, int32_t y);
 
   // The frame bar, the legend and the list's tooltip follow what is shown.
   void SyncDesktop();

@@ -305,6 +305,12 @@ void TMainWin::BindEvents() {
   });
   connect(MainImage, &FrameView::MouseLeft, this, [this] { Guarded([this] { PointerLeft(); }); });
   connect(Views, &ViewGrid::PaneAdded, this, &TMainWin::BindView);
+  connect(this, &TMainWin::RunsChanged, this, [this] {
+    Guarded([this] {
+      ViewRuns();
+      FormPaint();
+    });
+  });
 }
 
 }  // namespace qm

@@ -44,6 +44,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::StatusPanels;
   using TMainWin::Traces1;
   using TMainWin::View;
+  using TMainWin::Views;
   using TMainWin::ZoomInButton;
   using TMainWin::ZoomOutButton;
 

@@ -1,11 +1,16 @@
 // The views side by side: each shows one run at the moment the first view
 // shows, at one zoom and scroll, with one pointer.
 #include <QScrollArea>
+#include <algorithm>
 #include <exception>
 
+#include "app/flood_docks.h"
 #include "app/main_win.h"
+#include "app/status_line.h"
 #include "app/view_grid.h"
 #include "app/view_mouse.h"
+#include "core/raster/grid_geometry.h"
+#include "core/text/run_readout.h"
 #include "core/view/zoom_anchor.h"
 
 namespace qm {
@@ -58,6 +63,46 @@ void TMainWin::ShowBeside() {
                     QString::fromStdString(shown.missing));
   }
   Views->AlignToFirst();
+}
+
+void TMainWin::ViewRuns() {
+  std::vector<ViewedRun> runs;
+  const int32_t shown = std::min<int32_t>(sequence_.RunCount(), ViewGrid::kMostViews);
+  for (int32_t r = 1; r < shown; ++r) {
+    runs.push_back({sequence_.RunName(r), sequence_.Times(r),
+                    [this, r](int32_t k) { return sequence_.PictureOf(r, k); },
+                    [this, r](int32_t from, int step) { sequence_.Prefetch(r, from, step); }});
+  }
+  beside_.SetRuns(std::move(runs));
+  panels_.back()->setToolTip(QString());
+  flood_->ShowRuns();
+  if (shown > 0) Views->SetTitle(0, QString::fromStdString(sequence_.RunName(0)), QString());
+  if (sequence_.RunCount() > shown)
+    Announce("The views show the first " + std::to_string(shown) + " runs");
+}
+
+// The runs are compared where the map is the same: run 0's cell centre.
+std::string TMainWin::RunsReadoutAt(int32_t col, int32_t row, int32_t x, int32_t y) {
+  const MapPoint at = GridGeometry::Of(sequence_.FramesGeoref()).CentreOf({col, row});
+  std::vector<RunDepth> depths;
+  std::string lines;
+  for (int32_t r = 0; r <= beside_.Count(); ++r) {
+    const FramePicture* picture =
+        r == 0 ? cursor_.Picture() : beside_.At(r - 1).shown.picture.get();
+    RunDepth depth{sequence_.RunName(r), RunDepth::State::NoFrame};
+    if (picture) {
+      const std::optional<Workspace::RunCell> cell = sequence_.CellAt(r, *picture, at);
+      depth.state = !cell     ? RunDepth::State::Outside
+                    : cell->h ? RunDepth::State::Value
+                              : RunDepth::State::NoData;
+      if (cell && cell->h) depth.h = *cell->h;
+    }
+    lines += (lines.empty() ? "" : "\n") + RunDepthText(depth);
+    depths.push_back(std::move(depth));
+  }
+  panels_.back()->setToolTip(QString::fromStdString(lines));
+  const std::string terrain = sequence_.ReadoutAt(nullptr, zoomSixteenths_, x, y).Value;
+  return RunsReadoutText(depths, "  ", terrain);
 }
 
 }  // namespace qm
