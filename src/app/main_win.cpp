@@ -163,6 +163,8 @@ void TMainWin::FormClose() {
   MainImage->Display(nullptr, zoomSixteenths_);
   cursor_.Clear();
   beside_.Clear();  // the views beside hold their runs' cells
+  difference_.reset();
+  differenceOf_ = {};
   Views->SetCount(1);
   if (closeEndsProgram_)
     sequence_.ClearForExit();

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,7 @@
 #include "app/playback_timer.h"
 #include "app/variable_chooser.h"
 #include "app/window_settings.h"
+#include "core/compare/difference_picture.h"
 #include "core/follow/folder_follower.h"
 #include "core/hazard/hazard_rating.h"
 #include "core/sequence/playback.h"
@@ -55,6 +57,7 @@ class FrameBar;
 class LegendDock;
 class StatusLine;
 class StatusPanel;
+class DifferenceLegend;
 class ViewGrid;
 
 // What the window asks of the outside world; tests script it. Null members
@@ -148,6 +151,7 @@ class TMainWin : public QMainWindow {
   void FollowLook();
   void ArrowsClick();
   void TracesClick();
+  void DifferenceClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -169,8 +173,9 @@ class TMainWin : public QMainWindow {
   QAction* Exit1;
   QMenu* View;
   QAction* Follow1;
-  QAction* Arrows1;  // View > Arrows
-  QAction* Traces1;  // View > Traces
+  QAction* Arrows1;      // View > Arrows
+  QAction* Traces1;      // View > Traces
+  QAction* Difference1;  // View > Difference (B - A)
   QStatusBar* StatusBar;
   QToolBar* MainToolBar;
   QToolButton* ZoomInButton;
@@ -306,6 +311,8 @@ class TMainWin : public QMainWindow {
   // Each view beside the first takes its run's frame for the cursor's and
   // shows it at the first view's size and zoom.
   void ShowBeside();
+  // B - A of the first two runs' frames shown, in view `pane`.
+  void ShowDifference(int pane);
   // A run joined or run 0 was opened anew: one view for each run, up to
   // four, shown at the next paint.
   void ViewRuns();
@@ -331,6 +338,10 @@ class TMainWin : public QMainWindow {
   Workspace sequence_;
   FrameCursor cursor_{sequence_};
   LinkedViews beside_;  // the views beside the first, one run each
+  // The difference shown and the two pictures it is of, while they stay.
+  std::optional<DifferencePicture> difference_;
+  std::pair<std::shared_ptr<const FramePicture>, std::shared_ptr<const FramePicture>> differenceOf_;
+  QPointer<DifferenceLegend> differenceLegend_;
   // The velocity read for the frame shown, and which frame of which load.
   VelocityCells shownVelocity_;
   double debrisFactor_ = kDefaultDebrisFactor;

@@ -156,6 +156,12 @@ void TMainWin::BuildMenu() {
   Traces1->setObjectName(QStringLiteral("Traces1"));
   Traces1->setCheckable(true);
   Traces1->setToolTip(QStringLiteral("Moving traces that show the water flowing"));
+  Difference1 = View->addAction(QStringLiteral("&Difference (B \u2212 A)"));
+  Difference1->setObjectName(QStringLiteral("Difference1"));
+  Difference1->setCheckable(true);
+  Difference1->setEnabled(false);  // until a second run is open
+  Difference1->setToolTip(
+      QStringLiteral("A view of the second run's depth minus the first's, frame by frame"));
 }
 
 void TMainWin::BuildToolBar() {
@@ -288,6 +294,7 @@ void TMainWin::BindEvents() {
   Bind(Follow1, &QAction::triggered, &TMainWin::FollowClick);
   Bind(Arrows1, &QAction::triggered, &TMainWin::ArrowsClick);
   Bind(Traces1, &QAction::triggered, &TMainWin::TracesClick);
+  Bind(Difference1, &QAction::triggered, &TMainWin::DifferenceClick);
   // Following never raises a message box: it reports in the status bar.
   connect(folderWatch_, &FolderWatch::LookWanted, this, &TMainWin::FollowLook);
   // The user's own picks and edits only: changes made from code raise nothing.

@@ -17,6 +17,7 @@ class TMainWinTestAccess : public TMainWin {
   using TMainWin::BackBtn;
   using TMainWin::CacheStatus;
   using TMainWin::CrsStatus;
+  using TMainWin::Difference1;
   using TMainWin::Exit1;
   using TMainWin::ExportAnimation1;
   using TMainWin::File;

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/difference_legend.h"
 #include "app/flood_docks.h"
 #include "app/main_win.h"
 #include "app/status_line.h"
 #include "app/view_grid.h"
 #include "app/view_mouse.h"
+#include "core/compare/depth_change.h"
 #include "core/raster/grid_geometry.h"
 #include "core/text/run_readout.h"
 #include "core/view/zoom_anchor.h"
@@ -52,7 +54,8 @@ void TMainWin::ShowBeside() {
   } catch (const std::exception& e) {
     Announce(e.what());
   }
-  Views->SetCount(1 + beside_.Count());
+  const bool difference = Difference1->isChecked() && beside_.Count() > 0;
+  Views->SetCount(1 + beside_.Count() + (difference ? 1 : 0));
   for (int i = 0; i < beside_.Count(); ++i) {
     const LinkedViews::View& shown = beside_.At(i);
     FrameView* view = Views->At(i + 1).view;
@@ -62,12 +65,59 @@ void TMainWin::ShowBeside() {
     Views->SetTitle(i + 1, QString::fromStdString(shown.name),
                     QString::fromStdString(shown.missing));
   }
+  if (difference) {
+    ShowDifference(1 + beside_.Count());
+  } else {
+    difference_.reset();
+    differenceOf_ = {};
+  }
   Views->AlignToFirst();
+}
+
+// Made again only when either frame shown changed.
+void TMainWin::ShowDifference(int pane) {
+  const std::shared_ptr<const FramePicture> a = cursor_.SharedPicture();
+  const std::shared_ptr<const FramePicture> b = beside_.At(0).shown.picture;
+  FrameView* view = Views->At(pane).view;
+  const QString title =
+      QString::fromStdString(sequence_.RunName(1) + " \u2212 " + sequence_.RunName(0));
+  if (!a || !a->h || !b || !b->h) {
+    difference_.reset();
+    differenceOf_ = {};
+    const std::string missing = b ? "No frame of " + sequence_.RunName(0) : beside_.At(0).missing;
+    view->SetNote(QString::fromStdString(missing));
+    view->setFixedSize(MainImage->size());
+    view->Display(nullptr, zoomSixteenths_);
+    Views->SetTitle(pane, title, QString::fromStdString(missing));
+    return;
+  }
+  if (!difference_ || differenceOf_ != std::pair(a, b)) {
+    difference_ = DifferenceOf(*a, GridGeometry::Of(sequence_.RunGeoref(0)), *b,
+                               GridGeometry::Of(sequence_.RunGeoref(1)), kDefaultTolerance, &pool_);
+    differenceOf_ = {a, b};
+  }
+  if (!differenceLegend_) {
+    differenceLegend_ = new DifferenceLegend;
+    Views->SetLegend(pane, differenceLegend_);
+  }
+  differenceLegend_->SetRange(difference_->range);
+  view->SetNote(QString());
+  view->Display(std::make_shared<const FramePicture>(difference_->picture), zoomSixteenths_);
+  Views->SetTitle(pane, title, QString());
+}
+
+void TMainWin::DifferenceClick() {
+  ViewRuns();
+  FormPaint();
 }
 
 void TMainWin::ViewRuns() {
   std::vector<ViewedRun> runs;
-  const int32_t shown = std::min<int32_t>(sequence_.RunCount(), ViewGrid::kMostViews);
+  // The difference takes the last view while it is shown.
+  Difference1->setEnabled(sequence_.RunCount() > 1);
+  if (!Difference1->isEnabled()) Difference1->setChecked(false);
+  const int32_t room = ViewGrid::kMostViews - (Difference1->isChecked() ? 1 : 0);
+  const int32_t shown = std::min<int32_t>(sequence_.RunCount(), room);
   for (int32_t r = 1; r < shown; ++r) {
     runs.push_back({sequence_.RunName(r), sequence_.Times(r),
                     [this, r](int32_t k) { return sequence_.PictureOf(r, k); },
@@ -102,7 +152,11 @@ std::string TMainWin::RunsReadoutAt(int32_t col, int32_t row, int32_t x, int32_t
   }
   panels_.back()->setToolTip(QString::fromStdString(lines));
   const std::string terrain = sequence_.ReadoutAt(nullptr, zoomSixteenths_, x, y).Value;
-  return RunsReadoutText(depths, "  ", terrain);
+  const Grid* difference = difference_ ? difference_->picture.h.get() : nullptr;
+  const std::string change = difference && difference->Covers(row, col)
+                                 ? DifferenceReadoutText(difference->At(row, col))
+                                 : std::string();
+  return RunsReadoutText(depths, "  ", change + terrain);
 }
 
 }  // namespace qm

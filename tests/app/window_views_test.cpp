@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "app/difference_legend.h"
 #include "app/flood_docks.h"
 #include "app/plot_view.h"
 #include "app/view_grid.h"
@@ -19,14 +20,14 @@ using namespace qm::test;
 namespace {
 
 // Frames of 2 x 1 cells named by their time in seconds, the first cell
-// `depth` + the frame's number deep.
+// `depth` + `rise` x the frame's number deep.
 QStringList RunFiles(const GridFolder& folder, const QString& name, const std::vector<int>& seconds,
-                     double depth) {
+                     double depth, double rise = 1.0) {
   QDir(folder.Folder()).mkpath(name);
   QStringList paths;
   for (std::size_t k = 0; k < seconds.size(); ++k) {
     paths << folder.Write(name + QStringLiteral("/h-%1.asc").arg(seconds[k], 4, 10, QChar('0')),
-                          GridText(2, 1, {depth + double(k), 0.0}));
+                          GridText(2, 1, {depth + rise * double(k), 0.0}));
   }
   return paths;
 }
@@ -48,6 +49,7 @@ class WindowViewsTest : public QObject {
   void TheReadoutListsEveryRun();
   void TheHydrographHasALinePerRun();
   void EveryViewTakesTheZoom();
+  void TheDifferenceViewShowsBMinusA();
 };
 
 void WindowViewsTest::OneNextMovesEveryView() {
@@ -142,6 +144,33 @@ void WindowViewsTest::EveryViewTakesTheZoom() {
     QCOMPARE(w.Win->Views->At(i).view->ZoomSixteenths(), w.Win->ZoomSixteenths());
     QCOMPARE(w.Win->Views->At(i).view->size(), w.Win->MainImage->size());
   }
+}
+
+void WindowViewsTest::TheDifferenceViewShowsBMinusA() {
+  GridFolder folder;
+  TestWindow w;
+  w.Win->OpenAtStart(std::nullopt, RunFiles(folder, "base", {0, 1}, 1.0));
+  QVERIFY(!w.Win->Difference1->isEnabled());  // one run: nothing to compare
+  w.Win->AddRunsAtStart({RunFiles(folder, "scheme", {0, 1}, 1.5, 2.0)});
+  QVERIFY(w.Win->Difference1->isEnabled());
+  w.Win->Difference1->trigger();
+  QCOMPARE(w.Win->Views->Count(), 3);
+  QCOMPARE(w.Win->Views->At(2).title->text(), QStringLiteral("scheme \u2212 base"));
+  const auto* legend = w.Win->findChild<DifferenceLegend*>();
+  QVERIFY(legend);
+  w.Win->show();
+  QVERIFY(legend->isVisible());
+  QCOMPARE(legend->Range().Limit, 0.5f);
+  QCOMPARE(ShownDepth(w, 2), 0.5f);
+  QVERIFY(std::isnan(w.Win->Views->At(2).view->Image()->h->At(0, 1)));  // dry in both
+  w.MoveMouse(0, 0);
+  QCOMPARE(w.Win->PanelText(4), QStringLiteral("base H:   1.000  scheme H:   1.500  B-A:   0.500"));
+  w.Win->FwdBtn->click();  // the difference follows the frames shown
+  QCOMPARE(ShownDepth(w, 2), 1.5f);
+  QCOMPARE(legend->Range().Limit, 1.5f);
+  w.Win->Difference1->trigger();
+  QCOMPARE(w.Win->Views->Count(), 2);
+  QCOMPARE(w.Win->PanelText(4), QStringLiteral("base H:   2.000  scheme H:   3.500"));
 }
 
 QTEST_MAIN(WindowViewsTest)
