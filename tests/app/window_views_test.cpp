@@ -109,6 +109,9 @@ void WindowViewsTest::TheReadoutListsEveryRun() {
                    Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(second, &move);
   QCOMPARE(w.Win->PanelText(2), QStringLiteral("File:    0    0"));
+  // The pointer is a cross in every view but the one it is over.
+  QCOMPARE(w.Win->MainImage->PointerMark(), std::optional<QPoint>(QPoint(0, 0)));
+  QCOMPARE(second->PointerMark(), std::nullopt);
   QCOMPARE(w.Win->PanelText(4), QStringLiteral("base H:   2.000  scheme H:   2.500"));
   w.MoveMouse(w.Win->MainImage->width() - 1, 0);  // the second cell
   QCOMPARE(w.Win->PanelText(4), QStringLiteral("base H:   0.000  scheme H:   0.000"));
