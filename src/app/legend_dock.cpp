@@ -8,10 +8,18 @@ namespace qm {
 
 namespace {
 
+bool SameClasses(const LegendRanges& a, const LegendRanges& b) {
+  if (a.Classes.size() != b.Classes.size()) return false;
+  for (std::size_t i = 0; i < a.Classes.size(); ++i)
+    if (a.Classes[i].Name != b.Classes[i].Name || a.Classes[i].Colour != b.Classes[i].Colour)
+      return false;
+  return true;
+}
+
 bool SameRanges(const LegendRanges& a, const LegendRanges& b) {
   return a.Bar == b.Bar && a.Title == b.Title && a.HasDepth == b.HasDepth && a.HMin == b.HMin &&
          a.HMax == b.HMax && a.HasTerrain == b.HasTerrain && a.ZMin == b.ZMin && a.ZMax == b.ZMax &&
-         a.ArrowPixels == b.ArrowPixels;
+         a.ArrowPixels == b.ArrowPixels && SameClasses(a, b);
 }
 
 }  // namespace

@@ -27,10 +27,12 @@
 #include "app/user_locale.h"
 #include "app/view_grid.h"
 #include "core/flood/flood_map_image.h"
+#include "core/flood/hazard_map_image.h"
 #include "core/follow/folder_changes.h"
 #include "core/hazard/flow_readout.h"
 #include "core/platform/remote_path.h"
 #include "core/sequence/frame_velocity.h"
+#include "core/sequence/run_hazard.h"
 #include "core/sources/remote_runs.h"
 #include "core/text/rate_text.h"
 #include "core/view/zoom_anchor.h"
@@ -397,18 +399,39 @@ void TMainWin::FillFileList() {
   }
   if (sequence_.HasFrames()) {
     for (FloodMap map : kFloodMaps) FileListBox->addItem(QString::fromUtf8(FloodMapEntryName(map)));
+    if (RunHasVelocity(sequence_)) {
+      for (HazardMap map : kHazardMaps)
+        FileListBox->addItem(QString::fromStdString(HazardMapEntryName(map, hazardScheme_)));
+    }
   }
   SelectCurrentInList();
 }
 
 void TMainWin::SelectCurrentInList() {
   shownMap_.reset();  // the list names a frame again
+  shownHazard_.reset();
   FileListBox->setCurrentIndex(cursor_.Frame());
 }
 
 // ---- display and zoom ----
 
 std::shared_ptr<const FramePicture> TMainWin::FloodMapShown() {
+  if (shownHazard_ && sequence_.HasFrames()) {
+    // Frames that came or changed since it was made: made again, or when
+    // that fails, the frame is shown with the reason.
+    if (hazardOf_ != sequence_.FramesGeneration()) mapPicture_.reset();
+    try {
+      if (!mapPicture_)
+        mapPicture_ = std::make_shared<const FramePicture>(
+            HazardMapPicture(HazardMapsOfRun(), *shownHazard_, hazardScheme_, sequence_.SharedDem(),
+                             sequence_.ColourParams(), &pool_));
+    } catch (const LoadError& e) {
+      SelectCurrentInList();
+      Announce(e.what());
+      return nullptr;
+    }
+    return mapPicture_;
+  }
   if (!shownMap_ || !sequence_.HasFrames()) return nullptr;
   if (!mapPicture_) {
     mapPicture_ = std::make_shared<const FramePicture>(FloodMapPicture(
@@ -464,6 +487,30 @@ void TMainWin::QuantityPicked(int index) {
   FormPaint();
 }
 
+const HazardMaps& TMainWin::HazardMapsOfRun() {
+  if (!hazardMaps_ || hazardOf_ != sequence_.FramesGeneration()) {
+    hazardMaps_.reset();
+    hazardMaps_ =
+        std::make_shared<const HazardMaps>(RunHazardMaps(sequence_, debrisFactor_, &pool_));
+    hazardOf_ = sequence_.FramesGeneration();
+  }
+  return *hazardMaps_;
+}
+
+// As over a flood map: the map's value, then the terrain's.
+Readout TMainWin::HazardMapReadoutAt(int32_t x, int32_t y) {
+  Readout readout = sequence_.ReadoutAt(nullptr, zoomSixteenths_, x, y);
+  const HazardMaps& maps = HazardMapsOfRun();
+  const Grid& grid = *shownHazard_ == HazardMap::MaxSpeed    ? maps.maxSpeed
+                     : *shownHazard_ == HazardMap::MaxRating ? maps.maxRating
+                                                             : maps.WorstClass(hazardScheme_);
+  if (grid.Covers(readout.Row, readout.Col))
+    readout.Value =
+        HazardMapValueText(*shownHazard_, hazardScheme_, grid.At(readout.Row, readout.Col)) +
+        readout.Value;
+  return readout;
+}
+
 // The readout follows what is shown: the cell under the resting pointer may
 // now be another frame's, or another cell at another zoom.
 void TMainWin::FormPaint() {
@@ -497,15 +544,17 @@ void TMainWin::MainImageMouseMove(int32_t x, int32_t y) {
 }
 
 void TMainWin::ShowReadoutAt(int32_t x, int32_t y) {
-  Readout readout = shownMap_ && FloodMapShown()
-                        ? sequence_.MapReadoutAt(*shownMap_, zoomSixteenths_, x, y)
-                        : sequence_.ReadoutAt(cursor_.Picture(), zoomSixteenths_, x, y);
+  const bool mapShown = FloodMapShown() != nullptr;
+  Readout readout =
+      mapShown && shownMap_      ? sequence_.MapReadoutAt(*shownMap_, zoomSixteenths_, x, y)
+      : mapShown && shownHazard_ ? HazardMapReadoutAt(x, y)
+                                 : sequence_.ReadoutAt(cursor_.Picture(), zoomSixteenths_, x, y);
   // On every pointer move and frame: the texts first, the bar fitted once.
   SetPanelText(kFilePanel, readout.File);
   SetPanelText(kMapPanel, readout.Map);
-  if (!shownMap_ && readout.Col >= 0 && beside_.Count() > 0) {
+  if (!mapShown && readout.Col >= 0 && beside_.Count() > 0) {
     readout.Value = RunsReadoutAt(readout.Col, readout.Row, x, y);
-  } else if (!shownMap_ && readout.Col >= 0) {
+  } else if (!mapShown && readout.Col >= 0) {
     readout.Value += FlowReadoutAt(readout.Col, readout.Row);
     const std::string element = sequence_.ElementAt(cursor_.Frame(), readout.Col, readout.Row);
     if (!element.empty()) readout.Value += "  " + element;
@@ -603,15 +652,27 @@ void TMainWin::UpdateReadout() {
 // Stepping and picking stop playback first, then act.
 void TMainWin::FileListBoxChange() {
   playback_->Stop();
-  const std::optional<FloodMap> map =
-      FloodMapAtEntry(FileListBox->currentIndex(), sequence_.FrameCount());
-  if (map) {
-    if (map != shownMap_) mapPicture_.reset();
+  const int32_t entry = FileListBox->currentIndex();
+  const std::optional<FloodMap> map = FloodMapAtEntry(entry, sequence_.FrameCount());
+  const std::optional<HazardMap> hazard =
+      HazardMapAtEntry(entry, sequence_.FrameCount(), static_cast<int32_t>(std::size(kFloodMaps)));
+  if (map || hazard) {
+    if (hazard) {
+      try {
+        HazardMapsOfRun();
+      } catch (...) {  // the frame stays shown
+        SelectCurrentInList();
+        throw;
+      }
+    }
+    if (map != shownMap_ || hazard != shownHazard_) mapPicture_.reset();
     shownMap_ = map;
+    shownHazard_ = hazard;
     FormPaint();
     return;
   }
   shownMap_.reset();
+  shownHazard_.reset();
   if (cursor_.Pick(FileListBox->currentIndex())) FormPaint();
 }
 
@@ -634,8 +695,11 @@ void TMainWin::FwdBtnClick() {
 // the readout follow it.
 void TMainWin::PlayBtnClick() {
   if (playback_->Running()) return playback_->Stop();
-  float period = PlaybackPeriod(frameRate_);     // a rate of 0 refuses: the map stays shown
-  if (sequence_.HasFrames()) shownMap_.reset();  // playback shows the frames
+  float period = PlaybackPeriod(frameRate_);  // a rate of 0 refuses: the map stays shown
+  if (sequence_.HasFrames()) {                // playback shows the frames
+    shownMap_.reset();
+    shownHazard_.reset();
+  }
   playback_->Start(sequence_.FrameCount(), period,
                    [this](int32_t frame) { Guarded([this, frame] { ShowPlaybackFrame(frame); }); });
 }

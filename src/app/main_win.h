@@ -29,6 +29,7 @@
 #include "app/variable_chooser.h"
 #include "app/window_settings.h"
 #include "core/compare/difference_picture.h"
+#include "core/flood/hazard_maps.h"
 #include "core/follow/folder_follower.h"
 #include "core/hazard/hazard_rating.h"
 #include "core/sequence/playback.h"
@@ -279,13 +280,18 @@ class TMainWin : public QMainWindow {
   // The readout's speed, direction, rating and class of the cell, if any.
   std::string FlowReadoutAt(int32_t col, int32_t row);
   float DepthAt(int32_t col, int32_t row);
-  // The flood map shown in place of the frame, picked from the frame list.
+  // The flood or hazard map shown in place of the frame, picked from the
+  // frame list.
   std::shared_ptr<const FramePicture> FloodMapShown();
   // The current frame as the quantity chosen under "Show:".
   std::shared_ptr<const FramePicture> QuantityShown();
   // The "Show:" box, panel 0 and the quantity shown after a load.
   void SyncQuantities();
   void QuantityPicked(int index);
+  // The run's hazard maps, made again when its frames have changed. Throws
+  // LoadError naming a frame without its velocity.
+  const HazardMaps& HazardMapsOfRun();
+  Readout HazardMapReadoutAt(int32_t x, int32_t y);
   void FollowNewSequence();
   // The one file given at start is still being written: it opens once it is
   // complete, and following goes on from there.
@@ -367,6 +373,10 @@ class TMainWin : public QMainWindow {
   std::optional<int32_t> keptZoom_;  // from the last run, until the start's files show
   bool closeEndsProgram_ = false;
   std::optional<FloodMap> shownMap_;
+  std::optional<HazardMap> shownHazard_;
+  // The hazard maps, made when one is first shown, and of which frames.
+  std::shared_ptr<const HazardMaps> hazardMaps_;
+  uint64_t hazardOf_ = 0;
   // Files of frames that the latest Refresh found gone: their frames keep
   // their last good picture, as Follow keeps them.
   std::vector<std::string> goneFiles_;

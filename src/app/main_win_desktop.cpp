@@ -25,6 +25,7 @@
 #include "app/user_locale.h"
 #include "app/view_mouse.h"
 #include "core/flood/flood_map_image.h"
+#include "core/flood/hazard_map_image.h"
 #include "core/sequence/legend_ranges.h"
 #include "core/text/frame_label.h"
 #include "core/text/rate_text.h"
@@ -164,13 +165,17 @@ void TMainWin::SyncDesktop() {
   // A flood map stands for all frames, so the label names it, not a frame.
   const std::string label =
       shownMap_ ? std::string(FloodMapEntryName(*shownMap_))
-                : FrameLabel(current, count, path, inFile, sequence_.Times().Text(current)) + note;
+      : shownHazard_
+          ? HazardMapEntryName(*shownHazard_, hazardScheme_)
+          : FrameLabel(current, count, path, inFile, sequence_.Times().Text(current)) + note;
   FrameSliderBar->Show(count, current, label, ZoomPercentText(zoomSixteenths_));
-  LegendRanges ranges =
-      shownMap_ ? LegendRangesOf(sequence_) : QuantityLegend(sequence_, shownQuantity_);
+  LegendRanges ranges = shownMap_ || shownHazard_ ? LegendRangesOf(sequence_)
+                                                  : QuantityLegend(sequence_, shownQuantity_);
   if (shownMap_) ranges = FloodMapLegend(*shownMap_, count, ranges, sequence_.Times());
+  if (shownHazard_ && hazardMaps_)
+    ranges = HazardMapLegend(*hazardMaps_, *shownHazard_, hazardScheme_, ranges);
   // A map has no arrows; the frames' arrows are as long at every zoom.
-  if (!shownMap_ && MainImage->ArrowsShown() && VelocityOfShown().vx)
+  if (!shownMap_ && !shownHazard_ && MainImage->ArrowsShown() && VelocityOfShown().vx)
     ranges.ArrowPixels = MainImage->Arrows().pixelsPerMetrePerSecond;
   Legend->View()->SetRanges(ranges);
 }

@@ -42,11 +42,13 @@ uint32_t BarColour(LegendBar bar, uint32_t c) {
   return bar == LegendBar::Depth ? WaterColour(c) : SequentialColour(c);
 }
 
-// Ticks of a bar that counts frames fall on whole frames.
+// Ticks of a bar that counts frames fall on whole frames; a class map has
+// none.
 std::vector<LegendTick> BarTicks(const LegendRanges& ranges) {
-  if (ranges.Bar != LegendBar::Depth && !ranges.TimeTicks.empty()) return ranges.TimeTicks;
+  if (ranges.Bar == LegendBar::Classes) return {};
+  if (CountsFramesBar(ranges.Bar) && !ranges.TimeTicks.empty()) return ranges.TimeTicks;
   std::vector<LegendTick> ticks = LegendTicks(ranges.HMin, ranges.HMax);
-  if (ranges.Bar != LegendBar::Depth) {
+  if (CountsFramesBar(ranges.Bar)) {
     std::erase_if(ticks, [](const LegendTick& t) { return t.Value != std::floor(t.Value); });
     for (LegendTick& t : ticks) t.Text = std::to_string(static_cast<int64_t>(t.Value));
   }
@@ -89,8 +91,32 @@ int TickRow(const QRect& bar, double value, float lo, float hi) {
   return bar.top() + static_cast<int>(std::lround(down * (bar.height() - 1)));
 }
 
+// The row of class i from the top: a swatch as wide as the bar, one line
+// high, with the class's name beside it.
+QRect ClassSwatch(const QRect& bar, int i, const QFontMetrics& metrics) {
+  const int line = metrics.height();
+  return {bar.left(), bar.top() + i * (line + kGap), bar.width(), line};
+}
+
+// The worst class at the top, as the bars have their largest value there.
+void PaintClasses(QPainter& painter, const QRect& bar, const LegendRanges& ranges,
+                  const QFontMetrics& metrics) {
+  const int count = static_cast<int>(ranges.Classes.size());
+  for (int i = 0; i < count; ++i) {
+    const LegendClass& c = ranges.Classes[static_cast<std::size_t>(count - 1 - i)];
+    const QRect swatch = ClassSwatch(bar, i, metrics);
+    if (swatch.bottom() > bar.bottom()) break;  // the rest do not fit
+    painter.fillRect(swatch, QColor::fromRgb(0xff000000u | c.Colour));
+    Outline(painter, swatch, painter.pen().color());
+    const QRect label(swatch.right() + 1 + kTickLength + kTickGap, swatch.top(),
+                      metrics.horizontalAdvance(Text(c.Name)) + 1, swatch.height());
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, Text(c.Name));
+  }
+}
+
 void PaintDepth(QPainter& painter, const QRect& bar, const LegendRanges& ranges,
                 const QFontMetrics& metrics) {
+  if (ranges.Bar == LegendBar::Classes) return PaintClasses(painter, bar, ranges, metrics);
   if (!ranges.HasDepth || bar.height() < 2) {
     painter.drawText(
         QRect(bar.left(), bar.top(), metrics.horizontalAdvance(QStringLiteral("No depths")) + 1,
@@ -188,6 +214,8 @@ QSize LegendSizeHint(const QFontMetrics& metrics, const LegendRanges& ranges) {
   for (const LegendTick& tick : BarTicks(ranges)) {
     labels = std::max(labels, metrics.horizontalAdvance(Text(tick.Text)));
   }
+  for (const LegendClass& c : ranges.Classes)
+    labels = std::max(labels, metrics.horizontalAdvance(Text(c.Name)));
   const int depthWidth = 1 + kBarWidth + kTickLength + kTickGap + labels;
   const int terrainWidth = metrics.horizontalAdvance(Text(LegendValueText(ranges.ZMin))) +
                            metrics.horizontalAdvance(Text(LegendValueText(ranges.ZMax))) +

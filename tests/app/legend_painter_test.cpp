@@ -65,6 +65,7 @@ class LegendPainterTest : public QObject {
   void MissingRangesDrawNoScale();
   void SizeHintHoldsTheTexts();
   void ScaleArrowIsAsLongAsOneMetrePerSecond();
+  void ClassesAreSwatchesWorstAtTheTop();
 };
 
 // Every row of the bar is one colour word of the frames' ramp, the indices
@@ -187,6 +188,31 @@ void LegendPainterTest::ScaleArrowIsAsLongAsOneMetrePerSecond() {
     QCOMPARE(last, arrow.right());
     QCOMPARE(dark, arrow.width());
   }
+}
+
+// A class map's legend: one swatch of each class's own colour, the worst at
+// the top, and no ramp.
+void LegendPainterTest::ClassesAreSwatchesWorstAtTheTop() {
+  LegendRanges ranges = BothRanges();
+  ranges.Bar = LegendBar::Classes;
+  ranges.Classes = {{"Low", 0x00c000u},
+                    {"Moderate", 0xffff00u},
+                    {"Significant", 0xff8000u},
+                    {"Extreme", 0xc00000u}};
+  const QImage image = LegendImage(QSize(160, 420), ranges, Style());
+  const QRect bar = LayOutLegend(image.rect(), QFontMetrics(Style().Font, &image)).DepthBar;
+  std::vector<uint32_t> seen;
+  int ramp = 0;
+  for (int y = bar.top(); y <= bar.bottom(); ++y) {
+    const uint32_t word = WordAt(image, bar.left() + 3, y);
+    ramp += word == 0xFF0000u || word == 0x0000FFu;
+    for (const LegendClass& c : ranges.Classes)
+      if (word == c.Colour && (seen.empty() || seen.back() != word)) seen.push_back(word);
+  }
+  QCOMPARE(seen, (std::vector<uint32_t>{0xc00000u, 0xff8000u, 0xffff00u, 0x00c000u}));
+  QCOMPARE(ramp, 0);
+  QVERIFY(LegendSizeHint(QFontMetrics(Style().Font), ranges).width() >
+          QFontMetrics(Style().Font).horizontalAdvance(QStringLiteral("Significant")));
 }
 
 QTEST_MAIN(LegendPainterTest)

@@ -2,10 +2,15 @@
 // many on screen at 100 % as at 200 %; View > Traces moves them; the readout
 // gives the speed, bearing, rating and class of the cell under the pointer.
 #include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
 #include <QScrollArea>
 #include <QTest>
 
 #include "app/legend_dock.h"
+#include "core/flood/hazard_map_image.h"
+#include "core/sequence/run_hazard.h"
 #include "window_test_support.h"
 
 namespace qm::test {
@@ -58,6 +63,7 @@ class WindowFlowTest : public QObject {
   void TracesMove();
   void ReadoutGivesFlowAndHazard();
   void LegendScaleArrowWhileArrowsShow();
+  void HazardMapsInTheList();
 };
 
 void WindowFlowTest::ArrowsOverWaterOnlyAndAsManyAtEveryZoom() {
@@ -139,6 +145,64 @@ void WindowFlowTest::LegendScaleArrowWhileArrowsShow() {
   QVERIFY(arrowPixels() > 0.0);
   w.Win->Arrows1->trigger();
   QCOMPARE(arrowPixels(), 0.0);
+}
+
+// The hazard maps follow the flood maps in the list: each as the core makes
+// it, with its legend and readout; a frame without velocity is named and
+// the frame stays shown.
+void WindowFlowTest::HazardMapsInTheList() {
+  GridFolder folder;
+  QStringList frames;
+  for (int k = 1; k <= 2; ++k) {  // 4 x 2, wet west of column 2, at k m/s east
+    const QString name = QStringLiteral("res-000%1").arg(k);
+    folder.Write(name + ".Vx", GridText(4, 2, std::vector<double>(8, k)));
+    folder.Write(name + ".Vy", GridText(4, 2, std::vector<double>(8, 0.0)));
+    frames << folder.Write(name + ".wd", GridText(4, 2, {0.5, 0.5, 0, 0, 0.5, 0.5, 0, 0}));
+  }
+  TestWindow w;
+  w.Open(frames);
+  QCOMPARE(w.MapEntries(),
+           (QStringList{"Maximum depth", "Arrival (frame)", "Duration (frames)", "Maximum speed",
+                        "Maximum hazard rating", "Worst hazard class (UK)"}));
+  for (int i = 0; i < 4; ++i) w.Win->ZoomInButton->click();  // 16 pixels a cell
+  const Workspace& run = w.Win->Sequence();
+  const HazardMaps maps = RunHazardMaps(run, kDefaultDebrisFactor);
+  // Cell 0, 0 at 2 m/s and 0.5 m: HR 0.5 x 2.5 + 1 = 2.25, Extreme.
+  const char* readouts[] = {"Max V:   2.000 m/s", "Max HR:   2.250", "Worst: Extreme"};
+  const LegendBar bars[] = {LegendBar::MaxSpeed, LegendBar::MaxRating, LegendBar::Classes};
+  for (HazardMap map : kHazardMaps) {
+    const int i = static_cast<int>(map);
+    w.Win->FileListBox->setCurrentIndex(2 + 3 + i);
+    emit w.Win->FileListBox->activated(2 + 3 + i);
+    const FrameImage want = ColourPicture(
+        HazardMapPicture(maps, map, HazardScheme::Uk, run.SharedDem(), run.ColourParams()));
+    const QImage got = w.Grab();
+    for (int32_t row = 0; row < 2; ++row)
+      for (int32_t col = 0; col < 4; ++col)
+        QCOMPARE(Word(got, col * 16 + 8, row * 16 + 8), want.Row(row)[col]);
+    w.MoveMouse(8, 8);
+    QVERIFY2(w.Win->PanelText(4).startsWith(QString::fromLatin1(readouts[i])),
+             qPrintable(w.Win->PanelText(4)));
+    QCOMPARE(w.Win->findChild<QLabel*>(QStringLiteral("FrameLabel"))->text(),
+             QString::fromStdString(HazardMapEntryName(map, HazardScheme::Uk)));
+    QCOMPARE(w.Win->Legend->View()->Ranges().Bar, bars[i]);
+  }
+  QCOMPARE(w.Win->Legend->View()->Ranges().Classes.size(), std::size_t{4});
+  QCOMPARE(w.Messages, QStringList());
+
+  // Without the second frame's .Vx the maps cannot be made: said, and the
+  // frame stays shown.
+  QFile::remove(folder.Path(QStringLiteral("res-0002.Vx")));
+  TestWindow missing;
+  missing.Open(frames);
+  missing.Win->FileListBox->setCurrentIndex(2 + 3);
+  emit missing.Win->FileListBox->activated(2 + 3);
+  QCOMPARE(missing.Messages.size(), 1);
+  QVERIFY2(missing.Messages[0].contains(QStringLiteral("res-0002.wd: no velocity beside it")),
+           qPrintable(missing.Messages[0]));
+  QCOMPARE(missing.Win->FileListBox->currentIndex(), 0);
+  QCOMPARE(missing.Win->MainImage->Image(), missing.Win->Cursor().Picture());
+  QCOMPARE(missing.Win->Legend->View()->Ranges().Bar, LegendBar::Depth);
 }
 
 }  // namespace qm::test

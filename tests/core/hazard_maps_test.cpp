@@ -14,6 +14,7 @@
 #include "core/flood/hazard_map_image.h"
 #include "core/hazard/hazard_colours.h"
 #include "core/render/sequential_ramp.h"
+#include "core/text/legend_text.h"
 #include "core/work/thread_pool.h"
 #include "grid_of.h"
 
@@ -121,6 +122,56 @@ TEST(HazardMaps, ThePoolGivesTheSameMapsAcrossBlocks) {
   const GridFrames fewer({&run.speed[0]}, {std::nullopt});
   EXPECT_THROW(ComputeHazardMaps(depth, fewer, Georef(cols, rows), 0.001f, 1.0),
                std::invalid_argument);
+}
+
+// The window's list, legend and readout of the hazard maps.
+TEST(HazardMapEntries, ListLegendAndReadout) {
+  EXPECT_EQ(HazardMapAtEntry(4 + 3, 4, 3), HazardMap::MaxSpeed);
+  EXPECT_EQ(HazardMapAtEntry(4 + 5, 4, 3), HazardMap::WorstClass);
+  for (int32_t entry : {0, 3, 6, 10}) EXPECT_EQ(HazardMapAtEntry(entry, 4, 3), std::nullopt);
+  EXPECT_EQ(HazardMapAtEntry(3, 0, 3), std::nullopt);
+  EXPECT_EQ(HazardMapEntryName(HazardMap::WorstClass, HazardScheme::Arr),
+            "Worst hazard class (ARR)");
+
+  HazardMaps maps;
+  maps.maxSpeed = testing::GridOf(2, 1, {0.5f, 2.5f});
+  maps.maxRating = testing::GridOf(2, 1, {kNaN, 1.75f});
+  LegendRanges terrain;
+  terrain.HasTerrain = true;
+  terrain.ZMax = 9.0f;
+  const LegendRanges speed = HazardMapLegend(maps, HazardMap::MaxSpeed, HazardScheme::Uk, terrain);
+  EXPECT_EQ(speed.Bar, LegendBar::MaxSpeed);
+  EXPECT_EQ(speed.HMin, 0.0f);
+  EXPECT_EQ(speed.HMax, 2.5f);
+  EXPECT_TRUE(speed.HasTerrain);
+  EXPECT_EQ(HazardMapLegend(maps, HazardMap::MaxRating, HazardScheme::Uk, terrain).HMax, 1.75f);
+  for (HazardScheme scheme : {HazardScheme::Uk, HazardScheme::Arr}) {
+    const LegendRanges classes = HazardMapLegend(maps, HazardMap::WorstClass, scheme, terrain);
+    EXPECT_EQ(classes.Bar, LegendBar::Classes);
+    ASSERT_EQ(static_cast<int>(classes.Classes.size()), HazardClassCount(scheme));
+    for (int c = 1; c <= HazardClassCount(scheme); ++c) {
+      EXPECT_EQ(classes.Classes[static_cast<std::size_t>(c - 1)].Name, HazardClassName(scheme, c));
+      EXPECT_EQ(classes.Classes[static_cast<std::size_t>(c - 1)].Colour,
+                HazardClassColour(scheme, c));
+    }
+  }
+  const LegendRanges uk = HazardMapLegend(maps, HazardMap::WorstClass, HazardScheme::Uk, terrain);
+  EXPECT_TRUE(LegendDescription(uk).starts_with(
+      "Worst hazard class: Low, Moderate, Significant, Extreme. Terrain from"))
+      << LegendDescription(uk);
+
+  const struct {
+    HazardMap map;
+    HazardScheme scheme;
+    float value;
+    const char* text;
+  } texts[] = {{HazardMap::MaxSpeed, HazardScheme::Uk, 1.5f, "Max V:   1.500 m/s"},
+               {HazardMap::MaxSpeed, HazardScheme::Uk, kNaN, "Max V: no data"},
+               {HazardMap::MaxRating, HazardScheme::Uk, 2.0f, "Max HR:   2.000"},
+               {HazardMap::WorstClass, HazardScheme::Uk, 3.0f, "Worst: Significant"},
+               {HazardMap::WorstClass, HazardScheme::Arr, 6.0f, "Worst: H6"},
+               {HazardMap::WorstClass, HazardScheme::Arr, kNaN, "Worst: no data"}};
+  for (const auto& t : texts) EXPECT_EQ(HazardMapValueText(t.map, t.scheme, t.value), t.text);
 }
 
 }  // namespace

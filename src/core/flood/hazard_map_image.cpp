@@ -5,6 +5,7 @@
 
 #include "core/hazard/hazard_colours.h"
 #include "core/render/sequential_ramp.h"
+#include "core/text/number_format.h"
 
 namespace qm {
 namespace {
@@ -60,6 +61,70 @@ const char* HazardMapFileStem(HazardMap map) {
       break;
   }
   return "hazard-classes";
+}
+
+std::string HazardMapEntryName(HazardMap map, HazardScheme scheme) {
+  switch (map) {
+    case HazardMap::MaxSpeed:
+      return "Maximum speed";
+    case HazardMap::MaxRating:
+      return "Maximum hazard rating";
+    case HazardMap::WorstClass:
+      break;
+  }
+  return scheme == HazardScheme::Uk ? "Worst hazard class (UK)" : "Worst hazard class (ARR)";
+}
+
+std::optional<HazardMap> HazardMapAtEntry(int32_t entry, int32_t frameCount, int32_t floodMaps) {
+  const int64_t index = int64_t{entry} - frameCount - floodMaps;
+  if (frameCount < 1 || index < 0 || index >= static_cast<int64_t>(std::size(kHazardMaps)))
+    return std::nullopt;
+  return kHazardMaps[index];
+}
+
+LegendRanges HazardMapLegend(const HazardMaps& maps, HazardMap map, HazardScheme scheme,
+                             LegendRanges ranges) {
+  ranges.TimeTicks.clear();
+  ranges.Title.clear();
+  if (map == HazardMap::WorstClass) {
+    ranges.Bar = LegendBar::Classes;
+    ranges.Classes.clear();
+    for (int c = 1; c <= HazardClassCount(scheme); ++c)
+      ranges.Classes.push_back(
+          {std::string(HazardClassName(scheme, c)), HazardClassColour(scheme, c)});
+    return ranges;
+  }
+  const ValueRange range = HazardMapRange(maps, map);
+  ranges.Bar = map == HazardMap::MaxSpeed ? LegendBar::MaxSpeed : LegendBar::MaxRating;
+  ranges.HasDepth = true;
+  ranges.HMin = range.Min;
+  ranges.HMax = range.Max;
+  return ranges;
+}
+
+std::string HazardMapValueText(HazardMap map, HazardScheme scheme, float value) {
+  const bool none = !std::isfinite(value);
+  switch (map) {
+    case HazardMap::MaxSpeed:
+      return none ? "Max V: no data" : "Max V: " + FormatFixed(value, 7, 3) + " m/s";
+    case HazardMap::MaxRating:
+      return none ? "Max HR: no data" : "Max HR: " + FormatFixed(value, 7, 3);
+    case HazardMap::WorstClass:
+      break;
+  }
+  return none ? "Worst: no data"
+              : "Worst: " + std::string(HazardClassName(scheme, static_cast<int>(value)));
+}
+
+FramePicture HazardMapPicture(const HazardMaps& maps, HazardMap map, HazardScheme scheme,
+                              std::shared_ptr<const Grid> dem, RenderParams params,
+                              ThreadPool* pool) {
+  const Grid& grid = GridOf(maps, map, scheme);
+  auto cells = std::make_shared<Grid>(grid.Cols(), grid.Rows());
+  std::copy_n(grid.Data(), grid.CellCount(), cells->Data());
+  params.Dem = dem.get();
+  auto words = std::make_shared<FrameImage>(ColourHazardMap(maps, map, scheme, params, pool));
+  return FramePicture(cells, std::move(dem), params, std::move(words));
 }
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 // What the legend says in words, for screen readers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,12 +9,23 @@
 
 namespace qm {
 
-// What the legend's bar shows: depths on the water ramp, or a flood map that
-// counts frames on the sequential ramp (HMin and HMax then hold its range).
-enum class LegendBar { Depth, Arrival, Duration };
+// What the legend's bar shows: depths on the water ramp; a flood map that
+// counts frames, or the largest speed or hazard rating, on the sequential
+// ramp (HMin and HMax then hold its range); or the classes of a class map.
+enum class LegendBar { Depth, Arrival, Duration, MaxSpeed, MaxRating, Classes };
 
-// "Depth", "Arrival (frame)", "Duration (frames)": the bar's title.
+// "Depth", "Arrival (frame)", "Duration (frames)", "Maximum speed (m/s)",
+// "Maximum hazard rating", "Worst hazard class": the bar's title.
 const char* LegendBarTitle(LegendBar bar);
+
+// Whether the bar counts frames: its ticks are whole frames.
+bool CountsFramesBar(LegendBar bar);
+
+// One class of a class map: its name and its colour word 0x00RRGGBB.
+struct LegendClass {
+  std::string Name;
+  uint32_t Colour = 0;
+};
 
 // The ranges the legend shows, each present or not.
 struct LegendRanges {
@@ -28,6 +40,8 @@ struct LegendRanges {
   // A counting bar's ticks in model time, at whole frames, where the frames
   // have one; none to number the frames.
   std::vector<LegendTick> TimeTicks;
+  // A class map's classes, the least severe first, in place of a bar.
+  std::vector<LegendClass> Classes;
   // How long an arrow of 1 m/s is on the picture, in pixels; 0 while no
   // arrows are drawn, and then the legend has no scale arrow.
   double ArrowPixels = 0.0;
