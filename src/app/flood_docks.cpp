@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDockWidget>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -18,6 +20,8 @@
 #include "app/frame_view.h"
 #include "app/plot_view.h"
 #include "core/raster/grid_geometry.h"
+#include "core/sequence/flow_series.h"
+#include "core/sequence/frame_velocity.h"
 #include "core/sequence/store_frames.h"
 #include "core/sequence/workspace.h"
 #include "core/time/time_scale.h"
@@ -42,6 +46,19 @@ Qt::PenStyle RunStyle(int32_t run) {
   static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
                                              Qt::DashDotLine};
   return kStyles[static_cast<std::size_t>(run) % std::size(kStyles)];
+}
+
+// The hydrograph's quantities, in the order of its box.
+enum PlotQuantity { kPlotDepth, kPlotSpeed, kPlotRating };
+
+QString PinHint() {
+  return QStringLiteral("Click a cell of the map to see its depth in every frame");
+}
+
+QString AxisTitle(int quantity) {
+  return quantity == kPlotSpeed    ? QStringLiteral("V (m/s)")
+         : quantity == kPlotRating ? QStringLiteral("HR")
+                                   : QStringLiteral("H");
 }
 
 }  // namespace
@@ -109,10 +126,17 @@ FloodDocks::FloodDocks(QMainWindow* window, FrameView* view, const Workspace& se
   hydrograph_ = new PlotView;
   hydrograph_->setObjectName(QStringLiteral("HydrographPlot"));
   hydrograph_->SetAxisTitles(QStringLiteral("frame"), QStringLiteral("H"));
-  hydrograph_->SetEmptyText(
-      QStringLiteral("Click a cell of the map to see its depth in every frame"));
-  hydrographDock_ = MakeDock(QStringLiteral("Hydrograph"), QStringLiteral("HydrographDock"),
-                             hydrograph_, [this] { return HydrographCsvText(); });
+  hydrograph_->SetEmptyText(PinHint());
+  quantity_ = new QComboBox;
+  quantity_->setObjectName(QStringLiteral("HydrographQuantity"));
+  quantity_->setAccessibleName(QStringLiteral("Hydrograph of"));
+  quantity_->addItems(
+      {QStringLiteral("Depth"), QStringLiteral("Speed"), QStringLiteral("Hazard rating")});
+  quantity_->setVisible(false);
+  connect(quantity_, &QComboBox::currentIndexChanged, this, [this] { ShowHydrograph(); });
+  hydrographDock_ = MakeDock(
+      QStringLiteral("Hydrograph"), QStringLiteral("HydrographDock"), hydrograph_,
+      [this] { return HydrographCsvText(); }, quantity_);
 
   auto* profiles = new QWidget;
   auto* layout = new QVBoxLayout(profiles);
@@ -125,7 +149,12 @@ FloodDocks::FloodDocks(QMainWindow* window, FrameView* view, const Workspace& se
   profileZ_->SetAxisTitles(QStringLiteral("distance (map units)"), QStringLiteral("Z"));
   profileH_->SetEmptyText(
       QStringLiteral("Shift+drag across the map to see depth and terrain along a line"));
+  profileV_ = new PlotView;
+  profileV_->setObjectName(QStringLiteral("ProfileVPlot"));
+  profileV_->SetAxisTitles(QString(), QStringLiteral("V (m/s)"));
+  profileV_->setVisible(false);
   layout->addWidget(profileH_);
+  layout->addWidget(profileV_);
   layout->addWidget(profileZ_);
   profileDock_ = MakeDock(QStringLiteral("Profile"), QStringLiteral("ProfileDock"), profiles,
                           [this] { return ProfileCsvText(); });
@@ -144,7 +173,7 @@ FloodDocks::FloodDocks(QMainWindow* window, FrameView* view, const Workspace& se
 FloodDocks::~FloodDocks() = default;
 
 QDockWidget* FloodDocks::MakeDock(const QString& title, const QString& name, QWidget* plots,
-                                  const std::function<std::string()>& csv) {
+                                  const std::function<std::string()>& csv, QWidget* beside) {
   auto* dock = new QDockWidget(title, window_);
   dock->setObjectName(name);
   auto* body = new QWidget;
@@ -160,7 +189,11 @@ QDockWidget* FloodDocks::MakeDock(const QString& title, const QString& name, QWi
   connect(copy, &QAction::triggered, this,
           [csv] { QApplication::clipboard()->setText(QString::fromStdString(csv())); });
   menuButton->setMenu(menu);
-  layout->addWidget(menuButton, 0, Qt::AlignLeft);
+  auto* top = new QHBoxLayout;
+  top->addWidget(menuButton);
+  if (beside) top->addWidget(beside);
+  top->addStretch(1);
+  layout->addLayout(top);
   layout->addWidget(plots, 1);
   dock->setWidget(body);
   window_->addDockWidget(Qt::BottomDockWidgetArea, dock);
@@ -201,50 +234,96 @@ void FloodDocks::ProfileBetween(QPointF from, QPointF to) {
   MarkTheMap();
 }
 
-std::string FloodDocks::HydrographCsvText() const {
+void FloodDocks::SetDebrisFactor(double debrisFactor) {
+  debrisFactor_ = debrisFactor;
+  ShowHydrograph();
+}
+
+std::vector<Hydrograph> FloodDocks::PinnedSeries(bool withFlow) const {
   std::vector<Hydrograph> series;
   const StoreFrames cells = sequence_.Cells();
   for (const Pin& p : pins_.Pins())
     series.push_back({p.cell, HydrographAt(cells, sequence_.FramesGeoref().Cols, p.cell)});
+  if (withFlow) AddFlowSeries(sequence_, series, debrisFactor_);
+  return series;
+}
+
+std::string FloodDocks::HydrographCsvText() const {
+  const std::vector<Hydrograph> series = PinnedSeries(true);
   return series.empty() ? std::string()
                         : HydrographCsv(sequence_.FileNames(), series, sequence_.Times());
 }
 
+const VelocityCells& FloodDocks::ShownVelocity() {
+  const std::pair<int32_t, uint64_t> which{cursor_.Frame(), sequence_.FramesGeneration()};
+  if (which == velocityOf_) return velocity_;
+  velocityOf_ = which;
+  velocity_ = {};
+  try {
+    velocity_ = FrameVelocity(sequence_, cursor_.Frame());
+  } catch (const LoadError&) {  // the window says so; the profile shows no speed
+  }
+  return velocity_;
+}
+
 std::string FloodDocks::ProfileCsvText() const {
   if (!line_ || !sequence_.HasFrames()) return {};
-  return ProfileCsv(ProfileAlong(sequence_.FramesGeoref(), line_->first, line_->second,
-                                 sequence_.Cells(), cursor_.Frame(), sequence_.DemGrid(),
-                                 sequence_.DemNoData()));
+  std::vector<ProfileSample> samples =
+      ProfileAlong(sequence_.FramesGeoref(), line_->first, line_->second, sequence_.Cells(),
+                   cursor_.Frame(), sequence_.DemGrid(), sequence_.DemNoData());
+  const VelocityCells& v = const_cast<FloodDocks*>(this)->ShownVelocity();
+  if (v.vx && v.vy) AddProfileSpeed(samples, *v.vx, *v.vy);
+  return ProfileCsv(samples, v.vx && v.vy);
 }
 
 // Each pinned cell has a line for each run, in the pin's colour and the
 // run's style; the runs are read at the map point of run 0's cell.
 void FloodDocks::ShowHydrograph() {
+  hydrograph_->SetEmptyText(PinHint());
   if (pins_.Empty()) {
     hydrograph_->SetSeries({});
     hydrograph_->SetLegend({});
     hydrographDock_->setWindowTitle(QStringLiteral("Hydrograph"));
     return;
   }
-  const int32_t runs = std::max<int32_t>(1, sequence_.RunCount());
+  quantity_->setVisible(RunHasVelocity(sequence_));
+  const int quantity =
+      quantity_->isVisibleTo(hydrographDock_) ? quantity_->currentIndex() : kPlotDepth;
+  std::vector<Hydrograph> pinned;
+  try {
+    pinned = PinnedSeries(quantity != kPlotDepth);
+  } catch (const LoadError& e) {  // a frame's velocity unreadable: said in the plot
+    hydrograph_->SetSeries({});
+    hydrograph_->SetEmptyText(QString::fromUtf8(e.what()));
+    return;
+  }
+  // Speed and rating are the first run's; depth has a line for every run.
+  const int32_t runs = quantity == kPlotDepth ? std::max<int32_t>(1, sequence_.RunCount()) : 1;
   const std::optional<std::vector<TimeScale>> time = RunsTimeScale();
   const GridGeometry lead = GridGeometry::Of(sequence_.FramesGeoref());
   std::vector<PlotSeries> series;
-  for (const Pin& p : pins_.Pins()) {
+  for (std::size_t i = 0; i < pinned.size(); ++i) {
+    const Pin& p = pins_.Pins()[i];
     for (int32_t r = 0; r < runs; ++r) {
-      const GridHeader& grid = sequence_.RunGeoref(r);
-      const std::optional<CellIndex> cell =
-          r == 0 ? p.cell : GridGeometry::Of(grid).CellHolding(lead.CentreOf(p.cell));
-      if (!cell) continue;
+      std::vector<float> others;
+      const std::vector<float>* y = quantity == kPlotSpeed    ? &pinned[i].speed
+                                    : quantity == kPlotRating ? &pinned[i].hr
+                                                              : &pinned[i].h;
+      if (r > 0) {
+        const GridHeader& grid = sequence_.RunGeoref(r);
+        const std::optional<CellIndex> cell =
+            GridGeometry::Of(grid).CellHolding(lead.CentreOf(p.cell));
+        if (!cell) continue;
+        others = HydrographAt(StoreFrames(sequence_.RunAt(r).Store()), grid.Cols, *cell);
+        y = &others;
+      }
       PlotSeries s;
       s.colour = PinColours()[static_cast<std::size_t>(p.colour)];
       s.style = RunStyle(r);
-      const std::vector<float> h =
-          HydrographAt(StoreFrames(sequence_.RunAt(r).Store()), grid.Cols, *cell);
       const std::vector<double>* x = time ? &(*time)[static_cast<std::size_t>(r)].x : nullptr;
-      for (std::size_t k = 0; k < h.size(); ++k) {
+      for (std::size_t k = 0; k < y->size(); ++k) {
         s.x.push_back(x && k < x->size() ? (*x)[k] : static_cast<double>(k + 1));
-        s.y.push_back(static_cast<double>(h[k]));
+        s.y.push_back(static_cast<double>((*y)[k]));
       }
       series.push_back(std::move(s));
     }
@@ -256,7 +335,7 @@ void FloodDocks::ShowHydrograph() {
   hydrograph_->SetLegend(std::move(legend));
   hydrograph_->SetAxisTitles(
       time ? QString::fromStdString(time->front().title) : QStringLiteral("frame"),
-      QStringLiteral("H"));
+      AxisTitle(quantity));
   hydrograph_->SetMarker(CurrentFrameX());
   hydrographDock_->setWindowTitle(QString::fromStdString(
       HydrographTitle(pins_.Pins(), sequence_.DemGrid(), sequence_.DemNoData())));
@@ -285,6 +364,7 @@ void FloodDocks::ShowProfile() {
   if (!line_) {
     profileH_->SetSeries({});
     profileZ_->SetSeries({});
+    profileV_->SetSeries({});
     profileDock_->setWindowTitle(QStringLiteral("Profile"));
     return;
   }
@@ -301,6 +381,18 @@ void FloodDocks::ShowProfile() {
   }
   profileH_->SetSeries({h});
   profileZ_->SetSeries({z});
+  const VelocityCells& velocity = ShownVelocity();
+  profileV_->setVisible(velocity.vx && velocity.vy);
+  if (profileV_->isVisibleTo(profileDock_)) {
+    std::vector<ProfileSample> flowing = samples;
+    AddProfileSpeed(flowing, *velocity.vx, *velocity.vy);
+    PlotSeries v{{}, {}, QColor(0x10, 0x80, 0x60)};
+    for (const ProfileSample& s : flowing) {
+      v.x.push_back(s.distance);
+      v.y.push_back(static_cast<double>(s.speed));
+    }
+    profileV_->SetSeries({v});
+  }
   const std::string time = sequence_.Times().Text(cursor_.Frame());
   profileDock_->setWindowTitle(
       QStringLiteral("Profile: frame %1%2, %3 long")

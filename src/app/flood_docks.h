@@ -13,8 +13,11 @@
 
 #include "core/flood/pinned_cells.h"
 #include "core/flood/profile.h"
+#include "core/hazard/hazard_rating.h"
+#include "core/sequence/run_quantities.h"
 #include "core/time/time_scale.h"
 
+class QComboBox;
 class QDockWidget;
 class QMainWindow;
 class QWidget;
@@ -39,6 +42,8 @@ class FloodDocks : public QObject {
   void Update();
   // A run joined or went: the hydrograph has a line for each run.
   void ShowRuns();
+  // The debris factor of the hydrograph's hazard rating.
+  void SetDebrisFactor(double debrisFactor);
 
   // The user's gestures, in view pixels.
   void TogglePinAt(QPoint pixel);
@@ -49,6 +54,10 @@ class FloodDocks : public QObject {
   PlotView* HydrographPlot() const { return hydrograph_; }
   PlotView* ProfileHPlot() const { return profileH_; }
   PlotView* ProfileZPlot() const { return profileZ_; }
+  PlotView* ProfileVPlot() const { return profileV_; }
+  // What the hydrograph plots: depth, speed or hazard rating (the last two
+  // only where the run has velocity).
+  QComboBox* HydrographQuantity() const { return quantity_; }
   const PinnedCells& Pins() const { return pins_; }
   std::string HydrographCsvText() const;
   std::string ProfileCsvText() const;
@@ -57,8 +66,13 @@ class FloodDocks : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // `beside`, if any, goes to the right of the dock's menu button.
   QDockWidget* MakeDock(const QString& title, const QString& name, QWidget* plots,
-                        const std::function<std::string()>& csv);
+                        const std::function<std::string()>& csv, QWidget* beside = nullptr);
+  // The pins' series with their speed and rating where the run has velocity.
+  std::vector<Hydrograph> PinnedSeries(bool withFlow) const;
+  // The velocity of the frame shown, read once a frame; none when it has none.
+  const VelocityCells& ShownVelocity();
   std::optional<CellIndex> CellAtPixel(QPoint pixel) const;
   MapPoint MapAtPixel(QPointF pixel) const;
   void ShowHydrograph();
@@ -80,6 +94,11 @@ class FloodDocks : public QObject {
   PlotView* hydrograph_ = nullptr;
   PlotView* profileH_ = nullptr;
   PlotView* profileZ_ = nullptr;
+  PlotView* profileV_ = nullptr;
+  QComboBox* quantity_ = nullptr;
+  double debrisFactor_ = kDefaultDebrisFactor;
+  VelocityCells velocity_;
+  std::pair<int32_t, uint64_t> velocityOf_{-1, 0};
   MapMarks* marks_ = nullptr;
   PinnedCells pins_;
   std::optional<std::pair<MapPoint, MapPoint>> line_;

@@ -576,6 +576,12 @@ void TMainWin::ShowArrowsAtStart() {
   Guarded([this] { ArrowsClick(); });
 }
 
+void TMainWin::SetHazardRule(double debrisFactor, HazardScheme scheme) {
+  debrisFactor_ = debrisFactor;
+  hazardScheme_ = scheme;
+  if (flood_) flood_->SetDebrisFactor(debrisFactor);
+}
+
 void TMainWin::ArrowsClick() {
   MainImage->ShowArrows(Arrows1->isChecked());
   FormPaint();

@@ -117,10 +117,7 @@ class TMainWin : public QMainWindow {
   // View > Arrows from the start (--arrows).
   void ShowArrowsAtStart();
   // The debris factor and class scheme of the readout's hazard.
-  void SetHazardRule(double debrisFactor, HazardScheme scheme) {
-    debrisFactor_ = debrisFactor;
-    hazardScheme_ = scheme;
-  }
+  void SetHazardRule(double debrisFactor, HazardScheme scheme);
   bool Following() const { return follower_ != nullptr; }
   void SetFollowTiming(const FollowTiming& timing);  // --settle
   FolderWatch& FollowWatch() { return *folderWatch_; }

@@ -45,6 +45,7 @@ class PlotView : public QWidget {
   const std::vector<PlotSeries>& Series() const { return series_; }
   std::optional<double> Marker() const { return marker_; }
   const QString& XTitle() const { return xTitle_; }
+  const QString& YTitle() const { return yTitle_; }
   // Whether both axis titles show whole at the plot's size.
   bool TitlesFit() const;
 

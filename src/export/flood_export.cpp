@@ -3,6 +3,7 @@
 #include "core/flood/flood_map_image.h"
 #include "core/flood/map_grid_file.h"
 #include "core/raster/coordinate_system.h"
+#include "core/sequence/flow_series.h"
 #include "core/sequence/workspace.h"
 #include "core/text/exact_number.h"
 #include "export/hazard_export.h"
@@ -87,9 +88,10 @@ void PrintFloodCsv(const Workspace& sequence, const FloodRequest& request, doubl
   const StoreFrames cells = sequence.Cells();
   const GridHeader& g = sequence.FramesGeoref();
   if (request.series) {
-    Hydrograph series{*request.series, HydrographAt(cells, g.Cols, *request.series), {}, {}};
+    std::vector<Hydrograph> series{
+        {*request.series, HydrographAt(cells, g.Cols, *request.series), {}, {}}};
     AddFlowSeries(sequence, series, debrisFactor);
-    out << HydrographCsv(sequence.FileNames(), {series}, sequence.Times());
+    out << HydrographCsv(sequence.FileNames(), series, sequence.Times());
   }
   if (request.profile) {
     out << ProfileCsv(ProfileAlong(g, request.profile->first, request.profile->second, cells,

@@ -102,24 +102,6 @@ void WriteHazardGrids(const Workspace& sequence, const HazardMaps& maps,
   }
 }
 
-void AddFlowSeries(const Workspace& sequence, Hydrograph& series, double debrisFactor) {
-  if (!RunHasVelocity(sequence)) return;
-  const bool ownDepth = sequence.Quantities().Primary() == Quantity::Depth;  // as the series' h
-  for (int32_t k = 0; k < sequence.FrameCount(); ++k) {
-    const VelocityCells v = FrameVelocity(sequence, k);
-    const int32_t row = series.cell.row, col = series.cell.col;
-    const float s = v.vx && v.vx->Covers(row, col)
-                        ? SpeedOf(v.vx->At(row, col), v.vy->At(row, col), kNone, kNone)
-                        : kNone;
-    const float d = static_cast<std::size_t>(k) < series.h.size()
-                        ? series.h[static_cast<std::size_t>(k)]
-                        : kNone;
-    const bool rated = d > Workspace::kWetThreshold && std::isfinite(s) && ownDepth;
-    series.speed.push_back(s);
-    series.hr.push_back(rated ? HazardRatingOf(d, s, debrisFactor) : kNone);
-  }
-}
-
 FrameImage FrameWithArrows(const Workspace& sequence, const FramesVelocity& velocity, int32_t k,
                            const HazardRequest& request, ThreadPool* pool) {
   const FramePicture picture = sequence.PictureOf(k);

@@ -39,10 +39,6 @@ std::vector<std::filesystem::path> HazardMapPaths(const HazardRequest& request,
 void WriteHazardGrids(const Workspace& sequence, const HazardMaps& maps,
                       const HazardRequest& request, const std::filesystem::path& dir);
 
-// Speed and HR of every frame at the series' cell, where the run has a speed:
-// NaN where the cell is dry or has no speed.
-void AddFlowSeries(const Workspace& sequence, Hydrograph& series, double debrisFactor);
-
 // Frame k's picture with its velocity's arrows drawn over it.
 FrameImage FrameWithArrows(const Workspace& sequence, const FramesVelocity& velocity, int32_t k,
                            const HazardRequest& request, ThreadPool* pool);

@@ -8,7 +8,9 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "app/flood_docks.h"
 #include "app/legend_dock.h"
+#include "app/plot_view.h"
 #include "core/flood/hazard_map_image.h"
 #include "core/sequence/run_hazard.h"
 #include "window_test_support.h"
@@ -31,6 +33,19 @@ QString WriteFlowFrame(const GridFolder& folder, int cols, int rows, int wetCols
   folder.Write("res-0001.Vx", GridText(cols, rows, vx));
   folder.Write("res-0001.Vy", GridText(cols, rows, vy));
   return folder.Write("res-0001.wd", GridText(cols, rows, depth));
+}
+
+// Two frames of 4 x 2 cells, wet (0.5 m) west of column 2, flowing east at
+// 1 m/s in the first and 2 m/s in the second.
+QStringList WriteFlowRun(const GridFolder& folder) {
+  QStringList frames;
+  for (int k = 1; k <= 2; ++k) {
+    const QString name = QStringLiteral("res-000%1").arg(k);
+    folder.Write(name + ".Vx", GridText(4, 2, std::vector<double>(8, k)));
+    folder.Write(name + ".Vy", GridText(4, 2, std::vector<double>(8, 0.0)));
+    frames << folder.Write(name + ".wd", GridText(4, 2, {0.5, 0.5, 0, 0, 0.5, 0.5, 0, 0}));
+  }
+  return frames;
 }
 
 // Arrows in a grabbed picture: for each row holding arrow shafts (dark runs
@@ -64,6 +79,7 @@ class WindowFlowTest : public QObject {
   void ReadoutGivesFlowAndHazard();
   void LegendScaleArrowWhileArrowsShow();
   void HazardMapsInTheList();
+  void PlotsOfSpeedAndRating();
 };
 
 void WindowFlowTest::ArrowsOverWaterOnlyAndAsManyAtEveryZoom() {
@@ -152,13 +168,7 @@ void WindowFlowTest::LegendScaleArrowWhileArrowsShow() {
 // the frame stays shown.
 void WindowFlowTest::HazardMapsInTheList() {
   GridFolder folder;
-  QStringList frames;
-  for (int k = 1; k <= 2; ++k) {  // 4 x 2, wet west of column 2, at k m/s east
-    const QString name = QStringLiteral("res-000%1").arg(k);
-    folder.Write(name + ".Vx", GridText(4, 2, std::vector<double>(8, k)));
-    folder.Write(name + ".Vy", GridText(4, 2, std::vector<double>(8, 0.0)));
-    frames << folder.Write(name + ".wd", GridText(4, 2, {0.5, 0.5, 0, 0, 0.5, 0.5, 0, 0}));
-  }
+  const QStringList frames = WriteFlowRun(folder);
   TestWindow w;
   w.Open(frames);
   QCOMPARE(w.MapEntries(),
@@ -203,6 +213,60 @@ void WindowFlowTest::HazardMapsInTheList() {
   QCOMPARE(missing.Win->FileListBox->currentIndex(), 0);
   QCOMPARE(missing.Win->MainImage->Image(), missing.Win->Cursor().Picture());
   QCOMPARE(missing.Win->Legend->View()->Ranges().Bar, LegendBar::Depth);
+}
+
+// Pinned cells plot their depth, speed or rating as chosen; the profile adds
+// the speed of the frame shown; a run without velocity offers neither.
+void WindowFlowTest::PlotsOfSpeedAndRating() {
+  GridFolder folder;
+  TestWindow w;
+  w.Open(WriteFlowRun(folder));
+  for (int i = 0; i < 4; ++i) w.Win->ZoomInButton->click();  // 16 pixels a cell
+  FloodDocks& docks = *w.Win->flood_;
+  docks.TogglePinAt({8, 8});   // cell 0, 0: wet
+  docks.TogglePinAt({40, 8});  // cell 2, 0: dry
+  QComboBox* box = docks.HydrographQuantity();
+  QVERIFY(box->isVisibleTo(docks.HydrographDock()));
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* title;
+    std::vector<double> wet, dry;
+  } cases[] = {{"H", {0.5, 0.5}, {0.0, 0.0}},
+               {"V (m/s)", {1.0, 2.0}, {kNaN, kNaN}},
+               {"HR", {0.5 * 1.5 + 1, 0.5 * 2.5 + 1}, {kNaN, kNaN}}};
+  for (int i = 0; i < 3; ++i) {
+    box->setCurrentIndex(i);
+    const std::vector<PlotSeries>& series = docks.HydrographPlot()->Series();
+    QCOMPARE(series.size(), std::size_t{2});
+    QCOMPARE(docks.HydrographPlot()->YTitle(), QString::fromLatin1(cases[i].title));
+    for (std::size_t k = 0; k < 2; ++k) {
+      QCOMPARE(series[0].y[k], cases[i].wet[k]);
+      QCOMPARE(std::isnan(series[1].y[k]), std::isnan(cases[i].dry[k]));
+    }
+  }
+  QVERIFY(docks.HydrographCsvText().starts_with("frame,file,h_0_0,speed_0_0,hr_0_0,h_2_0"));
+
+  // Along row 0 at 16 pixels a cell: wet columns 0 and 1 at the frame's speed.
+  docks.ProfileBetween({2, 8}, {62, 8});
+  QVERIFY(docks.ProfileVPlot()->isVisibleTo(docks.ProfileDock()));
+  for (double speed : {1.0, 2.0}) {
+    const std::vector<PlotSeries>& v = docks.ProfileVPlot()->Series();
+    QCOMPARE(v.size(), std::size_t{1});
+    QCOMPARE(v[0].y.front(), speed);
+    QVERIFY(std::isnan(v[0].y.back()));
+    w.Win->FwdBtn->click();
+  }
+  QVERIFY(docks.ProfileCsvText().starts_with("distance,col,row,h,z,speed\n"));
+
+  GridFolder still;
+  TestWindow plain;
+  plain.Open({still.Write("h1.asc", GridText(2, 1, {0.5, 0.0}))});
+  FloodDocks& depthOnly = *plain.Win->flood_;
+  depthOnly.TogglePinAt({0, 0});
+  depthOnly.ProfileBetween({0, 0}, {1, 0});
+  QVERIFY(!depthOnly.HydrographQuantity()->isVisibleTo(depthOnly.HydrographDock()));
+  QVERIFY(!depthOnly.ProfileVPlot()->isVisibleTo(depthOnly.ProfileDock()));
+  QVERIFY(depthOnly.ProfileCsvText().starts_with("distance,col,row,h,z\n"));
 }
 
 }  // namespace qm::test

@@ -8,6 +8,7 @@
 #include "core/flood/frame_cells.h"
 #include "core/raster/grid.h"
 #include "core/raster/no_data.h"
+#include "core/raster/quantity.h"
 
 namespace qm {
 namespace {
@@ -76,11 +77,22 @@ std::vector<ProfileSample> ProfileAlong(const GridHeader& g, MapPoint a, MapPoin
   return samples;
 }
 
-std::string ProfileCsv(const std::vector<ProfileSample>& samples) {
-  std::string out = "distance,col,row,h,z\n";
+void AddProfileSpeed(std::vector<ProfileSample>& samples, const Grid& vx, const Grid& vy) {
+  for (ProfileSample& s : samples) {
+    const bool inside = vx.Covers(s.cell.row, s.cell.col) && vy.Covers(s.cell.row, s.cell.col);
+    s.speed =
+        inside ? SpeedOf(vx.At(s.cell.row, s.cell.col), vy.At(s.cell.row, s.cell.col), kNone, kNone)
+               : kNone;
+  }
+}
+
+std::string ProfileCsv(const std::vector<ProfileSample>& samples, bool withSpeed) {
+  std::string out = withSpeed ? "distance,col,row,h,z,speed\n" : "distance,col,row,h,z\n";
   for (const ProfileSample& s : samples) {
     out += CsvNumber(s.distance) + "," + std::to_string(s.cell.col) + "," +
-           std::to_string(s.cell.row) + "," + CsvNumber(s.h) + "," + CsvNumber(s.z) + "\n";
+           std::to_string(s.cell.row) + "," + CsvNumber(s.h) + "," + CsvNumber(s.z);
+    if (withSpeed) out += "," + CsvNumber(s.speed);
+    out += "\n";
   }
   return out;
 }

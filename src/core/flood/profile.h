@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +44,9 @@ MapPoint OntoGrid(const GridHeader& georef, MapPoint p);
 struct ProfileSample {
   double distance = 0.0;  // from the start, in map units
   CellIndex cell;
-  float h = 0.0f;  // NaN for no data
-  float z = 0.0f;  // NaN without a terrain cell there
+  float h = 0.0f;                                         // NaN for no data
+  float z = 0.0f;                                         // NaN without a terrain cell there
+  float speed = std::numeric_limits<float>::quiet_NaN();  // where the frame has velocity
 };
 
 // The samples of the line from `a` to `b`, both on the grid, without values.
@@ -56,7 +58,12 @@ std::vector<ProfileSample> ProfileAlong(const GridHeader& georef, MapPoint a, Ma
                                         const FrameCells& frames, int32_t k, const Grid* dem,
                                         std::optional<float> demNoData);
 
+// Each sample's speed from the frame's velocity `vx`, `vy` (NaN where
+// none), grids of the frames' size.
+void AddProfileSpeed(std::vector<ProfileSample>& samples, const Grid& vx, const Grid& vy);
+
 // "distance,col,row,h,z" and one line per sample; empty fields for no data.
-std::string ProfileCsv(const std::vector<ProfileSample>& samples);
+// `withSpeed` adds a "speed" column.
+std::string ProfileCsv(const std::vector<ProfileSample>& samples, bool withSpeed = false);
 
 }  // namespace qm
