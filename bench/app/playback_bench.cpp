@@ -16,17 +16,22 @@
 // for 4 frames, the copies' pages dropped from the system's cache before each
 // playback (posix_fadvise DONTNEED): no frame may wait for the disk, so a frame
 // not read in time is passed over (counted as passed).
+// PlaybackWithTraces plays S as LISFLOOD-FP output (each frame a .wd with a
+// .Vx and .Vy beside it, one velocity for all) with View > Traces on: what
+// traces and reading each frame's velocity cost playback.
 // PlaybackClockAlone is the peer: the same clock and timer on the same event
 // loop showing nothing, the machine's own lateness in the same run.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,7 +121,31 @@ class Lateness {
   double drift_ = 0.0;
 };
 
-std::vector<int64_t> StartsNs(const qm::bench::PaintWatch& watch) {
+// The start of each frame's first paint: traces repaint a frame between
+// frames, and those paints start no frame.
+class FramePaints : public QObject {
+ public:
+  FramePaints(QWidget* view, const qm::FrameCursor& cursor) : QObject(view), cursor_(cursor) {
+    view->installEventFilter(this);
+  }
+  std::vector<std::chrono::steady_clock::time_point> starts;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && cursor_.Frame() != last_) {
+      starts.push_back(std::chrono::steady_clock::now());
+      last_ = cursor_.Frame();
+    }
+    return false;
+  }
+
+ private:
+  const qm::FrameCursor& cursor_;
+  int32_t last_ = -1;
+};
+
+template <typename Watch>
+std::vector<int64_t> StartsNs(const Watch& watch) {
   std::vector<int64_t> out;
   for (const auto& t : watch.starts) out.push_back(Ns(t));
   return out;
@@ -136,7 +165,7 @@ void EvictCopies() {
 }
 
 void Play(benchmark::State& state, const qm::bench::Workload* s,
-          std::optional<uint64_t> cacheMemory, bool fromTheDisk = false) {
+          std::optional<uint64_t> cacheMemory, bool fromTheDisk = false, bool traces = false) {
   auto clock = std::make_unique<WatchedClock>();
   WatchedClock* watchedClock = clock.get();
   const std::optional<std::string> dem =
@@ -146,6 +175,10 @@ void Play(benchmark::State& state, const qm::bench::Workload* s,
   window->FPSBox->setCurrentIndex(window->FPSBox->findText(QStringLiteral("50")));
   window->FPSBoxChange();
   if (window->FrameRate() != 50.0f) return state.SkipWithError("the rate did not become 50");
+  if (traces) {
+    window->Traces1->trigger();
+    if (!window->MainImage->TracesShown()) return state.SkipWithError("traces are not shown");
+  }
   Lateness lateness;
   double cpu = 0.0;
   double wall = 0.0;
@@ -158,7 +191,8 @@ void Play(benchmark::State& state, const qm::bench::Workload* s,
       EvictCopies();
       state.ResumeTiming();
     }
-    qm::bench::PaintWatch watch(window->MainImage);
+    qm::bench::PaintWatch every(window->MainImage);
+    FramePaints frames(window->MainImage, window->Cursor());
     watchedClock->waitEnds.clear();
     watchedClock->asked.clear();
     const double cpuBefore = qm::bench::CpuSeconds();
@@ -173,13 +207,14 @@ void Play(benchmark::State& state, const qm::bench::Workload* s,
     }
     wall += Ms(std::chrono::steady_clock::now() - wallBefore) / 1000.0;
     cpu += qm::bench::CpuSeconds() - cpuBefore;
-    if (watch.starts.size() != s->frames.size()) {
-      return state.SkipWithError(
-          ("not one paint per frame: " + std::to_string(watch.starts.size()) + " paints, " +
-           std::to_string(s->frames.size()) + " frames")
-              .c_str());
+    // Without traces, each frame is painted once; with them, at least once.
+    const std::size_t paints = traces ? frames.starts.size() : every.starts.size();
+    if (paints != s->frames.size()) {
+      return state.SkipWithError(("not one paint per frame: " + std::to_string(paints) +
+                                  " paints, " + std::to_string(s->frames.size()) + " frames")
+                                     .c_str());
     }
-    lateness.Add(StartsNs(watch), *watchedClock);
+    lateness.Add(traces ? StartsNs(frames) : StartsNs(every), *watchedClock);
   }
   lateness.Report(state, *watchedClock);
   state.counters["cpu"] = cpu / wall;
@@ -206,6 +241,59 @@ void PlaybackBeyondMemory(benchmark::State& state) {
   std::sort(w.frames.begin(), w.frames.end());
   Play(state, &w, std::stoull(budget));
   state.counters["frames"] = static_cast<double>(w.frames.size());
+}
+
+// A folder of its own under the system's temporary folder, removed with it.
+class FlowingCopy {
+ public:
+  // S's frames as res-NNNN.wd, each with the one velocity pair beside it.
+  explicit FlowingCopy(const qm::bench::Workload& s) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qm-flowing-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return;
+    dir_ = pattern;
+    const qm::GridHeader h = qm::ReadGridHeader(s.frames.front());
+    const std::filesystem::path vx = dir_ / "velocity.Vx", vy = dir_ / "velocity.Vy";
+    WriteUniform(vx, h, "1.2");
+    WriteUniform(vy, h, "-0.6");
+    workload_.dem = s.dem;
+    for (std::size_t k = 0; k < s.frames.size(); ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "res-%04zu", k + 1);
+      const std::filesystem::path base = dir_ / name;
+      std::filesystem::create_symlink(std::filesystem::absolute(s.frames[k]),
+                                      base.string() + ".wd");
+      std::filesystem::create_symlink(vx, base.string() + ".Vx");
+      std::filesystem::create_symlink(vy, base.string() + ".Vy");
+      workload_.frames.push_back(base.string() + ".wd");
+    }
+  }
+  ~FlowingCopy() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  const qm::bench::Workload* Workload() const { return dir_.empty() ? nullptr : &workload_; }
+
+ private:
+  static void WriteUniform(const std::filesystem::path& path, const qm::GridHeader& h,
+                           const std::string& value) {
+    std::ofstream out(path);
+    out << "ncols " << h.Cols << "\nnrows " << h.Rows << "\nxllcorner " << h.XllCorner
+        << "\nyllcorner " << h.YllCorner << "\ncellsize " << h.CellSize << "\nNODATA_value -9999\n";
+    std::string row;
+    for (int32_t c = 0; c < h.Cols; ++c) row += value + (c + 1 < h.Cols ? " " : "\n");
+    for (int32_t r = 0; r < h.Rows; ++r) out << row;
+  }
+
+  std::filesystem::path dir_;
+  qm::bench::Workload workload_;
+};
+
+void PlaybackWithTraces(benchmark::State& state) {
+  const auto s = qm::bench::FindWorkload("S");
+  if (!s) return state.SkipWithError(qm::bench::MissingWorkload("S").c_str());
+  const FlowingCopy flowing(*s);
+  if (!flowing.Workload()) return state.SkipWithError("no temporary folder for the velocity");
+  Play(state, flowing.Workload(), std::nullopt, false, true);
 }
 
 void PlaybackFromTheDisk(benchmark::State& state) {
@@ -240,6 +328,7 @@ void PlaybackClockAlone(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Playback)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(PlaybackWithTraces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(PlaybackBeyondMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(PlaybackFromTheDisk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(PlaybackClockAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
