@@ -257,7 +257,7 @@ int RunExport(const ExportOptions& given, std::ostream& out, std::ostream& err) 
       std::function<FrameImage(int32_t)> withArrows;
       if (hazard.arrows) {
         withArrows = [&](int32_t k) {
-          return FrameWithArrows(sequence, *velocity, k, hazard, nullptr);
+          return FrameWithArrows(sequence, *velocity, k, *options.quantity, hazard, nullptr);
         };
       }
       WritePngs(sequence, *options.quantity, targets, pool, withArrows);

@@ -13,6 +13,7 @@
 #include "core/render/frame_picture.h"
 #include "core/sequence/frame_velocity.h"
 #include "core/sequence/load_command.h"
+#include "core/sequence/quantity_picture.h"
 #include "core/sequence/workspace.h"
 #include "core/view/arrow_layout.h"
 #include "core/view/flow_drawing.h"
@@ -103,9 +104,10 @@ void WriteHazardGrids(const Workspace& sequence, const HazardMaps& maps,
 }
 
 FrameImage FrameWithArrows(const Workspace& sequence, const FramesVelocity& velocity, int32_t k,
-                           const HazardRequest& request, ThreadPool* pool) {
+                           Quantity quantity, const HazardRequest& request, ThreadPool* pool) {
+  // The arrows keep to the frame's water, whatever quantity is drawn.
   const FramePicture picture = sequence.PictureOf(k);
-  FrameImage image = ColourPicture(picture, pool);
+  FrameImage image = ColourPicture(QuantityPicture(sequence, quantity, k), pool);
   const auto i = static_cast<std::size_t>(k);
   const VelocityCells pair{velocity.vx[i], velocity.vy[i]};
   const std::optional<FlowCells> flow = FlowCellsOf(picture, pair);

@@ -9,6 +9,7 @@
 #include "core/flood/hydrograph.h"
 #include "core/raster/frame_image.h"
 #include "core/raster/grid.h"
+#include "core/raster/quantity.h"
 #include "export/hazard_options.h"
 
 namespace qm {
@@ -39,8 +40,8 @@ std::vector<std::filesystem::path> HazardMapPaths(const HazardRequest& request,
 void WriteHazardGrids(const Workspace& sequence, const HazardMaps& maps,
                       const HazardRequest& request, const std::filesystem::path& dir);
 
-// Frame k's picture with its velocity's arrows drawn over it.
+// Frame k drawn as `quantity`, with its velocity's arrows over it.
 FrameImage FrameWithArrows(const Workspace& sequence, const FramesVelocity& velocity, int32_t k,
-                           const HazardRequest& request, ThreadPool* pool);
+                           Quantity quantity, const HazardRequest& request, ThreadPool* pool);
 
 }  // namespace qm

@@ -105,15 +105,16 @@ void SequenceClip::Write(LoadProgress* progress) {
         composer_.Compose(ColourSampled(picture, composer_.Look().shrink),
                           FrameLabel(composer_.Look().labelFormat, index, total, frame.path,
                                      frame.label, sequence_.Times().Text(index)),
-                          encoded, rgb, ArrowsOf(index, picture));
+                          encoded, rgb, ArrowsOf(index));
       },
       progress);
 }
 
-std::vector<Arrow> SequenceClip::ArrowsOf(int32_t index, const FramePicture& picture) const {
+std::vector<Arrow> SequenceClip::ArrowsOf(int32_t index) const {
   if (!arrows_ || index >= sequence_.FrameCount()) return {};
-  const VelocityCells velocity = FrameVelocity(sequence_, index);
-  const std::optional<FlowCells> flow = FlowCellsOf(picture, velocity);
+  // The frame's own depth says where the water is, whatever quantity is drawn.
+  const FramePicture frame = sequence_.PictureOf(index);
+  const std::optional<FlowCells> flow = FlowCellsOf(frame, FrameVelocity(sequence_, index));
   if (!flow) return {};
   return LayOutPictureArrows(*flow, composer_.Look().scale, composer_.Look().shrink, *arrows_);
 }

@@ -56,7 +56,7 @@ class SequenceClip {
 
  private:
   // The arrows of frame `index` at the look's scale and shrink.
-  std::vector<Arrow> ArrowsOf(int32_t index, const FramePicture& picture) const;
+  std::vector<Arrow> ArrowsOf(int32_t index) const;
 
   const Workspace& sequence_;
   std::optional<ArrowStyle> arrows_;

@@ -206,6 +206,16 @@ TEST_F(HazardExportTest, ArrowsPointWithTheFlowAndOnlyOverWater) {
     }
     EXPECT_GT(ahead, 4);
     EXPECT_EQ(behind, 0);
+    // Over another quantity the same arrows, on that quantity's picture.
+    ASSERT_EQ(Export({"--out", (folder / "speed").string(), "--quantity", "speed", run[0]}).status,
+              0);
+    ASSERT_EQ(Export({"--out", (folder / "speed-arrows").string(), "--quantity", "speed",
+                      "--arrows", run[0]})
+                  .status,
+              0);
+    EXPECT_EQ(
+        Changed(folder / "speed" / "frame-0001.png", folder / "speed-arrows" / "frame-0001.png"),
+        changed);
   }
 }
 
