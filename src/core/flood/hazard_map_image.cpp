@@ -103,17 +103,16 @@ LegendRanges HazardMapLegend(const HazardMaps& maps, HazardMap map, HazardScheme
 }
 
 std::string HazardMapValueText(HazardMap map, HazardScheme scheme, float value) {
-  const bool none = !std::isfinite(value);
-  switch (map) {
-    case HazardMap::MaxSpeed:
-      return none ? "Max V: no data" : "Max V: " + FormatFixed(value, 7, 3) + " m/s";
-    case HazardMap::MaxRating:
-      return none ? "Max HR: no data" : "Max HR: " + FormatFixed(value, 7, 3);
-    case HazardMap::WorstClass:
-      break;
-  }
-  return none ? "Worst: no data"
-              : "Worst: " + std::string(HazardClassName(scheme, static_cast<int>(value)));
+  // Appended piece by piece: GCC 12 at -O3 warns falsely of a literal + a temporary.
+  std::string text = map == HazardMap::MaxSpeed    ? "Max V: "
+                     : map == HazardMap::MaxRating ? "Max HR: "
+                                                   : "Worst: ";
+  if (!std::isfinite(value)) return text.append("no data");
+  if (map == HazardMap::WorstClass)
+    return text.append(HazardClassName(scheme, static_cast<int>(value)));
+  text.append(FormatFixed(value, 7, 3));
+  if (map == HazardMap::MaxSpeed) text.append(" m/s");
+  return text;
 }
 
 FramePicture HazardMapPicture(const HazardMaps& maps, HazardMap map, HazardScheme scheme,

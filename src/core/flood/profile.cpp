@@ -91,7 +91,10 @@ std::string ProfileCsv(const std::vector<ProfileSample>& samples, bool withSpeed
   for (const ProfileSample& s : samples) {
     out += CsvNumber(s.distance) + "," + std::to_string(s.cell.col) + "," +
            std::to_string(s.cell.row) + "," + CsvNumber(s.h) + "," + CsvNumber(s.z);
-    if (withSpeed) out += "," + CsvNumber(s.speed);
+    if (withSpeed) {  // appended piece by piece: GCC 12 at -O3 warns falsely of "," + a temporary
+      out += ',';
+      out += CsvNumber(s.speed);
+    }
     out += "\n";
   }
   return out;
