@@ -200,19 +200,14 @@ void WindowFlowTest::HazardMapsInTheList() {
   QCOMPARE(w.Win->Legend->View()->Ranges().Classes.size(), std::size_t{4});
   QCOMPARE(w.Messages, QStringList());
 
-  // Without the second frame's .Vx the maps cannot be made: said, and the
-  // frame stays shown.
+  // Without the second frame's .Vx the run has no velocity: no hazard maps
+  // are offered, and the load says which frame lacks it.
   QFile::remove(folder.Path(QStringLiteral("res-0002.Vx")));
   TestWindow missing;
   missing.Open(frames);
-  missing.Win->FileListBox->setCurrentIndex(2 + 3);
-  emit missing.Win->FileListBox->activated(2 + 3);
-  QCOMPARE(missing.Messages.size(), 1);
-  QVERIFY2(missing.Messages[0].contains(QStringLiteral("res-0002.wd: no velocity beside it")),
-           qPrintable(missing.Messages[0]));
-  QCOMPARE(missing.Win->FileListBox->currentIndex(), 0);
-  QCOMPARE(missing.Win->MainImage->Image(), missing.Win->Cursor().Picture());
-  QCOMPARE(missing.Win->Legend->View()->Ranges().Bar, LegendBar::Depth);
+  QCOMPARE(missing.MapEntries().size(), 3);
+  QVERIFY2(missing.Win->NoticeStatus->text().contains(QStringLiteral("res-0002")),
+           qPrintable(missing.Win->NoticeStatus->text()));
 }
 
 // Pinned cells plot their depth, speed or rating as chosen; the profile adds
