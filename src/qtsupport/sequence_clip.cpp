@@ -114,7 +114,8 @@ std::vector<Arrow> SequenceClip::ArrowsOf(int32_t index) const {
   if (!arrows_ || index >= sequence_.FrameCount()) return {};
   // The frame's own depth says where the water is, whatever quantity is drawn.
   const FramePicture frame = sequence_.PictureOf(index);
-  const std::optional<FlowCells> flow = FlowCellsOf(frame, FrameVelocity(sequence_, index));
+  const VelocityCells velocity = FrameVelocity(sequence_, index);  // held while the flow reads it
+  const std::optional<FlowCells> flow = FlowCellsOf(frame, velocity);
   if (!flow) return {};
   return LayOutPictureArrows(*flow, composer_.Look().scale, composer_.Look().shrink, *arrows_);
 }
