@@ -43,7 +43,7 @@ class GdalGridModule final : public GridModule {
     return WhyRemoteFileMissing(path);
   }
   std::vector<std::string> ListRemoteFolder(const std::string& folder) const override {
-    return qm::ListRemoteFolder(folder);
+    return ReadRemoteFolder(folder);
   }
 
  private:

@@ -93,7 +93,7 @@ std::string WhyRemoteFileMissing(const std::string& path) {
   return why.empty() ? "a folder, not a file" : why;
 }
 
-std::vector<std::string> ListRemoteFolder(const std::string& folder) {
+std::vector<std::string> ReadRemoteFolder(const std::string& folder) {
   EnsureGdal();
   const GdalQuiet quiet;
   VSICurlPartialClearCache(folder.c_str());

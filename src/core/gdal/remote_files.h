@@ -21,7 +21,7 @@ std::string WhyRemoteFileMissing(const std::string& path);
 
 // The names in the remote folder `folder`. Throws GridError naming it when
 // it cannot be listed.
-std::vector<std::string> ListRemoteFolder(const std::string& folder);
+std::vector<std::string> ReadRemoteFolder(const std::string& folder);
 
 // GDAL's message as a user reads it: "HTTP response code: 404" is "HTTP
 // 404", and no address in it keeps its query or credentials, nor any text
